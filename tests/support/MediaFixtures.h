@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qm::test {
+
+// Small media files made at test time with the ffmpeg command-line tool (testsrc2 and sine
+// sources), cached per test process. Returns the path, or "" when ffmpeg failed.
+// A clip of `seconds` with video of the given size and, when `withAudio`, a 440 Hz tone.
+QString makeClip(const QString &name, double seconds = 2.0, bool withVideo = true,
+                 bool withAudio = true, const QString &size = QStringLiteral("320x240"),
+                 const QStringList &extraOutputArgs = {});
+
+// Runs ffprobe and returns its JSON output (-show_format -show_streams), "" on failure.
+QString ffprobeJson(const QString &path);
+
+// Runs a tool to the end; returns its exit code (-1 when it could not start). Output goes to *out.
+int runTool(const QString &program, const QStringList &args, QString *out = nullptr,
+            int timeoutMs = 120000);
+
+} // namespace qm::test
