@@ -1,0 +1,153 @@
+#pragma once
+
+#include "engine/Job.h"
+#include "engine/MediaInfo.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace qm {
+
+class ConversionEngineWorker;
+
+// The conversion engine as the windows drive it: settings and source properties as members,
+// operations that return at once, and the events Progress, Done and Error as signals delivered
+// on the thread that owns the object, in order.
+//
+// Settings: list settings are positions counted from 1 in the Scenario editor's lists
+// (engine/FormatTable.h); AudioChannels is 0 default, 1 mono, 2 stereo. Integer settings are
+// -1 for automatic and override what a list entry implies. Bit rates are in kb/s
+// (1 kb/s = 1000 bit/s), the video buffer in kbit, the audio sample rate in Hz.
+// SizeLimitMB counts 1 MB = 1,048,576 bytes.
+//
+// Events: Done comes exactly once after every StartConvert: after success, after Abort and after
+// an error. After an error DestinationFile is empty (no output was made); after Abort it keeps
+// its value and the unfinished file is removed. Error codes are those of engine/EngineCodes.h;
+// code 6 is a warning (the conversion goes on). Messages are one summary line, CR LF, details.
+class ConversionEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit ConversionEngine(QObject *parent = nullptr);
+    ~ConversionEngine() override;
+
+    // --- operations ---
+    // Probes `path`; 0 = opened (the source properties describe it), nonzero = cannot be opened
+    // or not supported. Clears any range written before.
+    int OpenSource(const QString &path);
+    void PrepareConvert();
+    // Starts the conversion on a worker thread and returns at once.
+    void StartConvert();
+    // Stops the running conversion; Done still follows.
+    void Abort();
+    // Last call at program exit: stops any work and waits for the worker.
+    void Shutdown();
+    bool IsConverting() const { return m_running; }
+
+    // --- settings: list positions ---
+    void setConvertTo(int position) { m_job.convertTo = position; }
+    int ConvertTo() const { return m_job.convertTo; }
+    void setVideoCodec(int position) { m_job.videoCodec = position; }
+    int VideoCodec() const { return m_job.videoCodec; }
+    void setVideoResolution(int position) { m_job.videoResolution = position; }
+    int VideoResolution() const { return m_job.videoResolution; }
+    // Also makes VideoBitrate, VideoMinRate, VideoMaxRate, VideoBufferSize, VideoQMin, VideoQMax
+    // the entry's values (-1 where the entry leaves a value automatic).
+    void setVideoRate(int position);
+    int VideoRate() const { return m_job.videoRate; }
+    void setVideoAspect(int position) { m_job.videoAspect = position; }
+    int VideoAspect() const { return m_job.videoAspect; }
+    // Also resets VideoFPSx to -1.
+    void setVideoFPS(int position);
+    int VideoFPS() const { return m_job.videoFps; }
+    void setAudioCodec(int position) { m_job.audioCodec = position; }
+    int AudioCodec() const { return m_job.audioCodec; }
+    // Also makes AudioBitrate the entry's value.
+    void setAudioRate(int position);
+    int AudioRate() const { return m_job.audioRate; }
+    // Makes AudioSample the entry's rate in Hz (-1 for "As Default").
+    void setAudioSampleIndex(int position);
+    int AudioSampleIndex() const { return m_audioSampleIndex; }
+    void setAudioChannels(int index) { m_job.audioChannels = index; }
+    int AudioChannels() const { return m_job.audioChannels; }
+    void setAudioProfile(int position) { m_job.audioProfile = position; }
+    int AudioProfile() const { return m_job.audioProfile; }
+
+    // --- settings: numbers (-1 = automatic) ---
+    void setVideoBitrate(int kbps) { m_job.videoBitrate = kbps; }
+    int VideoBitrate() const { return m_job.videoBitrate; }
+    void setVideoMinRate(int kbps) { m_job.videoMinRate = kbps; }
+    int VideoMinRate() const { return m_job.videoMinRate; }
+    void setVideoMaxRate(int kbps) { m_job.videoMaxRate = kbps; }
+    int VideoMaxRate() const { return m_job.videoMaxRate; }
+    void setVideoBufferSize(int kbit) { m_job.videoBufferSize = kbit; }
+    int VideoBufferSize() const { return m_job.videoBufferSize; }
+    void setVideoQMin(int q) { m_job.videoQMin = q; }
+    int VideoQMin() const { return m_job.videoQMin; }
+    void setVideoQMax(int q) { m_job.videoQMax = q; }
+    int VideoQMax() const { return m_job.videoQMax; }
+    void setVideoFPSx(double fps) { m_job.videoFpsX = fps; }
+    double VideoFPSx() const { return m_job.videoFpsX; }
+    void setAudioBitrate(int kbps) { m_job.audioBitrate = kbps; }
+    int AudioBitrate() const { return m_job.audioBitrate; }
+    void setAudioSample(int hz) { m_job.audioSample = hz; }
+    int AudioSample() const { return m_job.audioSample; }
+    // An explicit output frame size (both > 0), overriding VideoResolution; -1 = none.
+    void setVideoSize(int width, int height);
+
+    // --- settings: the item ---
+    void setSourceFile(const QString &path) { m_sourceFile = path; }
+    QString SourceFile() const { return m_sourceFile; }
+    void setDestinationFile(const QString &path) { m_destinationFile = path; }
+    QString DestinationFile() const { return m_destinationFile; }
+    void setStartFrom(double seconds) { m_job.startFrom = seconds; }
+    double StartFrom() const { return m_job.startFrom; }
+    void setLength(double seconds) { m_job.length = seconds; }
+    double Length() const { return m_job.length; }
+    void setSizeLimitMB(double mb) { m_job.sizeLimitMB = mb; }
+    double SizeLimitMB() const { return m_job.sizeLimitMB; }
+    void setWriteTags(bool on) { m_job.writeTags = on; }
+    bool WriteTags() const { return m_job.writeTags; }
+    void setTagTitle(const QString &text) { m_tagTitle = text; }
+    QString TagTitle() const { return m_tagTitle; }
+    void setTagAuthor(const QString &text) { m_tagAuthor = text; }
+    QString TagAuthor() const { return m_tagAuthor; }
+    void setTagComment(const QString &text) { m_tagComment = text; }
+    QString TagComment() const { return m_tagComment; }
+
+    // --- source properties (after OpenSource returned 0) ---
+    QString SourceVideoCodec() const;      // "h264"; empty for a file without video
+    QString SourceVideoResolution() const; // "1280x720"
+    QString SourceVideoFPS() const;        // "29.97", "25"
+    QString SourceVideoBitrate() const;    // kb/s, "1500"; empty when unknown
+    QString SourceAudioCodec() const;      // "aac"; empty for a file without sound
+    QString SourceAudioSample() const;     // Hz, "44100"
+    QString SourceAudioBitrate() const;    // kb/s, "128"; empty when unknown
+    QString SourceAudioChannels() const;   // "2"
+    QString SourceLength() const;          // whole seconds, "65"
+    QString SourceDuration() const;        // "00:01:05"
+    const engine::MediaInfo &sourceInfo() const { return m_info; }
+
+    // The plain job the current settings describe (what StartConvert runs).
+    engine::Job job() const;
+
+signals:
+    void Progress(int percent, double position, double fps);
+    void Done();
+    void Error(int code, const QString &message);
+
+private:
+    void finishRun(int code, bool aborted, const QString &message);
+
+    engine::Job m_job;
+    engine::MediaInfo m_info;
+    bool m_sourceOpen = false;
+    int m_audioSampleIndex = 1;
+    QString m_sourceFile, m_destinationFile, m_openedFile;
+    QString m_tagTitle, m_tagAuthor, m_tagComment;
+    bool m_running = false;
+    std::unique_ptr<ConversionEngineWorker> m_worker;
+};
+
+} // namespace qm
