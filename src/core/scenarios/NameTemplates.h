@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QStringList>
+
+namespace qm {
+
+// The output file-name templates offered in the Scenario editor, in list order.
+const QStringList &NameTemplateEntries();
+
+} // namespace qm

@@ -1,0 +1,472 @@
+#include "core/scenarios/ScenarioEditorModel.h"
+
+#include "core/common/PathText.h"
+#include "core/conversion/ConversionEngine.h"
+#include "core/scenarios/BuiltInFormats.h"
+#include "core/scenarios/NameTemplates.h"
+#include "engine/FormatTable.h"
+
+#include <optional>
+
+namespace qm {
+
+using F = ScenarioField;
+
+namespace {
+
+ScenarioEditorModel *g_editor = nullptr;
+
+int idx(ScenarioField f) { return static_cast<int>(f); }
+
+std::optional<engine::EngineList> engineListOf(ScenarioField field)
+{
+    using L = engine::EngineList;
+    switch (field) {
+    case F::ConvertTo:
+        return L::ConvertTo;
+    case F::VideoCodec:
+        return L::VideoCodec;
+    case F::VideoResolution:
+        return L::VideoResolution;
+    case F::VideoRate:
+        return L::VideoRate;
+    case F::VideoAspect:
+        return L::VideoAspect;
+    case F::VideoFPS:
+        return L::VideoFPS;
+    case F::AudioCodec:
+        return L::AudioCodec;
+    case F::AudioRate:
+        return L::AudioRate;
+    case F::AudioSample:
+        return L::AudioSample;
+    case F::AudioChannels:
+        return L::AudioChannels;
+    case F::AudioProfile:
+        return L::AudioProfile;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isVideoControl(ScenarioField f)
+{
+    switch (f) {
+    case F::VideoResolution:
+    case F::ManualRes:
+    case F::ManualResX:
+    case F::ManualResY:
+    case F::VideoRate:
+    case F::VideoAspect:
+    case F::VideoFPS:
+    case F::VideoBitrate:
+    case F::VideoMinRate:
+    case F::VideoMaxRate:
+    case F::VideoBufferSize:
+    case F::VideoQMin:
+    case F::VideoQMax:
+    case F::VideoFPSx:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAudioControl(ScenarioField f)
+{
+    switch (f) {
+    case F::AudioRate:
+    case F::AudioBitrate:
+    case F::AudioSample:
+    case F::txtAudioSample:
+    case F::AudioChannels:
+    case F::AudioProfile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QString kEmpty = QStringLiteral("Empty");
+const QString kAsDefault = QStringLiteral("As Default");
+
+} // namespace
+
+// Collects the changes of one operation (and of the reactions it sets off) into one signal.
+class ScenarioEditorModel::ChangeScope {
+public:
+    explicit ChangeScope(ScenarioEditorModel *m) : m_model(m) { ++m_model->m_changeDepth; }
+    ~ChangeScope()
+    {
+        if (--m_model->m_changeDepth == 0 && m_model->m_dirty) {
+            m_model->m_dirty = false;
+            emit m_model->changed();
+        }
+    }
+
+private:
+    ScenarioEditorModel *m_model;
+};
+
+ScenarioEditorModel::ScenarioEditorModel(QObject *parent)
+    : QObject(parent), m_engine(new ConversionEngine(this))
+{
+    m_index.fill(-1);
+    for (const F f : AllScenarioFields()) {
+        if (ScenarioFieldKindOf(f) == ScenarioFieldKind::Text)
+            m_text[idx(f)] = QStringLiteral("-1");
+    }
+    ChangeScope scope(this);
+    m_loading = true;
+    for (const F f : {F::ConvertTo, F::VideoCodec, F::VideoResolution, F::VideoAspect,
+                      F::VideoFPS, F::VideoRate, F::AudioCodec, F::AudioRate, F::AudioSample,
+                      F::AudioChannels, F::Prefix})
+        chooseListEntry(f, 0);
+    m_loading = false;
+}
+
+ScenarioEditorModel::~ScenarioEditorModel()
+{
+    if (g_editor == this)
+        g_editor = nullptr;
+}
+
+const QStringList &ScenarioEditorModel::listEntries(ScenarioField field)
+{
+    static const std::array<QStringList, kScenarioFieldCount> lists = [] {
+        std::array<QStringList, kScenarioFieldCount> all;
+        all[idx(F::Prefix)] = NameTemplateEntries();
+        for (const F f : AllScenarioFields()) {
+            if (const auto list = engineListOf(f)) {
+                for (const std::string &entry : engine::listEntries(*list))
+                    all[idx(f)].append(QString::fromStdString(entry));
+            }
+        }
+        return all;
+    }();
+    return lists[idx(field)];
+}
+
+int ScenarioEditorModel::listIndex(ScenarioField field) const { return m_index[idx(field)]; }
+
+QString ScenarioEditorModel::text(ScenarioField field) const
+{
+    switch (ScenarioFieldKindOf(field)) {
+    case ScenarioFieldKind::List: {
+        const QStringList &entries = listEntries(field);
+        const int i = m_index[idx(field)];
+        return i >= 0 && i < entries.size() ? entries[i] : QString();
+    }
+    case ScenarioFieldKind::Check:
+        return QString::number(m_manualRes);
+    case ScenarioFieldKind::Text:
+        break;
+    }
+    return m_text[idx(field)];
+}
+
+bool ScenarioEditorModel::isEnabled(ScenarioField field) const
+{
+    if (field == F::AudioProfile)
+        return m_audioEnabled && m_profileEnabled;
+    if (isVideoControl(field))
+        return m_videoEnabled;
+    if (isAudioControl(field))
+        return m_audioEnabled;
+    return true;
+}
+
+ScenarioRecord ScenarioEditorModel::record() const
+{
+    ScenarioRecord r;
+    for (const F f : AllScenarioFields())
+        r.setValue(f, text(f));
+    return r;
+}
+
+void ScenarioEditorModel::chooseListEntry(ScenarioField field, int index)
+{
+    if (ScenarioFieldKindOf(field) != ScenarioFieldKind::List || index < 0 ||
+        index >= listEntries(field).size())
+        return;
+    ChangeScope scope(this);
+    m_index[idx(field)] = index;
+    m_dirty = true;
+    react(field);
+}
+
+bool ScenarioEditorModel::chooseListText(ScenarioField field, const QString &entryText)
+{
+    const int index = listEntries(field).indexOf(entryText);
+    if (index < 0)
+        return false;
+    chooseListEntry(field, index);
+    return true;
+}
+
+void ScenarioEditorModel::setNumberText(ScenarioField field, const QString &text)
+{
+    if (ScenarioFieldKindOf(field) != ScenarioFieldKind::Text || m_text[idx(field)] == text)
+        return;
+    ChangeScope scope(this);
+    m_text[idx(field)] = text;
+    m_dirty = true;
+}
+
+void ScenarioEditorModel::setManualRes(bool on)
+{
+    if (isManualRes() == on)
+        return;
+    ChangeScope scope(this);
+    m_manualRes = on ? 1 : 0;
+    m_dirty = true;
+}
+
+void ScenarioEditorModel::setEngineNumber(ScenarioField field, int value)
+{
+    setNumberText(field, QString::number(value));
+}
+
+void ScenarioEditorModel::react(ScenarioField field)
+{
+    const QString chosen = text(field);
+    const int position = listIndex(field) + 1;
+    switch (field) {
+    case F::ConvertTo: {
+        const QString head = chosen.left(3).trimmed();
+        const bool audioOnly = head == QLatin1String("MP3") || head == QLatin1String("WAV") ||
+                               head == QLatin1String("OGG");
+        chooseListText(F::VideoCodec, audioOnly ? kEmpty : kAsDefault);
+        break;
+    }
+    case F::VideoCodec:
+        m_videoEnabled = chosen != kEmpty;
+        break;
+    case F::VideoResolution: {
+        const QString word = chosen.section(QLatin1Char(' '), 0, 0);
+        if (word == QLatin1String("Same")) {
+            setNumberText(F::ManualResX, QStringLiteral("-1"));
+            setNumberText(F::ManualResY, QStringLiteral("-1"));
+        } else if (word.contains(QLatin1Char('x'))) {
+            setNumberText(F::ManualResX, word.section(QLatin1Char('x'), 0, 0));
+            setNumberText(F::ManualResY, word.section(QLatin1Char('x'), 1));
+        }
+        break;
+    }
+    case F::VideoFPS:
+        setNumberText(F::VideoFPSx, QStringLiteral("-1"));
+        break;
+    case F::VideoRate:
+        m_engine->setVideoRate(position);
+        setEngineNumber(F::VideoBitrate, m_engine->VideoBitrate());
+        setEngineNumber(F::VideoMinRate, m_engine->VideoMinRate());
+        setEngineNumber(F::VideoMaxRate, m_engine->VideoMaxRate());
+        setEngineNumber(F::VideoBufferSize, m_engine->VideoBufferSize());
+        setEngineNumber(F::VideoQMin, m_engine->VideoQMin());
+        setEngineNumber(F::VideoQMax, m_engine->VideoQMax());
+        break;
+    case F::AudioCodec:
+        m_audioEnabled = chosen != kEmpty;
+        m_profileEnabled = chosen == QLatin1String("MP4-AAC");
+        if (!m_profileEnabled)
+            chooseListText(F::AudioProfile, kAsDefault);
+        break;
+    case F::AudioRate:
+        m_engine->setAudioRate(position);
+        setEngineNumber(F::AudioBitrate, m_engine->AudioBitrate());
+        break;
+    case F::AudioSample:
+        m_engine->setAudioSampleIndex(position);
+        setEngineNumber(F::txtAudioSample, m_engine->AudioSample());
+        break;
+    default:
+        break;
+    }
+}
+
+QString ScenarioEditorModel::currentScenario() const
+{
+    return m_scenarioIndex >= 0 && m_scenarioIndex < m_scenarios.size()
+               ? m_scenarios[m_scenarioIndex]
+               : QString();
+}
+
+void ScenarioEditorModel::ListScenarios(int position)
+{
+    ChangeScope scope(this);
+    m_scenarios = ListScenarioNames();
+    m_scenarioIndex = -1;
+    m_dirty = true;
+    if (m_scenarios.isEmpty())
+        return;
+    chooseScenario(position > 0 && position < m_scenarios.size() ? position : 0);
+}
+
+void ScenarioEditorModel::chooseScenario(int index)
+{
+    if (index < 0 || index >= m_scenarios.size())
+        return;
+    ChangeScope scope(this);
+    m_scenarioIndex = index;
+    m_dirty = true;
+    if (m_loading)
+        return;
+    LoadScenario();
+    react(F::AudioSample);
+    react(F::VideoRate);
+    react(F::AudioRate);
+}
+
+bool ScenarioEditorModel::handOver(const QString &name, bool suppressSelection)
+{
+    ChangeScope scope(this);
+    const bool wasLoading = m_loading;
+    if (suppressSelection)
+        m_loading = true;
+    ListScenarios(0);
+    const int index = m_scenarios.indexOf(name);
+    if (index >= 0)
+        chooseScenario(index);
+    m_loading = wasLoading;
+    if (index < 0)
+        return false;
+    LoadScenario();
+    return true;
+}
+
+void ScenarioEditorModel::applyValues(const ScenarioReadResult &values)
+{
+    for (const F f : AllScenarioFields()) {
+        const std::optional<QString> &value = values.values[idx(f)];
+        if (!value)
+            continue;
+        switch (ScenarioFieldKindOf(f)) {
+        case ScenarioFieldKind::List:
+            chooseListText(f, *value);
+            break;
+        case ScenarioFieldKind::Check: {
+            bool ok = false;
+            const int state = value->trimmed().toInt(&ok);
+            if (ok && (state == 0 || state == 1))
+                setManualRes(state == 1);
+            break;
+        }
+        case ScenarioFieldKind::Text:
+            setNumberText(f, *value);
+            break;
+        }
+    }
+}
+
+void ScenarioEditorModel::LoadScenario()
+{
+    const QString name = currentScenario();
+    if (name.isEmpty())
+        return;
+    ChangeScope scope(this);
+    applyValues(ReadScenario(name));
+}
+
+bool ScenarioEditorModel::IsScenarioModified()
+{
+    const QString name = currentScenario();
+    if (name.isEmpty())
+        return false;
+    const ScenarioReadResult stored = ReadScenario(name);
+    if (!stored.ok())
+        return true;
+    bool modified = false;
+    for (const F f : AllScenarioFields()) {
+        const QString storedText = stored.value(f);
+        if (f == F::ManualRes)
+            modified |= m_manualRes != storedText.trimmed().toInt();
+        else
+            modified |= text(f).trimmed() != storedText;
+    }
+    return modified;
+}
+
+bool ScenarioEditorModel::writeCurrent(const QString &name)
+{
+    QString error;
+    if (WriteScenarioFile(name, record(), &error))
+        return true;
+    prompt().tell(QStringLiteral("The scenario '%1' was not saved.\r\n%2").arg(name, error));
+    return false;
+}
+
+PromptAnswer ScenarioEditorModel::SaveScenario()
+{
+    const QString name = currentScenario();
+    const PromptAnswer answer =
+        prompt().ask(QLatin1String("Save current values to the '") + name +
+                         QLatin1String("' scenario?") + QString(43, QLatin1Char(' ')),
+                     PromptButtons::YesNoCancel);
+    if (answer == PromptAnswer::Yes && !writeCurrent(name))
+        return PromptAnswer::Cancel;
+    return answer;
+}
+
+QString ScenarioEditorModel::illegalNameMessage()
+{
+    return QStringLiteral("A scenario name cannot contain any of these characters: "
+                          "? * : > < | \\ \" /");
+}
+
+bool ScenarioEditorModel::CreateScenario(const QString &name)
+{
+    if (name.isEmpty() || !IsLegalItemName(name)) {
+        prompt().tell(illegalNameMessage());
+        return false;
+    }
+    if (!writeCurrent(name))
+        return false;
+    ChangeScope scope(this);
+    const bool wasLoading = m_loading;
+    m_loading = true; // only the new Scenario is chosen, not the first one on the way
+    ListScenarios(0);
+    m_loading = wasLoading;
+    chooseScenario(m_scenarios.indexOf(name));
+    return true;
+}
+
+void ScenarioEditorModel::EraseScenario()
+{
+    const QString name = currentScenario();
+    if (name.isEmpty())
+        return;
+    if (name == kDefaultScenarioName) {
+        prompt().tell(QLatin1String("Cannot erase default scenario.") +
+                      QString(11, QLatin1Char(' ')));
+        return;
+    }
+    if (prompt().ask(QLatin1String("Erase the '") + name +
+                         QLatin1String("' converting scenario?") + QString(43, QLatin1Char(' ')),
+                     PromptButtons::YesNo) != PromptAnswer::Yes)
+        return;
+    QString error;
+    if (!DeleteScenarioFile(name, &error))
+        prompt().tell(QStringLiteral("The scenario '%1' was not erased.\r\n%2").arg(name, error));
+    ListScenarios(0);
+}
+
+bool ScenarioEditorModel::isEraseEnabled() const
+{
+    const QString name = currentScenario();
+    return !name.isEmpty() && !IsProtectedScenario(name);
+}
+
+bool ScenarioEditorModel::accept()
+{
+    if (IsScenarioModified() && SaveScenario() == PromptAnswer::Cancel)
+        return false;
+    if (isEraseEnabled())
+        emit scenarioAccepted(currentScenario());
+    return true;
+}
+
+ScenarioEditorModel *scenarioEditor() { return g_editor; }
+
+void installScenarioEditor(ScenarioEditorModel *model) { g_editor = model; }
+
+} // namespace qm

@@ -1,0 +1,128 @@
+#include "core/scenarios/ScenarioFile.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm {
+
+namespace {
+
+const QLatin1String kRoot("XML_DIZ_INFO");
+const QLatin1String kInfo("MASTER_PAD_VERSION_INFO");
+
+// Escapes what XML text cannot hold as is and drops control characters XML 1.0 forbids.
+QString escapedValue(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '\t':
+            out += QLatin1String("&#9;");
+            break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+                out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString ScenarioReadResult::errorText() const
+{
+    return QString::number(errorNumber) + QLatin1String("\r\n") + errorReason;
+}
+
+QString ScenarioReadResult::value(ScenarioField field) const
+{
+    return values[static_cast<int>(field)].value_or(QString());
+}
+
+QByteArray ScenarioFileBytes(const ScenarioRecord &record)
+{
+    const QLatin1String crlf("\r\n");
+    QString text;
+    text += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + crlf;
+    text += QLatin1String("<XML_DIZ_INFO>") + crlf;
+    text += QLatin1String("\t<MASTER_PAD_VERSION_INFO>") + crlf;
+    for (const ScenarioField field : AllScenarioFields()) {
+        const QString name = ScenarioElementName(field);
+        const QString value = escapedValue(record.value(field));
+        text += QLatin1String("\t\t");
+        if (value.isEmpty())
+            text += QLatin1Char('<') + name + QLatin1String(" />");
+        else
+            text += QLatin1Char('<') + name + QLatin1Char('>') + value + QLatin1String("</") +
+                    name + QLatin1Char('>');
+        text += crlf;
+    }
+    text += QLatin1String("\t</MASTER_PAD_VERSION_INFO>") + crlf;
+    text += QLatin1String("</XML_DIZ_INFO>") + crlf;
+    text += crlf;
+    return text.toUtf8();
+}
+
+ScenarioReadResult ParseScenarioText(const QByteArray &bytes)
+{
+    ScenarioReadResult result;
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(bytes, &message, &line, &column)) {
+        result.errorNumber = ScenarioReadResult::NotWellFormed;
+        result.errorReason = QStringLiteral("%1 (line %2, column %3)")
+                                 .arg(message.isEmpty() ? QStringLiteral("Not an XML file")
+                                                        : message)
+                                 .arg(line)
+                                 .arg(column);
+        return result;
+    }
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != kRoot)
+        return result; // a document of another kind holds none of the elements
+    const QDomElement info = root.firstChildElement(kInfo);
+    for (const ScenarioField field : AllScenarioFields()) {
+        const QDomElement e = info.firstChildElement(ScenarioElementName(field));
+        if (!e.isNull())
+            result.values[static_cast<int>(field)] = e.text();
+    }
+    return result;
+}
+
+ScenarioReadResult ReadScenarioFile(const QString &path)
+{
+    ScenarioReadResult result;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        result.errorNumber = ScenarioReadResult::CannotOpen;
+        result.errorReason = QStringLiteral("The file cannot be opened: %1").arg(path);
+        return result;
+    }
+    if (file.size() > kMaxScenarioFileBytes) {
+        result.errorNumber = ScenarioReadResult::TooLarge;
+        result.errorReason = QStringLiteral("The file is too large to be a scenario: %1").arg(path);
+        return result;
+    }
+    return ParseScenarioText(file.read(kMaxScenarioFileBytes + 1));
+}
+
+} // namespace qm

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/scenarios/ScenarioRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace qm {
+
+// What reading a Scenario file gave: the value of every element found (a missing element has
+// no value) or, when the file could not be read, an error number and reason.
+struct ScenarioReadResult {
+    enum Error {
+        NoError = 0,
+        CannotOpen = 1, // missing or unreadable file
+        TooLarge = 2,   // far bigger than any Scenario file; not read at all
+        NotWellFormed = 3,
+    };
+    int errorNumber = NoError;
+    QString errorReason;
+    std::array<std::optional<QString>, kScenarioFieldCount> values;
+
+    bool ok() const { return errorNumber == NoError; }
+    // The text of the parse-error box: the number, CR LF, the reason.
+    QString errorText() const;
+    // The element's text, "" when it is missing.
+    QString value(ScenarioField field) const;
+};
+
+// Files above this size are refused unread.
+inline constexpr qint64 kMaxScenarioFileBytes = 1024 * 1024;
+
+// The exact bytes of a Scenario file: the XML declaration, XML_DIZ_INFO,
+// MASTER_PAD_VERSION_INFO, one element a line indented by two tabs ("<Name />" for an empty
+// value), CR LF line ends and a final empty line. Markup characters in values are escaped, so
+// what is read back is what was written.
+QByteArray ScenarioFileBytes(const ScenarioRecord &record);
+
+ScenarioReadResult ParseScenarioText(const QByteArray &bytes);
+ScenarioReadResult ReadScenarioFile(const QString &path);
+
+} // namespace qm

@@ -1,0 +1,106 @@
+#include "core/scenarios/ScenarioStore.h"
+
+#include "core/app/AppPaths.h"
+#include "core/common/Prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qm {
+
+namespace {
+const QLatin1String kExtension(".xml");
+} // namespace
+
+QString ScensFolder() { return AppDir() + QLatin1String("/Scens"); }
+
+QString ScenarioFilePath(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return QString();
+    return ScensFolder() + QLatin1Char('/') + name + kExtension;
+}
+
+QStringList ListScenarioNames()
+{
+    const QDir dir(ScensFolder());
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::Readable,
+                      QDir::Name | QDir::IgnoreCase);
+    QStringList names;
+    names.reserve(files.size());
+    for (const QString &file : files) {
+        // Only an exact ".xml" ending counts ("*.xml" would also match ".XML" on some systems).
+        if (file.endsWith(kExtension) && file.size() > kExtension.size())
+            names.append(file.chopped(kExtension.size()));
+    }
+    return names;
+}
+
+bool ScenarioExists(const QString &name) { return ListScenarioNames().contains(name); }
+
+ScenarioReadResult ReadScenarioFileOf(const QString &name)
+{
+    const QString path = ScenarioFilePath(name);
+    if (path.isEmpty()) {
+        ScenarioReadResult result;
+        result.errorNumber = ScenarioReadResult::CannotOpen;
+        result.errorReason = QStringLiteral("There is no scenario named '%1'.").arg(name);
+        return result;
+    }
+    return ReadScenarioFile(path);
+}
+
+ScenarioReadResult ReadScenario(const QString &name)
+{
+    ScenarioReadResult result = ReadScenarioFileOf(name);
+    if (!result.ok())
+        prompt().tell(result.errorText());
+    return result;
+}
+
+QString ReadScenarioValue(const QString &element, const QString &name)
+{
+    const ScenarioReadResult result = ReadScenario(name);
+    for (const ScenarioField field : AllScenarioFields()) {
+        if (ScenarioElementName(field) == element)
+            return result.value(field);
+    }
+    return QString();
+}
+
+bool WriteScenarioFile(const QString &name, const ScenarioRecord &record, QString *error)
+{
+    const QString path = ScenarioFilePath(name);
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("'%1' cannot be used as a scenario name.").arg(name));
+    if (!QDir().mkpath(ScensFolder()))
+        return fail(QStringLiteral("The folder %1 cannot be created.").arg(ScensFolder()));
+    QSaveFile file(path);
+    const QByteArray bytes = ScenarioFileBytes(record);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool DeleteScenarioFile(const QString &name, QString *error)
+{
+    const QString path = ScenarioFilePath(name);
+    QFile file(path);
+    if (path.isEmpty() || !file.remove()) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be deleted: %2")
+                         .arg(path.isEmpty() ? name : path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace qm
