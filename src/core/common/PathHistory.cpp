@@ -1,0 +1,63 @@
+#include "core/common/PathHistory.h"
+
+#include "core/app/AppPaths.h"
+#include "core/common/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm {
+
+namespace {
+
+// Reads the history file, creating it empty when it is missing. False when it exists but
+// cannot be read.
+bool readHistory(const QString &historyFile, QStringList *lines)
+{
+    if (!QFileInfo::exists(historyFile)) {
+        QFile create(historyFile);
+        if (create.open(QIODevice::WriteOnly))
+            create.close();
+        lines->clear();
+        return true;
+    }
+    QFile file(historyFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *lines = SplitTextLines(DecodeText(file.readAll()));
+    return true;
+}
+
+} // namespace
+
+QString PathHistoryFile() { return AppDirPath(QStringLiteral("PathHistory")); }
+
+QStringList LoadPathHistory() { return LoadPathHistory(PathHistoryFile()); }
+
+QStringList LoadPathHistory(const QString &historyFile)
+{
+    QStringList lines;
+    readHistory(historyFile, &lines);
+    return lines;
+}
+
+void SavePathHistory(const QString &folder) { SavePathHistory(folder, PathHistoryFile()); }
+
+void SavePathHistory(const QString &folder, const QString &historyFile)
+{
+    if (folder.isEmpty())
+        return;
+    QStringList old;
+    if (!readHistory(historyFile, &old))
+        return;
+    QStringList lines{folder};
+    for (const QString &line : old) {
+        if (line != folder)
+            lines.append(line);
+    }
+    while (lines.size() > PathHistoryLimit)
+        lines.removeLast();
+    WriteTextFile(lines.join(QStringLiteral("\r\n")), historyFile);
+}
+
+} // namespace qm
