@@ -1,0 +1,33 @@
+#include "core/conversion/EndOfRun.h"
+
+#include "core/common/ShellOpen.h"
+#include "core/conversion/EndOfRunServices.h"
+
+namespace qm {
+
+void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
+                 const EndOfRunOptions &options)
+{
+    if (outcome.aborted)
+        return;
+
+    if (choices.playSound && !options.soundFile.isEmpty())
+        soundPlayer().play(options.soundFile);
+
+    if (choices.openDestination) {
+        if (choices.secondBoxAction)
+            choices.secondBoxAction();
+        else if (!choices.destinationFolder.isEmpty())
+            OpenWithShell(choices.destinationFolder);
+    }
+
+    if (options.notice && !options.noticeCommand.trimmed().isEmpty())
+        commandStarter().start(options.noticeCommand);
+
+    if (!outcome.failed && choices.turnOffComputer)
+        StartTurnOffCountdown(kTurnOffCountdownSeconds);
+}
+
+void StartTurnOffCountdown(int seconds) { turnOffCountdownHost().startCountdown(seconds); }
+
+} // namespace qm

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+// The chime that ships with the program, compiled in as a resource.
+inline constexpr char kBundledSoundResource[] = ":/sound/notify.wav";
+
+// Where the default end-of-run sound lives: appDir + "/sound/notify.wav".
+QString DefaultEndOfRunSoundPath(const QString &appDir);
+
+// Copies the bundled chime to DefaultEndOfRunSoundPath(appDir), creating the "sound" folder.
+// A file already there is the user's and is left alone. True when the file is in place.
+bool LayOutBundledSound(const QString &appDir);
+
+} // namespace qm
