@@ -1,0 +1,373 @@
+#include "ScenarioTestSupport.h"
+#include "ScriptedPrompt.h"
+
+#include "core/conversion/ConversionEngine.h"
+#include "core/scenarios/ScenarioEditorModel.h"
+#include "core/scenarios/ScenarioStore.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+using namespace qm;
+using namespace qm::test;
+using F = ScenarioField;
+
+namespace {
+
+const QString k43(43, ' ');
+
+// Every control away from its first entry / "-1", so a load that skips one shows.
+void setEveryControl(ScenarioEditorModel &m)
+{
+    m.chooseListText(F::Prefix, "[123].[source_extension].[convert_extension]");
+    m.chooseListText(F::ConvertTo, "MOV - Apple Quicktime Movie");
+    m.chooseListText(F::VideoCodec, "Snow");
+    m.chooseListText(F::VideoResolution, "128x96  - Sub-Quarter CIF (Mobile)");
+    m.setManualRes(true);
+    m.setNumberText(F::ManualResX, "130");
+    m.chooseListText(F::VideoRate, "Medium Quality");
+    m.chooseListText(F::VideoAspect, "11:9");
+    m.chooseListText(F::VideoFPS, "Manual");
+    for (const F f : {F::VideoBitrate, F::VideoMinRate, F::VideoMaxRate, F::VideoBufferSize,
+                      F::VideoQMin, F::VideoQMax, F::VideoFPSx})
+        m.setNumberText(f, QString::number(100 + int(f)));
+    m.chooseListText(F::AudioCodec, "MP4-AAC");
+    m.chooseListText(F::AudioRate, "336  kbps");
+    m.setNumberText(F::AudioBitrate, "333");
+    m.chooseListText(F::AudioSample, "24 KHz (PSP)");
+    m.setNumberText(F::txtAudioSample, "23999");
+    m.chooseListText(F::AudioChannels, "Mono");
+    m.chooseListText(F::AudioProfile, "AAC_MAIN");
+}
+
+} // namespace
+
+TEST(ScenarioEditorModel, StartsOnTheFirstEntriesWithTheirReactions)
+{
+    ScenarioEditorModel m;
+    for (const F f : AllScenarioFields()) {
+        if (ScenarioFieldKindOf(f) == ScenarioFieldKind::List) {
+            EXPECT_EQ(m.listIndex(f), 0) << ScenarioElementName(f).toStdString();
+            EXPECT_FALSE(ScenarioEditorModel::listEntries(f).isEmpty());
+        } else if (ScenarioFieldKindOf(f) == ScenarioFieldKind::Text) {
+            EXPECT_EQ(m.text(f), "-1") << ScenarioElementName(f).toStdString();
+        }
+    }
+    EXPECT_EQ(m.text(F::ManualRes), "0");
+    EXPECT_EQ(ScenarioEditorModel::listEntries(F::Prefix).size(), 6);
+    EXPECT_EQ(ScenarioEditorModel::listEntries(F::AudioChannels),
+              (QStringList{"As Default", "Mono", "Stereo"}));
+    EXPECT_TRUE(m.videoControlsEnabled());
+    EXPECT_FALSE(m.audioProfileEnabled());
+    EXPECT_TRUE(m.scenarioNames().isEmpty());
+    EXPECT_FALSE(m.isEraseEnabled());
+}
+
+TEST(ScenarioEditorModel, Reactions)
+{
+    struct Expect {
+        F field;
+        QString text;
+    };
+    struct Case {
+        F chosen;
+        QString entry;
+        std::vector<Expect> texts;
+        std::optional<bool> video, audio, profile;
+    };
+    ConversionEngine engine; // the reference for the derived numbers
+    engine.setVideoRate(8);
+    const QString avgBitrate = QString::number(engine.VideoBitrate());
+    const QString avgMax = QString::number(engine.VideoMaxRate());
+    engine.setAudioRate(8);
+    const QString audio288 = QString::number(engine.AudioBitrate());
+    engine.setAudioSampleIndex(4);
+    const QString sample22 = QString::number(engine.AudioSample());
+    ASSERT_EQ(sample22, "22050");
+
+    const Case cases[] = {
+        {F::ConvertTo, "MP3 - MPEG-1 Audio Layer 3", {{F::VideoCodec, "Empty"}}, false, {}, {}},
+        {F::ConvertTo, "WAV - Waveform Audio Format", {{F::VideoCodec, "Empty"}}, false, {}, {}},
+        {F::ConvertTo, "OGG - Ogg Vorbis Audio Streaming", {{F::VideoCodec, "Empty"}}, false, {},
+         {}},
+        {F::ConvertTo, "AAC - Advanced Audio Coding", {{F::VideoCodec, "As Default"}}, true, {},
+         {}},
+        {F::ConvertTo, "OGM - Ogg Vorbis Video Streaming", {{F::VideoCodec, "As Default"}}, true,
+         {}, {}},
+        {F::VideoCodec, "Empty", {}, false, true, {}},
+        {F::VideoCodec, "Same Video Codec", {}, true, {}, {}},
+        {F::VideoResolution, "Same Video Resolution", {{F::ManualResX, "-1"}, {F::ManualResY, "-1"}},
+         {}, {}, {}},
+        {F::VideoResolution, "320x240 - FullScreen 4:3 (Mobile/PC)",
+         {{F::ManualResX, "320"}, {F::ManualResY, "240"}}, {}, {}, {}},
+        {F::VideoResolution, "128x96  - Sub-Quarter CIF (Mobile)",
+         {{F::ManualResX, "128"}, {F::ManualResY, "96"}}, {}, {}, {}},
+        {F::VideoResolution, "As Default", {{F::ManualResX, "5"}, {F::ManualResY, "6"}}, {}, {},
+         {}},
+        {F::VideoFPS, "Manual", {{F::VideoFPSx, "-1"}}, {}, {}, {}},
+        {F::VideoFPS, "25 fps PAL", {{F::VideoFPSx, "-1"}}, {}, {}, {}},
+        {F::VideoRate, "Avg/Max 200/400 kbps (Mobile)",
+         {{F::VideoBitrate, avgBitrate}, {F::VideoMaxRate, avgMax}, {F::VideoQMin, "-1"}}, {}, {},
+         {}},
+        {F::AudioCodec, "MP4-AAC", {{F::AudioProfile, "AAC_MAIN"}}, {}, true, true},
+        {F::AudioCodec, "MP3 (LAME)", {{F::AudioProfile, "As Default"}}, {}, true, false},
+        {F::AudioCodec, "Empty", {{F::AudioProfile, "As Default"}}, {}, false, false},
+        {F::AudioRate, "288  kbps", {{F::AudioBitrate, audio288}}, {}, {}, {}},
+        {F::AudioSample, "22.05 KHz (Radio/Voice)", {{F::txtAudioSample, sample22}}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        ScenarioEditorModel m;
+        m.setNumberText(F::ManualResX, "5");
+        m.setNumberText(F::ManualResY, "6");
+        m.setNumberText(F::VideoFPSx, "30");
+        m.chooseListText(F::AudioCodec, "MP4-AAC");
+        m.chooseListText(F::AudioProfile, "AAC_MAIN");
+        m.chooseListText(F::AudioCodec, "As Default"); // resets the profile...
+        m.chooseListText(F::AudioCodec, "MP4-AAC");
+        m.chooseListText(F::AudioProfile, "AAC_MAIN"); // ...so set it again for the cases
+        ASSERT_TRUE(m.chooseListText(c.chosen, c.entry));
+        for (const Expect &e : c.texts)
+            EXPECT_EQ(m.text(e.field), e.text) << ScenarioElementName(e.field).toStdString();
+        if (c.video) {
+            EXPECT_EQ(m.videoControlsEnabled(), *c.video);
+            for (const F f : {F::VideoResolution, F::VideoRate, F::VideoAspect, F::VideoFPS,
+                              F::VideoBitrate, F::VideoQMax, F::ManualRes, F::ManualResX,
+                              F::VideoFPSx})
+                EXPECT_EQ(m.isEnabled(f), *c.video) << ScenarioElementName(f).toStdString();
+            EXPECT_TRUE(m.isEnabled(F::VideoCodec));
+        }
+        if (c.audio) {
+            for (const F f : {F::AudioRate, F::AudioBitrate, F::AudioSample, F::txtAudioSample,
+                              F::AudioChannels})
+                EXPECT_EQ(m.isEnabled(f), *c.audio) << ScenarioElementName(f).toStdString();
+            EXPECT_TRUE(m.isEnabled(F::AudioCodec));
+        }
+        if (c.profile)
+            EXPECT_EQ(m.isEnabled(F::AudioProfile), *c.profile);
+    }
+}
+
+TEST(ScenarioEditorModel, SaveThenLoadGivesBackEveryControl)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    ScenarioEditorModel editor;
+    setEveryControl(editor);
+    const ScenarioRecord saved = editor.record();
+    ASSERT_TRUE(editor.CreateScenario("Everything"));
+    EXPECT_EQ(editor.currentScenario(), "Everything");
+
+    ScenarioEditorModel other; // a fresh editor, as after a restart
+    ASSERT_TRUE(other.handOver("Everything"));
+    EXPECT_EQ(other.record(), saved);
+    EXPECT_TRUE(other.isManualRes());
+    EXPECT_FALSE(other.IsScenarioModified());
+    EXPECT_TRUE(p.texts.isEmpty()) << p.texts.join('|').toStdString();
+}
+
+TEST(ScenarioEditorModel, LoadKeepsControlsTheFileDoesNotSet)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    writeRawScenario("Partial", scenarioWith("\t\t<ConvertTo>FLV - Flash Video</ConvertTo>\r\n"
+                                             "\t\t<VideoCodec>No Such Codec</VideoCodec>\r\n"
+                                             "\t\t<ManualRes>7</ManualRes>\r\n"
+                                             "\t\t<VideoBitrate>4321</VideoBitrate>\r\n"
+                                             "\t\t<AudioRate>999 kbps</AudioRate>\r\n"));
+    writeRawScenario("Broken", "<XML_DIZ_INFO><MASTER_PAD_VERSION_INFO>");
+    ScenarioEditorModel m;
+    m.setLoading(true);
+    m.ListScenarios(0);
+    m.setLoading(false);
+    setEveryControl(m);
+    const ScenarioRecord before = m.record();
+
+    m.chooseScenario(m.scenarioNames().indexOf("Broken"));
+    EXPECT_EQ(m.record(), before) << "a file that does not parse changes no control";
+    ASSERT_EQ(p.texts.size(), 1);
+    EXPECT_TRUE(p.texts[0].startsWith("3\r\n"));
+
+    p.texts.clear();
+    m.setLoading(true);
+    m.chooseScenario(m.scenarioNames().indexOf("Partial"));
+    m.setLoading(false);
+    m.LoadScenario();
+    ScenarioRecord expected = before;
+    expected.ConvertTo = "FLV - Flash Video";
+    expected.VideoCodec = "As Default"; // the reaction of ConvertTo; the stored codec is unknown
+    expected.VideoBitrate = "4321";
+    EXPECT_EQ(m.record(), expected);
+    EXPECT_TRUE(p.texts.isEmpty());
+}
+
+TEST(ScenarioEditorModel, IsScenarioModified)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    ScenarioEditorModel m;
+    m.chooseListText(F::VideoRate, "300 kbps");
+    m.setNumberText(F::VideoBitrate, "999"); // differs from the engine's value for the entry
+    ASSERT_TRUE(m.CreateScenario("Custom"));
+    // Choosing a Scenario in the editor's own list puts the engine's numbers in the boxes...
+    EXPECT_NE(m.text(F::VideoBitrate), "999");
+    EXPECT_TRUE(m.IsScenarioModified());
+    // ...while a hand-over shows the stored ones.
+    ASSERT_TRUE(m.handOver("Custom"));
+    EXPECT_EQ(m.text(F::VideoBitrate), "999");
+    EXPECT_FALSE(m.IsScenarioModified());
+
+    m.setNumberText(F::VideoBitrate, " 999 "); // compared with blanks trimmed
+    EXPECT_FALSE(m.IsScenarioModified());
+    m.setManualRes(true);
+    EXPECT_TRUE(m.IsScenarioModified());
+    m.setManualRes(false);
+    m.chooseListText(F::AudioChannels, "Stereo");
+    EXPECT_TRUE(m.IsScenarioModified());
+    EXPECT_TRUE(p.texts.isEmpty());
+
+    // An unreadable file counts as changed, with one box rather than one per field.
+    writeRawScenario("Custom", "garbage");
+    EXPECT_TRUE(m.IsScenarioModified());
+    EXPECT_EQ(p.texts.size(), 1);
+}
+
+TEST(ScenarioEditorModel, SaveAsksAndWritesOnlyOnYes)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    ASSERT_TRUE(WriteScenarioFile("Mine", ScenarioRecord{}));
+    ScenarioEditorModel m;
+    ASSERT_TRUE(m.handOver("Mine"));
+    m.chooseListText(F::AudioChannels, "Mono");
+
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Cancel}) {
+        p.answers = {answer};
+        EXPECT_EQ(m.SaveScenario(), answer);
+        EXPECT_EQ(ReadScenarioValue("AudioChannels", "Mine"), "");
+    }
+    p.answers = {PromptAnswer::Yes};
+    EXPECT_EQ(m.SaveScenario(), PromptAnswer::Yes);
+    EXPECT_EQ(ReadScenarioValue("AudioChannels", "Mine"), "Mono");
+    EXPECT_EQ(p.texts[0], "Save current values to the 'Mine' scenario?" + k43);
+    EXPECT_EQ(p.buttonsAsked[0], PromptButtons::YesNoCancel);
+
+    // A save that cannot be written says so and answers Cancel, so OK keeps the editor open.
+    p.texts.clear();
+    QDir(ScensFolder()).removeRecursively();
+    QFile blocker(ScensFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    p.answers = {PromptAnswer::Yes};
+    EXPECT_EQ(m.SaveScenario(), PromptAnswer::Cancel);
+    ASSERT_EQ(p.texts.size(), 2);
+    EXPECT_TRUE(p.texts[1].startsWith("The scenario 'Mine' was not saved."));
+}
+
+TEST(ScenarioEditorModel, EraseProtection)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    for (const char *name : {"A General", "A Second", "Video MPEG - Moving Picture Experts Group",
+                             "Video WMV - Windows Media Video", "Mine"})
+        ASSERT_TRUE(WriteScenarioFile(name, ScenarioRecord{}));
+    ScenarioEditorModel m;
+    const std::pair<const char *, bool> enabled[] = {
+        {"A General", false},
+        {"A Second", false},
+        {"Video MPEG - Moving Picture Experts Group", false},
+        {"Video WMV - Windows Media Video", true},
+        {"Mine", true}};
+    for (const auto &[name, on] : enabled) {
+        ASSERT_TRUE(m.handOver(name));
+        EXPECT_EQ(m.isEraseEnabled(), on) << name;
+    }
+
+    ASSERT_TRUE(m.handOver("A General"));
+    m.EraseScenario();
+    EXPECT_EQ(p.texts, QStringList{"Cannot erase default scenario." + QString(11, ' ')});
+    EXPECT_TRUE(ScenarioExists("A General"));
+
+    p.texts.clear();
+    ASSERT_TRUE(m.handOver("Mine"));
+    p.answers = {PromptAnswer::No};
+    m.EraseScenario();
+    EXPECT_TRUE(ScenarioExists("Mine"));
+    EXPECT_EQ(p.texts, QStringList{"Erase the 'Mine' converting scenario?" + k43});
+    EXPECT_EQ(p.buttonsAsked.last(), PromptButtons::YesNo);
+
+    p.answers = {PromptAnswer::Yes};
+    m.EraseScenario();
+    EXPECT_FALSE(ScenarioExists("Mine"));
+    EXPECT_FALSE(m.scenarioNames().contains("Mine"));
+    EXPECT_EQ(m.scenarioIndex(), 0);
+}
+
+TEST(ScenarioEditorModel, CreateRefusesNamesThatAreNotPlainFileNames)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    ScenarioEditorModel m;
+    for (const char *name : {"", "a/b", "../up", "x:y", "q?", "back\\slash", "quote\""}) {
+        p.texts.clear();
+        EXPECT_FALSE(m.CreateScenario(name)) << name;
+        EXPECT_EQ(p.texts, QStringList{ScenarioEditorModel::illegalNameMessage()});
+    }
+    EXPECT_TRUE(ListScenarioNames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(AppDirPath("up.xml")));
+
+    ASSERT_TRUE(m.CreateScenario("Case"));
+    EXPECT_FALSE(ScenarioExists("case")); // a name differing only in case is a new name
+    ASSERT_TRUE(m.CreateScenario("case"));
+    EXPECT_EQ(m.currentScenario(), "case");
+}
+
+TEST(ScenarioEditorModel, HandOverIgnoresSelectionsOnlyWhenAsked)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    writeRawScenario("A Broken", "not xml");
+    ASSERT_TRUE(WriteScenarioFile("Good", ScenarioRecord{}));
+    ScenarioEditorModel m;
+    // The broken file is listed first; with selections ignored it is never read.
+    ASSERT_TRUE(m.handOver("Good", true));
+    EXPECT_TRUE(p.texts.isEmpty());
+    EXPECT_EQ(m.currentScenario(), "Good");
+    // A converting window's hand-over lets the selection of the first entry load it.
+    ASSERT_TRUE(m.handOver("Good", false));
+    EXPECT_EQ(p.texts.size(), 1);
+    EXPECT_FALSE(m.handOver("Gone"));
+}
+
+TEST(ScenarioEditorModel, AcceptSavesWhenAskedAndAnnouncesUnprotectedChoices)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    ASSERT_TRUE(WriteScenarioFile("A General", ScenarioRecord{}));
+    ASSERT_TRUE(WriteScenarioFile("Mine", ScenarioRecord{}));
+    ScenarioEditorModel m;
+    QSignalSpy accepted(&m, &ScenarioEditorModel::scenarioAccepted);
+
+    ASSERT_TRUE(m.handOver("Mine"));
+    m.chooseListText(F::AudioChannels, "Mono");
+    p.answers = {PromptAnswer::Cancel};
+    EXPECT_FALSE(m.accept());
+    EXPECT_EQ(accepted.count(), 0);
+    p.answers = {PromptAnswer::No};
+    EXPECT_TRUE(m.accept());
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toString(), "Mine");
+    EXPECT_EQ(ReadScenarioValue("AudioChannels", "Mine"), "");
+
+    p.texts.clear();
+    ASSERT_TRUE(m.handOver("A General"));
+    EXPECT_TRUE(m.accept());
+    EXPECT_EQ(accepted.count(), 1) << "a protected Scenario leaves the other windows' choice";
+    EXPECT_TRUE(p.texts.isEmpty());
+}

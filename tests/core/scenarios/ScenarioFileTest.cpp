@@ -1,0 +1,165 @@
+#include "ScenarioTestSupport.h"
+#include "ScriptedPrompt.h"
+
+#include "core/scenarios/ScenarioFile.h"
+#include "core/scenarios/ScenarioStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+ScenarioRecord knownRecord()
+{
+    ScenarioRecord r;
+    r.Prefix = "";
+    r.ConvertTo = "MP4 - MPEG4 Container";
+    r.VideoCodec = "As Default";
+    r.VideoResolution = "720x480  - WideScreen 16:9 (DVD)";
+    r.ManualRes = 1;
+    r.ManualResX = "720";
+    r.ManualResY = "480";
+    r.VideoRate = "1500 kbps";
+    r.VideoAspect = "16:9";
+    r.VideoFPS = "25 fps PAL";
+    r.VideoBitrate = "1500";
+    r.VideoMinRate = "-1";
+    r.VideoMaxRate = "-1";
+    r.VideoBufferSize = "-1";
+    r.VideoQMin = "-1";
+    r.VideoQMax = "-1";
+    r.VideoFPSx = "";
+    r.AudioCodec = "MP4-AAC";
+    r.AudioRate = "288  kbps";
+    r.AudioBitrate = "288";
+    r.AudioSample = "48 KHz (DVD)";
+    r.txtAudioSample = "48000";
+    r.AudioChannels = "Stereo";
+    r.AudioProfile = "AAC_LOW";
+    return r;
+}
+
+} // namespace
+
+TEST(ScenarioFile, WritesTheExactTextOfAKnownRecord)
+{
+    freshScensFolder();
+    ASSERT_TRUE(WriteScenarioFile("Known", knownRecord()));
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+        "<XML_DIZ_INFO>\r\n"
+        "\t<MASTER_PAD_VERSION_INFO>\r\n"
+        "\t\t<Prefix />\r\n"
+        "\t\t<ConvertTo>MP4 - MPEG4 Container</ConvertTo>\r\n"
+        "\t\t<VideoCodec>As Default</VideoCodec>\r\n"
+        "\t\t<VideoResolution>720x480  - WideScreen 16:9 (DVD)</VideoResolution>\r\n"
+        "\t\t<ManualRes>1</ManualRes>\r\n"
+        "\t\t<ManualResX>720</ManualResX>\r\n"
+        "\t\t<ManualResY>480</ManualResY>\r\n"
+        "\t\t<VideoRate>1500 kbps</VideoRate>\r\n"
+        "\t\t<VideoAspect>16:9</VideoAspect>\r\n"
+        "\t\t<VideoFPS>25 fps PAL</VideoFPS>\r\n"
+        "\t\t<VideoBitrate>1500</VideoBitrate>\r\n"
+        "\t\t<VideoMinRate>-1</VideoMinRate>\r\n"
+        "\t\t<VideoMaxRate>-1</VideoMaxRate>\r\n"
+        "\t\t<VideoBufferSize>-1</VideoBufferSize>\r\n"
+        "\t\t<VideoQMin>-1</VideoQMin>\r\n"
+        "\t\t<VideoQMax>-1</VideoQMax>\r\n"
+        "\t\t<VideoFPSx />\r\n"
+        "\t\t<AudioCodec>MP4-AAC</AudioCodec>\r\n"
+        "\t\t<AudioRate>288  kbps</AudioRate>\r\n"
+        "\t\t<AudioBitrate>288</AudioBitrate>\r\n"
+        "\t\t<AudioSample>48 KHz (DVD)</AudioSample>\r\n"
+        "\t\t<txtAudioSample>48000</txtAudioSample>\r\n"
+        "\t\t<AudioChannels>Stereo</AudioChannels>\r\n"
+        "\t\t<AudioProfile>AAC_LOW</AudioProfile>\r\n"
+        "\t</MASTER_PAD_VERSION_INFO>\r\n"
+        "</XML_DIZ_INFO>\r\n"
+        "\r\n";
+    EXPECT_EQ(readBytes(ScenarioFilePath("Known")), expected);
+    // Written through a temporary file: nothing else is left in the folder.
+    EXPECT_EQ(QDir(ScensFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Known.xml"});
+}
+
+TEST(ScenarioFile, WhatIsWrittenReadsBackUnchanged)
+{
+    freshScensFolder();
+    ScenarioRecord r = knownRecord();
+    r.Prefix = "[file_name]_[123].[convert_extension]";
+    // Texts no list produces but a pasted number box can: markup, tabs, non-ASCII.
+    r.VideoBitrate = "1<2 & 3>2";
+    r.VideoMinRate = "a\tb";
+    r.VideoFPSx = QString::fromUtf8("29,97 \xC3\xA9");
+    ASSERT_TRUE(WriteScenarioFile("Round", r));
+    const ScenarioReadResult back = ReadScenarioFileOf("Round");
+    ASSERT_TRUE(back.ok()) << back.errorText().toStdString();
+    ScenarioRecord read;
+    for (const ScenarioField f : AllScenarioFields()) {
+        ASSERT_TRUE(back.values[int(f)].has_value()) << ScenarioElementName(f).toStdString();
+        read.setValue(f, *back.values[int(f)]);
+    }
+    EXPECT_EQ(read, r);
+}
+
+TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int error;
+    };
+    const Case cases[] = {
+        {"empty file", "", ScenarioReadResult::NotWellFormed},
+        {"plain text", "this is not xml\r\n", ScenarioReadResult::NotWellFormed},
+        {"cut short", scenarioWith("\t\t<Prefix>abc</Prefix>\r\n").left(90),
+         ScenarioReadResult::NotWellFormed},
+        {"binary", QByteArray("\x00\x01\x02\xff\xfe", 5), ScenarioReadResult::NotWellFormed},
+        {"huge", QByteArray(kMaxScenarioFileBytes + 10, ' '), ScenarioReadResult::TooLarge},
+    };
+    freshScensFolder();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRawScenario("Bad", c.bytes);
+        ScriptedPrompt p;
+        const ScenarioReadResult r = ReadScenario("Bad");
+        EXPECT_EQ(r.errorNumber, c.error);
+        for (const auto &v : r.values)
+            EXPECT_FALSE(v.has_value());
+        ASSERT_EQ(p.texts.size(), 1);
+        EXPECT_TRUE(p.texts[0].startsWith(QString::number(c.error) + "\r\n"));
+        EXPECT_GT(p.texts[0].size(), 3);
+        EXPECT_EQ(p.buttonsAsked[0], PromptButtons::Ok);
+    }
+    ScriptedPrompt p;
+    EXPECT_EQ(ReadScenarioValue("Prefix", "Missing"), "");
+    ASSERT_EQ(p.texts.size(), 1);
+    EXPECT_TRUE(p.texts[0].startsWith(QString::number(ScenarioReadResult::CannotOpen) + "\r\n"));
+}
+
+TEST(ScenarioFile, PartialAndForeignDocumentsGiveOnlyWhatTheyHold)
+{
+    freshScensFolder();
+    ScriptedPrompt p;
+    writeRawScenario("Partial", scenarioWith("\t\t<ConvertTo>Nothing Like It</ConvertTo>\r\n"
+                                             "\t\t<Unknown>x</Unknown>\r\n"
+                                             "\t\t<VideoFPSx />\r\n"));
+    const ScenarioReadResult r = ReadScenario("Partial");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value(ScenarioField::ConvertTo), "Nothing Like It");
+    EXPECT_EQ(r.values[int(ScenarioField::VideoFPSx)], std::optional<QString>(""));
+    EXPECT_FALSE(r.values[int(ScenarioField::Prefix)].has_value());
+    EXPECT_EQ(ReadScenarioValue("VideoCodec", "Partial"), "");
+
+    writeRawScenario("Foreign", "<?xml version=\"1.0\"?><Other><Prefix>p</Prefix></Other>");
+    const ScenarioReadResult foreign = ReadScenario("Foreign");
+    EXPECT_TRUE(foreign.ok());
+    for (const auto &v : foreign.values)
+        EXPECT_FALSE(v.has_value());
+    EXPECT_TRUE(p.texts.isEmpty());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/scenarios/ScenarioStore.h"
+#include "TestEnvironment.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace qm::test {
+
+// A fresh AppDir/Scens for one test; the tests run one a process, so it starts empty.
+inline QString freshScensFolder()
+{
+    QDir(ScensFolder()).removeRecursively();
+    QDir().mkpath(ScensFolder());
+    return ScensFolder();
+}
+
+inline void writeRawScenario(const QString &name, const QByteArray &bytes)
+{
+    QFile f(ScensFolder() + QLatin1Char('/') + name + QStringLiteral(".xml"));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file of the program's own layout holding only the given element lines.
+inline QByteArray scenarioWith(const QByteArray &elementLines)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<XML_DIZ_INFO>\r\n"
+           "\t<MASTER_PAD_VERSION_INFO>\r\n" +
+           elementLines + "\t</MASTER_PAD_VERSION_INFO>\r\n</XML_DIZ_INFO>\r\n\r\n";
+}
+
+} // namespace qm::test
