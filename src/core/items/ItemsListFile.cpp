@@ -1,0 +1,204 @@
+#include "core/items/ItemsListFile.h"
+
+namespace qm
+{
+
+namespace
+{
+const QString kEscMark = QStringLiteral("&esc;");
+
+const ItemsListFile::Field kFields[ItemColumnCount] = {
+    {"Inc", ColInc},
+    {"Type", ColType},
+    {"Item Name", ColFile},
+    {"Time", ColTime},
+    {"Size", ColSize},
+    {"Progress", ColProgress},
+    {"Source", COL_SOURCE},
+    {"Range", ColRange},
+    {"RangeAll", COL_RANGE_ALL},
+    {"RangeStart", COL_RANGE_START_TIME},
+    {"RangeLen", COL_RANGE_LENGTH_TIME},
+    {"RangeMB", COL_RANGE_MB},
+    {"Info", COL_FILE_INFO},
+    {"TagTitle", COL_TAG_TITLE},
+    {"TagAuth", COL_TAG_AUTH},
+    {"TagComment", COL_TAG_COMMENT},
+    {"VidCodec", COL_FILEPROP_VIDEO_CODEC},
+    {"VidResolution", COL_FILEPROP_VIDEO_RESOLUTION},
+    {"VidFPS", COL_FILEPROP_VIDEO_FPS},
+    {"VidBitrate", COL_FILEPROP_VIDEO_BITRATE},
+    {"AudCodec", COL_FILEPROP_VIDEO_AUDIO_CODEC},
+    {"AudSamples", COL_FILEPROP_VIDEO_AUDIO_SAMPLE},
+    {"AudBitrate", COL_FILEPROP_VIDEO_AUDIO_BITRATE},
+    {"AudChannels", COL_FILEPROP_VIDEO_AUDIO_CHANNELS},
+    {"COL_PERCENT", COL_PERCENT},
+};
+
+void appendField(QString &out, const char *tag, const QString &value)
+{
+    const QLatin1String t(tag);
+    out += QLatin1Char('<');
+    out += t;
+    out += QLatin1Char('>');
+    out += ItemsListFile::encodeValue(value);
+    out += QLatin1String("</");
+    out += t;
+    out += QLatin1Char('>');
+}
+
+// Basic Val() of a whole number text: leading blanks, sign and digits; 0 when none.
+bool wholeNumber(const QString &text, int *value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (ok)
+        *value = v;
+    return ok;
+}
+} // namespace
+
+namespace ItemsListFile
+{
+
+const Field (&fields())[ItemColumnCount]
+{
+    return kFields;
+}
+
+QString encodeValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char('<')) && !value.contains(QLatin1Char('>')) &&
+        !value.startsWith(kEscMark))
+        return value;
+    QString out = kEscMark;
+    out.reserve(value.size() + 16);
+    for (QChar c : value) {
+        if (c == QLatin1Char('&'))
+            out += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QLatin1String("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString decodeValue(const QString &raw)
+{
+    if (!raw.startsWith(kEscMark))
+        return raw;
+    QString out;
+    out.reserve(raw.size());
+    for (qsizetype i = kEscMark.size(); i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == QLatin1Char('&')) {
+            const QStringView rest = QStringView(raw).mid(i);
+            if (rest.startsWith(QLatin1String("&amp;"))) {
+                out += QLatin1Char('&');
+                i += 4;
+                continue;
+            }
+            if (rest.startsWith(QLatin1String("&lt;"))) {
+                out += QLatin1Char('<');
+                i += 3;
+                continue;
+            }
+            if (rest.startsWith(QLatin1String("&gt;"))) {
+                out += QLatin1Char('>');
+                i += 3;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString recordText(const ItemRow &row)
+{
+    QString out;
+    out.reserve(1024);
+    out += QLatin1String("<ITEM>");
+    for (const Field &f : kFields) {
+        if (f.column == ColInc)
+            appendField(out, f.tag, QString::number(row.mark));
+        else if (f.column == ColType)
+            appendField(out, f.tag, row.type == IconNone ? QString() : QString::number(row.type));
+        else
+            appendField(out, f.tag, row[f.column]);
+    }
+    out += QLatin1String("</ITEM>");
+    return out;
+}
+
+QString listText(const QList<ItemRow> &rows)
+{
+    QString out;
+    out.reserve(rows.size() * 1024);
+    for (const ItemRow &r : rows)
+        out += recordText(r);
+    return out;
+}
+
+ItemRow parseRecord(QStringView record)
+{
+    ItemRow row;
+    for (const Field &f : kFields) {
+        const QString value = decodeValue(GetTagValue(QLatin1String(f.tag), record));
+        if (f.column == ColInc) {
+            row.mark = value == QLatin1String("1") ? IconMarked : IconUnmarked;
+        } else if (f.column == ColType) {
+            int type = 0;
+            row.type = wholeNumber(value, &type) ? type : IconNone;
+        } else {
+            row[f.column] = value;
+        }
+    }
+    row[COL_PERCENT] = QStringLiteral("0");
+    return row;
+}
+
+QList<ItemRow> parseListText(const QString &text)
+{
+    return parseListText(text, [](const QString &) { return true; });
+}
+
+} // namespace ItemsListFile
+
+QString GetTagValue(const QString &tag, QStringView record)
+{
+    if (record.size() <= 4)
+        return {};
+    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
+    const QString close = QLatin1String("</") + tag + QLatin1Char('>');
+    const qsizetype start = record.indexOf(open, 0, Qt::CaseInsensitive);
+    const qsizetype end = record.indexOf(close, 0, Qt::CaseInsensitive);
+    if (start < 0 || end < 0)
+        return {};
+    const qsizetype from = start + open.size();
+    if (end < from)
+        return {};
+    return record.mid(from, end - from).toString();
+}
+
+QList<QStringView> SplitItemRecords(QStringView text)
+{
+    static const QString sep = QStringLiteral("<ITEM>");
+    QList<QStringView> pieces;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(sep, from, Qt::CaseInsensitive);
+        if (at < 0) {
+            pieces.append(text.mid(from));
+            break;
+        }
+        pieces.append(text.mid(from, at - from));
+        from = at + sep.size();
+    }
+    return pieces;
+}
+
+} // namespace qm

@@ -1,0 +1,167 @@
+#include "core/items/ItemsListsTree.h"
+
+#include "core/app/AppPaths.h"
+#include "core/common/FileSystem.h"
+#include "core/common/PathText.h"
+#include "core/common/Prompt.h"
+#include "core/common/TextFile.h"
+#include "core/items/ItemsList.h"
+#include "core/items/ItemsListFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm
+{
+
+namespace
+{
+const QString kRootText = QStringLiteral("Items Lists");
+
+bool createEmptyFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+} // namespace
+
+ItemsListsTree::ItemsListsTree(ItemsList *list, QObject *parent) : QObject(parent), m_list(list) {}
+
+QString ItemsListsTree::ListsFolder(const QString &option)
+{
+    QString folder = option.trimmed().isEmpty() ? AppDir() + QStringLiteral("/Main/") : option;
+    // The folder is used as a prefix of each list's path, so it must end with "/".
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool ItemsListsTree::IsMainNode(const QString &key)
+{
+    return key.startsWith(QLatin1String("##MAIN"), Qt::CaseInsensitive);
+}
+
+QString ItemsListsTree::NewItemsListName(const QString &folder)
+{
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("New Items List %1.flst").arg(n);
+        if (!QFileInfo::exists(folder + name))
+            return name;
+    }
+}
+
+void ItemsListsTree::setTree(const QString &folder)
+{
+    m_folder = folder;
+    m_children.clear();
+    m_selected.clear();
+    QDir dir(folder);
+    if (!dir.exists() || dir.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty()) {
+        CreateFolderPath(folder);
+        createEmptyFile(folder + NewItemsListName(folder));
+    }
+    m_root = {QStringLiteral("##MAINITEMS") + folder, kRootText};
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : files) {
+        if (!name.contains(QLatin1String(".flst"), Qt::CaseInsensitive))
+            continue;
+        m_children.append({folder + name, GetNameWithoutExtension(name)});
+    }
+    emit treeChanged();
+    if (m_children.isEmpty() && dir.exists()) {
+        NewItemsList();
+        return;
+    }
+    select(m_children.isEmpty() ? m_root.key : m_children.first().key);
+}
+
+QString ItemsListsTree::selectedText() const
+{
+    if (m_selected == m_root.key)
+        return m_root.text;
+    const int i = childIndex(m_selected);
+    return i >= 0 ? m_children.at(i).text : QString();
+}
+
+void ItemsListsTree::nodeClick(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    select(key);
+    if (!m_list)
+        return;
+    if (IsMainNode(key)) {
+        m_list->closeList();
+        return;
+    }
+    const int i = childIndex(key);
+    m_list->LoadItemsList(key, i >= 0 ? m_children.at(i).text
+                                      : GetNameWithoutExtension(GetFileNameFromPath(key)));
+}
+
+void ItemsListsTree::NewItemsList()
+{
+    if (m_folder.isEmpty())
+        return;
+    const QString name = NewItemsListName(m_folder);
+    const QString path = m_folder + name;
+    if (!createEmptyFile(path))
+        return;
+    m_children.append({path, GetNameWithoutExtension(name)});
+    emit treeChanged();
+    nodeClick(path);
+}
+
+void ItemsListsTree::RenameItemsList()
+{
+    if (IsMainNode(m_selected) || selectedText() == kRootText)
+        return;
+    ItemsListProperties();
+}
+
+void ItemsListsTree::RemoveItemsList()
+{
+    if (m_selected.isEmpty() || IsMainNode(m_selected) || m_children.size() < 2)
+        return;
+    const QString path = m_selected;
+    const QList<QStringView> pieces = SplitItemRecords(ReadTextFile(path));
+    if (pieces.size() > 1) {
+        const QString question = QStringLiteral("This operation will erase the '") +
+                                 GetFileNameFromPath(path) + QStringLiteral("', are you sure?");
+        if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
+            return;
+    }
+    QFile::remove(path);
+    const int i = childIndex(path);
+    if (i >= 0)
+        m_children.removeAt(i);
+    emit treeChanged();
+    if (!m_children.isEmpty())
+        nodeClick(m_children.last().key);
+}
+
+void ItemsListsTree::ItemsListProperties()
+{
+    if (m_selected.isEmpty() || IsMainNode(m_selected))
+        return;
+    emit propertiesRequested(selectedText(), m_selected);
+}
+
+void ItemsListsTree::select(const QString &key)
+{
+    if (m_selected == key)
+        return;
+    m_selected = key;
+    emit selectionChanged(key);
+}
+
+int ItemsListsTree::childIndex(const QString &key) const
+{
+    for (int i = 0; i < m_children.size(); ++i)
+        if (m_children.at(i).key == key)
+            return i;
+    return -1;
+}
+
+} // namespace qm

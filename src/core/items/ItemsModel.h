@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/items/ItemRow.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+namespace qm
+{
+
+// The rows of an Items List: 25 text columns in fixed order plus the mark and type icons.
+// Views show it through the roles below; every part that handles items reads and writes cells
+// here by column position or key. Saving is the business of ItemsList, not of the model.
+class ItemsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        IconIndexRole = Qt::UserRole + 1, // int, Inc and Type cells only
+        PercentRole,                      // double 0..1 for the Progress cell; invalid: no bar
+        TextFormatRole,                   // int text format flags (ProgressTextFormat)
+    };
+
+    explicit ItemsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Cell texts by position (0..24) or key; out-of-range rows and unknown keys read as "" and
+    // ignore writes.
+    QString text(int row, int column) const;
+    QString text(int row, const QString &key) const;
+    void setText(int row, int column, const QString &value);
+    void setText(int row, const QString &key, const QString &value);
+
+    int markIcon(int row) const;
+    void setMarkIcon(int row, int icon);
+    int typeIcon(int row) const;
+    void setTypeIcon(int row, int icon);
+
+    const ItemRow &row(int row) const;
+    const QList<ItemRow> &rows() const { return m_rows; }
+    // Appends a row and returns its position.
+    int appendRow(const ItemRow &row);
+    // Replaces every row at once.
+    void setRows(QList<ItemRow> rows);
+    void clear();
+    // Removes the rows at the given positions (any order, duplicates allowed).
+    void removeRowsAt(QList<int> positions);
+    // Exchanges two whole items (texts, mark and type icons).
+    void swapRows(int a, int b);
+
+    // The one way to write an item's progress. With `percent` the text is a number of percent:
+    // COL_PERCENT becomes that number / 100 and the Progress cell the number rounded to a whole
+    // number followed by "%" ("0" gives "%" alone). Without it, COL_PERCENT becomes "0" and
+    // the Progress cell the text unchanged.
+    void DrowProgress(int row, const QString &text, bool percent);
+
+    bool AnyItemMarked() const;
+    void setAllMarks(bool marked);
+
+    // Sum of the Time column as a duration text, at least 8 characters ("00:00:00").
+    QString GetTotalTimeText() const;
+
+private:
+    bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
+    void cellChanged(int row, int column);
+
+    QList<ItemRow> m_rows;
+};
+
+// hours:mm:ss, hours without leading zeros: 3725 gives 1:02:05, 59 gives 0:00:59.
+QString SecondsAsTimeString(qint64 seconds);
+
+// The numeric value at the start of a text, as a Basic Val() reads it: "45.6%" gives 45.6,
+// "abc" gives 0.
+double LeadingNumber(const QString &text);
+
+} // namespace qm

@@ -1,0 +1,78 @@
+#include "core/items/SupportedFormats.h"
+
+namespace qm
+{
+
+const QList<QPair<QString, QString>> &SupportedFormats()
+{
+    static const QList<QPair<QString, QString>> formats = {
+        {QStringLiteral("All supported audio files (*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;"
+                        "*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)"),
+         QStringLiteral("*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;"
+                        "*.mov;*.wmv;*.asf;")},
+        {QStringLiteral("AVI files (*.avi)"), QStringLiteral("*.avi")},
+        {QStringLiteral("AviSynth script files (*.avs)"), QStringLiteral("*.avs")},
+        {QStringLiteral("Flash Video files (*.flv)"), QStringLiteral("*.flv")},
+        {QStringLiteral("HD QuickTime files (*.hdmov)"), QStringLiteral("*.hdmov")},
+        {QStringLiteral("MPEG video files (*.mpg;*.m2v;*.mpeg;*.mpv)"),
+         QStringLiteral("*.mpg;*.m2v;*.mpeg;*.mpv")},
+        {QStringLiteral("MPEG-4 files (*.mp4;*.m4v)"), QStringLiteral("*.mp4;*.m4v")},
+        {QStringLiteral("QuickTime files (*.*.qt;*.mov)"), QStringLiteral("*.*.qt;*.mov")},
+        {QStringLiteral("Windows Media Video files (*.wmv;*.asf)"), QStringLiteral("*.wmv;*.asf")},
+        // The first entry calls itself "audio" but named no audio format, so recordings (WAV)
+        // and audio files could never be added; these entries complete it.
+        {QStringLiteral("Matroska and WebM files (*.mkv;*.mka;*.webm)"),
+         QStringLiteral("*.mkv;*.mka;*.webm")},
+        {QStringLiteral("MPEG transport stream files (*.ts;*.m2ts;*.mts)"),
+         QStringLiteral("*.ts;*.m2ts;*.mts")},
+        {QStringLiteral("Ogg files (*.ogv;*.ogg;*.oga;*.opus)"),
+         QStringLiteral("*.ogv;*.ogg;*.oga;*.opus")},
+        {QStringLiteral("Audio files (*.wav;*.mp3;*.ogg;*.flac;*.m4a;*.aac;*.wma;*.ac3;*.mp2)"),
+         QStringLiteral("*.wav;*.mp3;*.ogg;*.flac;*.m4a;*.aac;*.wma;*.ac3;*.mp2")},
+    };
+    return formats;
+}
+
+QString GetSupportedFormatsFilter()
+{
+    QString text;
+    for (const auto &entry : SupportedFormats()) {
+        text += entry.first;
+        text += QChar(0);
+        text += entry.second;
+        text += QChar(0);
+    }
+    text += QChar(0);
+    return text;
+}
+
+bool CheckFormatSupported(const QString &path)
+{
+    static const QString filter = GetSupportedFormatsFilter();
+    const QString ext = path.section(QLatin1Char('.'), -1);
+    return filter.contains(QStringLiteral("*.") + ext.toLower(), Qt::CaseInsensitive);
+}
+
+QString getLegaName(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case ':':
+        case '?':
+        case '<':
+        case '>':
+        case '\\':
+        case '/':
+        case '*':
+        case '|':
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace qm

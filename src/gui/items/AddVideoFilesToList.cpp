@@ -1,0 +1,61 @@
+#include "gui/items/AddVideoFilesToList.h"
+
+#include "core/items/ItemsAdder.h"
+#include "core/items/ItemsList.h"
+#include "core/settings/AppOptions.h"
+#include "gui/items/AddingWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qm
+{
+
+namespace
+{
+bool g_adding = false;
+} // namespace
+
+bool isAddingFiles()
+{
+    return g_adding;
+}
+
+int AddVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidget *owner)
+{
+    if (g_adding || !target)
+        return -1;
+    g_adding = true;
+    QPointer<QWidget> ownerGuard(owner);
+    auto *window = new AddingWindow(owner);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    ItemsAdder adder(target);
+    const AppOptions &o = appOptions();
+    adder.setDefaultTags(o.IDvTitle, o.IDvAuthor, o.IDvComment);
+    QObject::connect(window, &AddingWindow::cancelClicked, &adder, &ItemsAdder::cancel);
+    QObject::connect(&adder, &ItemsAdder::progressRange, window, &AddingWindow::setRange);
+    QObject::connect(&adder, &ItemsAdder::progressValue, window, &AddingWindow::setValue);
+    QObject::connect(&adder, &ItemsAdder::statusText, window, &AddingWindow::setStatus);
+    window->show();
+
+    const int added = adder.run(candidates);
+
+    delete window;
+    ItemsList *main = mainItemsList();
+    if (main && main->model() == target) {
+        if (main->rowCount() > 0 && added > 0)
+            main->selectRow(0);
+        main->updateEmptyPanel();
+        main->DisplayGridInfoStatusBar();
+    }
+    if (ownerGuard) {
+        ownerGuard->activateWindow();
+        ownerGuard->setFocus();
+    }
+    if (main)
+        main->SaveGridToFile();
+    g_adding = false;
+    return added;
+}
+
+} // namespace qm
