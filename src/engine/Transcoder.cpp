@@ -1,15 +1,479 @@
 #include "engine/Transcoder.h"
 
 #include "engine/EngineCodes.h"
+#include "engine/EngineLog.h"
+#include "engine/OutputFile.h"
+#include "engine/SourcePath.h"
+#include "engine/StreamPipeline.h"
+#include "engine/TranscodePlan.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
 
 namespace qm::engine {
 
+namespace {
+
+int interruptCallback(void *opaque)
+{
+    return static_cast<const CancelToken *>(opaque)->isCancelled() ? 1 : 0;
+}
+
+class Transcode {
+public:
+    Transcode(const Job &job, JobObserver &observer, const CancelToken &cancel)
+        : m_job(job), m_observer(observer), m_cancel(cancel)
+    {
+    }
+    ~Transcode() { cleanUp(); }
+
+    JobResult run();
+
+private:
+    void openInput();
+    void openOutput();
+    void addTags();
+    void loop();
+    void finish();
+    void handlePacket(AVPacket *pkt);
+    void writeCopy(StreamPipeline &s, AVPacket *pkt);
+    void deliver(AVPacket *pkt, AVStream *out); // interleaved write with error check
+    void reportProgress(double outSeconds);
+    bool allDone() const;
+    bool sizeLimitReached() const;
+    void cleanUp();
+
+    const Job &m_job;
+    JobObserver &m_observer;
+    const CancelToken &m_cancel;
+
+    AVFormatContext *m_in = nullptr;
+    AVFormatContext *m_out = nullptr;
+    OutputFile m_file;
+    TranscodePlan m_plan;
+    SourceFacts m_facts;
+    StreamPipeline m_video{AVMEDIA_TYPE_VIDEO};
+    StreamPipeline m_audio{AVMEDIA_TYPE_AUDIO};
+
+    double m_inputStart = 0; // seconds: the source's first timestamp
+    double m_start = 0;      // range start, seconds into the source
+    double m_end = std::numeric_limits<double>::infinity(); // range end, seconds into the source
+    double m_total = 0;      // seconds to convert (0 = unknown)
+    long long m_limitBytes = 0;
+    long long m_bytesSubmitted = 0;
+    bool m_limitHit = false;
+    long long m_packetsWritten = 0;
+    int m_decodeErrors = 0;
+    std::chrono::steady_clock::time_point m_startedAt;
+    double m_lastProgress = -1;
+};
+
+JobResult Transcode::run()
+{
+    installLogHook();
+    takeLoggedErrors();
+    m_startedAt = std::chrono::steady_clock::now();
+    JobResult result;
+    try {
+        if (m_job.source.empty())
+            throw EngineFailure(CodeBadSettings, "No source file is set.", "SourceFile is empty.");
+        if (m_job.destination.empty())
+            throw EngineFailure(CodeBadSettings, "No destination file is set.",
+                                "DestinationFile is empty.");
+        openInput();
+        m_plan = makePlan(m_job, m_facts);
+        if (m_plan.errorCode)
+            throw EngineFailure(m_plan.errorCode, m_plan.error);
+        for (const std::string &w : m_plan.warnings)
+            m_observer.warning(CodeWarning, w);
+        openOutput();
+        loop();
+        if (m_cancel.isCancelled()) {
+            result.aborted = true;
+            return result;
+        }
+        finish();
+        m_observer.progress(100.0, m_end < std::numeric_limits<double>::infinity()
+                                       ? m_end
+                                       : m_start + m_total,
+                            0);
+    } catch (const EngineFailure &f) {
+        cleanUp();
+        if (m_cancel.isCancelled()) {
+            result.aborted = true;
+            return result;
+        }
+        result.code = f.code;
+        result.message = f.message;
+    }
+    cleanUp();
+    return result;
+}
+
+void Transcode::openInput()
+{
+    struct stat st {};
+    const std::string &path = m_job.source;
+    if (::stat(path.c_str(), &st) != 0)
+        throw EngineFailure(CodeSourceOpen, "The source file cannot be found.", "File: " + path);
+    if (S_ISDIR(st.st_mode))
+        throw EngineFailure(CodeSourceOpen, "The source is a folder, not a media file.",
+                            "File: " + path);
+    if (st.st_size == 0)
+        throw EngineFailure(CodeSourceOpen, "The source file is empty.", "File: " + path);
+
+    m_in = avformat_alloc_context();
+    m_in->interrupt_callback = {interruptCallback, const_cast<CancelToken *>(&m_cancel)};
+    int rc = avformat_open_input(&m_in, ffmpegUrl(path).c_str(), nullptr, nullptr);
+    if (rc < 0)
+        throw EngineFailure(CodeSourceOpen, "The source file cannot be opened.",
+                            ffmpegError(rc) + ". File: " + path);
+    rc = avformat_find_stream_info(m_in, nullptr);
+    if (rc < 0)
+        throw EngineFailure(CodeSourceOpen, "The source file cannot be read.",
+                            ffmpegError(rc) + ". File: " + path);
+
+    const int v = bestVideoStream(m_in);
+    const int a = av_find_best_stream(m_in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (v < 0 && a < 0)
+        throw EngineFailure(CodeSourceOpen, "The source file holds no audio or video.",
+                            "File: " + path);
+    if (v >= 0) {
+        AVStream *s = m_in->streams[v];
+        m_facts.hasVideo = true;
+        m_facts.videoCodec = avcodec_get_name(s->codecpar->codec_id);
+        m_facts.width = s->codecpar->width;
+        m_facts.height = s->codecpar->height;
+        const AVRational sar = av_guess_sample_aspect_ratio(m_in, s, nullptr);
+        m_facts.sarNum = sar.num;
+        m_facts.sarDen = sar.den;
+        const AVRational fps = av_guess_frame_rate(m_in, s, nullptr);
+        m_facts.fpsNum = fps.num;
+        m_facts.fpsDen = fps.den;
+        m_facts.videoBitRate = s->codecpar->bit_rate;
+        if (m_facts.videoBitRate <= 0 && m_in->bit_rate > 0)
+            m_facts.videoBitRate = m_in->bit_rate - (a >= 0 ? m_in->streams[a]->codecpar->bit_rate
+                                                            : 0);
+        m_video.attachInput(m_in, v);
+    }
+    if (a >= 0) {
+        AVStream *s = m_in->streams[a];
+        m_facts.hasAudio = true;
+        m_facts.audioCodec = avcodec_get_name(s->codecpar->codec_id);
+        m_facts.sampleRate = s->codecpar->sample_rate;
+        m_facts.channels = s->codecpar->ch_layout.nb_channels;
+        m_audio.attachInput(m_in, a);
+    }
+
+    m_inputStart = m_in->start_time != AV_NOPTS_VALUE ? double(m_in->start_time) / AV_TIME_BASE : 0;
+    const double duration = m_in->duration > 0 ? double(m_in->duration) / AV_TIME_BASE : 0;
+    m_start = m_job.startFrom > 0 ? m_job.startFrom : 0;
+    if (duration > 0 && m_start >= duration)
+        throw EngineFailure(CodeBadSettings, "The range starts after the end of the source.",
+                            "Start " + std::to_string(m_start) + " s, source length " +
+                                std::to_string(duration) + " s. File: " + path);
+    if (m_job.length > 0)
+        m_end = m_start + m_job.length;
+    if (duration > 0)
+        m_total = std::min(m_end, duration) - m_start;
+    else if (m_job.length > 0)
+        m_total = m_job.length;
+    if (m_job.sizeLimitMB > 0)
+        m_limitBytes = (long long)(m_job.sizeLimitMB * 1048576.0);
+}
+
+void Transcode::openOutput()
+{
+    const ContainerEntry &box = *m_plan.container;
+    const std::string muxer(box.muxer);
+    int rc = avformat_alloc_output_context2(&m_out, nullptr, muxer.c_str(), nullptr);
+    if (rc < 0 || !m_out)
+        throw EngineFailure(CodeUnsupported, "The destination format is not available.",
+                            "Muxer " + muxer + ": " + ffmpegError(rc));
+    m_out->interrupt_callback = {interruptCallback, const_cast<CancelToken *>(&m_cancel)};
+
+    const double startAbs = m_inputStart + m_start;
+    const double endAbs = m_end < std::numeric_limits<double>::infinity()
+                              ? m_inputStart + m_end
+                              : std::numeric_limits<double>::infinity();
+    PipelineSettings settings;
+    settings.threads = m_job.threads;
+    settings.startSeconds = startAbs;
+    settings.endSeconds = endAbs;
+    settings.globalHeader = (m_out->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+    if (m_plan.video)
+        m_video.openOutput(m_out, m_plan, settings);
+    if (m_plan.audio)
+        m_audio.openOutput(m_out, m_plan, settings);
+    for (const std::string &w : m_video.takeWarnings())
+        m_observer.warning(CodeWarning, w);
+    for (const std::string &w : m_audio.takeWarnings())
+        m_observer.warning(CodeWarning, w);
+
+    if (m_plan.videoCopy || m_plan.audioCopy)
+        m_out->avoid_negative_ts = AVFMT_AVOID_NEG_TS_MAKE_ZERO;
+    addTags();
+
+    // Seek near the range start; frames before it are decoded and dropped by the filters.
+    if (m_start > 0) {
+        const int64_t ts = int64_t(startAbs * AV_TIME_BASE);
+        if (avformat_seek_file(m_in, -1, INT64_MIN, ts, ts, 0) < 0)
+            av_seek_frame(m_in, -1, ts, AVSEEK_FLAG_BACKWARD);
+    }
+
+    m_file.create(m_job.destination);
+    AVDictionary *ioOptions = nullptr;
+    rc = avio_open2(&m_out->pb, ffmpegUrl(m_file.tempPath()).c_str(), AVIO_FLAG_WRITE,
+                    &m_out->interrupt_callback, &ioOptions);
+    av_dict_free(&ioOptions);
+    if (rc < 0)
+        throw EngineFailure(CodeOutputWrite, "The destination file cannot be written.",
+                            ffmpegError(rc) + ". File: " + m_job.destination);
+    AVDictionary *muxOptions = nullptr;
+    if (muxer == "adts" && m_job.writeTags)
+        av_dict_set(&muxOptions, "write_id3v2", "1", 0);
+    rc = avformat_write_header(m_out, &muxOptions);
+    av_dict_free(&muxOptions);
+    if (rc < 0) {
+        const std::string details = takeLoggedErrors();
+        if (rc == AVERROR(ENOSPC) || rc == AVERROR(EIO) || rc == AVERROR(EACCES))
+            throw EngineFailure(CodeOutputWrite, "The destination file cannot be written.",
+                                ffmpegError(rc) + ". File: " + m_job.destination);
+        throw EngineFailure(CodeUnsupported,
+                            "Cannot convert to the chosen format: the container refused the "
+                            "streams.",
+                            (details.empty() ? ffmpegError(rc) : details) + ". Format " + muxer);
+    }
+}
+
+void Transcode::addTags()
+{
+    if (!m_job.writeTags)
+        return;
+    auto put = [this](const char *key, const std::string &value) {
+        if (value.empty())
+            return;
+        av_dict_set(&m_out->metadata, key, value.c_str(), 0);
+        // Ogg keeps its comments per stream.
+        if (m_plan.container->muxer == "ogg") {
+            for (unsigned i = 0; i < m_out->nb_streams; ++i)
+                av_dict_set(&m_out->streams[i]->metadata, key, value.c_str(), 0);
+        }
+    };
+    put("title", m_job.tagTitle);
+    put("artist", m_job.tagAuthor);
+    put("author", m_job.tagAuthor);
+    put("comment", m_job.tagComment);
+}
+
+bool Transcode::allDone() const
+{
+    return (!m_video.active() || m_video.done()) && (!m_audio.active() || m_audio.done());
+}
+
+bool Transcode::sizeLimitReached() const
+{
+    if (m_limitBytes <= 0)
+        return false;
+    // Room kept for what the container writes at the end (index, trailer).
+    const long long reserve = std::min<long long>(m_limitBytes / 20 + 16384, 1 << 20);
+    const long long written = std::max<long long>(avio_tell(m_out->pb), m_bytesSubmitted);
+    return written + reserve >= m_limitBytes;
+}
+
+void Transcode::loop()
+{
+    AVPacket *pkt = av_packet_alloc();
+    std::unique_ptr<AVPacket, void (*)(AVPacket *)> guard(pkt, [](AVPacket *p) {
+        av_packet_free(&p);
+    });
+    while (!m_cancel.isCancelled()) {
+        const int rc = av_read_frame(m_in, pkt);
+        if (rc == AVERROR(EAGAIN))
+            continue;
+        if (rc < 0) {
+            if (m_cancel.isCancelled())
+                return;
+            if (rc != AVERROR_EOF) {
+                // A truncated or damaged file: keep what was read, as FFmpeg's tool does.
+                m_observer.warning(CodeWarning, "The source ends early or is damaged; the part "
+                                                "read so far is converted.\r\n" +
+                                                    ffmpegError(rc) + ". File: " + m_job.source);
+            }
+            break;
+        }
+        handlePacket(pkt);
+        av_packet_unref(pkt);
+        if (allDone())
+            break;
+        if (sizeLimitReached()) {
+            m_limitHit = true;
+            break;
+        }
+    }
+}
+
+void Transcode::handlePacket(AVPacket *pkt)
+{
+    StreamPipeline *s = nullptr;
+    if (m_video.active() && pkt->stream_index == m_video.inputIndex())
+        s = &m_video;
+    else if (m_audio.active() && pkt->stream_index == m_audio.inputIndex())
+        s = &m_audio;
+    if (!s || s->done())
+        return;
+    if (m_end < std::numeric_limits<double>::infinity() && !s->isCopy()) {
+        // Well past the range end (decoders may reorder by a second or so): stop this stream.
+        const int64_t ts = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
+        if (ts != AV_NOPTS_VALUE &&
+            ts * av_q2d(m_in->streams[pkt->stream_index]->time_base) - m_inputStart > m_end + 2.0) {
+            s->markDone();
+            return;
+        }
+    }
+    if (s->isCopy()) {
+        writeCopy(*s, pkt);
+        return;
+    }
+    auto sink = [this, s](AVPacket *out) { deliver(out, s->outputStream()); };
+    auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
+    const int errors = s->decode(pkt, sink, onFrame);
+    if (errors > 0) {
+        if (m_decodeErrors == 0) {
+            m_observer.warning(CodeWarning, "Damaged data in the source was skipped.\r\n" +
+                                                s->lastDecodeError() + ". File: " + m_job.source);
+        }
+        m_decodeErrors += errors;
+    }
+}
+
+void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
+{
+    AVStream *in = m_in->streams[pkt->stream_index];
+    const double tb = av_q2d(in->time_base);
+    const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+    if (ts != AV_NOPTS_VALUE) {
+        const double t = ts * tb - m_inputStart;
+        if (t >= m_end) {
+            s.markDone();
+            return;
+        }
+        // Audio packets before the range are dropped; copied video begins on the key frame
+        // the seek landed on, below.
+        if (t < m_start - 0.0005 && s.mediaType() == AVMEDIA_TYPE_AUDIO)
+            return;
+    }
+    if (!s.copyStarted()) {
+        if (s.mediaType() == AVMEDIA_TYPE_VIDEO && !(pkt->flags & AV_PKT_FLAG_KEY))
+            return;
+        s.setCopyStarted();
+    }
+    const int64_t shift = av_rescale_q(int64_t((m_inputStart + m_start) * AV_TIME_BASE),
+                                       AVRational{1, AV_TIME_BASE}, in->time_base);
+    if (pkt->pts != AV_NOPTS_VALUE)
+        pkt->pts -= shift;
+    if (pkt->dts != AV_NOPTS_VALUE)
+        pkt->dts -= shift;
+    if (ts != AV_NOPTS_VALUE)
+        reportProgress(ts * tb - m_inputStart - m_start);
+    av_packet_rescale_ts(pkt, in->time_base, s.outputStream()->time_base);
+    pkt->pos = -1;
+    deliver(pkt, s.outputStream());
+}
+
+void Transcode::deliver(AVPacket *pkt, AVStream *out)
+{
+    pkt->stream_index = out->index;
+    m_bytesSubmitted += pkt->size;
+    const int rc = av_interleaved_write_frame(m_out, pkt);
+    if (rc < 0 || (m_out->pb && m_out->pb->error < 0)) {
+        const int err = rc < 0 ? rc : m_out->pb->error;
+        if (m_cancel.isCancelled())
+            throw EngineFailure(CodeOutputWrite, "Aborted.", "");
+        throw EngineFailure(CodeOutputWrite, "Writing the destination file failed.",
+                            ffmpegError(err) + ". File: " + m_job.destination);
+    }
+    ++m_packetsWritten;
+}
+
+void Transcode::reportProgress(double outSeconds)
+{
+    if (outSeconds < m_lastProgress + 0.05)
+        return;
+    m_lastProgress = outSeconds;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_startedAt).count();
+    const long long frames = m_video.active() ? m_video.framesOut() : 0;
+    const double fps = elapsed > 0 ? frames / elapsed : 0;
+    double percent = 0;
+    if (m_total > 0)
+        percent = std::clamp(outSeconds / m_total * 100.0, 0.0, 99.9);
+    m_observer.progress(percent, m_start + std::max(0.0, outSeconds), std::round(fps * 10) / 10);
+}
+
+void Transcode::finish()
+{
+    auto sinkFor = [this](StreamPipeline &s) {
+        return [this, &s](AVPacket *out) { deliver(out, s.outputStream()); };
+    };
+    auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
+    if (!m_limitHit) {
+        for (StreamPipeline *s : {&m_video, &m_audio}) {
+            if (s->active() && !s->isCopy())
+                s->flush(sinkFor(*s), onFrame);
+        }
+    }
+    if (m_cancel.isCancelled())
+        return;
+    if (m_packetsWritten == 0) {
+        throw EngineFailure(CodeProcessing, "Nothing could be converted.",
+                            "No frame of the source could be decoded" +
+                                std::string(m_start > 0 ? " in the chosen range" : "") +
+                                ". File: " + m_job.source);
+    }
+    int rc = av_write_trailer(m_out);
+    if (rc >= 0 && m_out->pb && m_out->pb->error < 0)
+        rc = m_out->pb->error;
+    if (rc < 0)
+        throw EngineFailure(CodeOutputWrite, "Writing the destination file failed.",
+                            ffmpegError(rc) + ". File: " + m_job.destination);
+    rc = avio_closep(&m_out->pb);
+    if (rc < 0)
+        throw EngineFailure(CodeOutputWrite, "Writing the destination file failed.",
+                            ffmpegError(rc) + ". File: " + m_job.destination);
+    m_file.commit();
+}
+
+void Transcode::cleanUp()
+{
+    m_video.close();
+    m_audio.close();
+    if (m_out) {
+        if (m_out->pb && !(m_out->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&m_out->pb);
+        avformat_free_context(m_out);
+        m_out = nullptr;
+    }
+    if (m_in)
+        avformat_close_input(&m_in);
+    m_file.discard();
+}
+
+} // namespace
+
 JobResult runJob(const Job &job, JobObserver &observer, const CancelToken &cancel)
 {
-    JobResult r;
-    r.code = CodeBadSettings;
-    r.message = "Conversion is not available yet.\r\n";
-    return r;
+    Transcode t(job, observer, cancel);
+    return t.run();
 }
 
 } // namespace qm::engine

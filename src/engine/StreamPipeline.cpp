@@ -1,0 +1,492 @@
+#include "engine/StreamPipeline.h"
+
+#include "engine/EngineCodes.h"
+#include "engine/EngineLog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qm::engine {
+
+namespace {
+
+std::string num(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    return buf;
+}
+
+std::string details(int rc)
+{
+    std::string logged = takeLoggedErrors();
+    return logged.empty() ? ffmpegError(rc) : logged;
+}
+
+AVPixelFormat choosePixelFormat(const AVCodec *enc, AVPixelFormat source)
+{
+    if (!enc->pix_fmts)
+        return source != AV_PIX_FMT_NONE ? source : AV_PIX_FMT_YUV420P;
+    if (source == AV_PIX_FMT_NONE)
+        return enc->pix_fmts[0];
+    return avcodec_find_best_pix_fmt_of_list(enc->pix_fmts, source, 0, nullptr);
+}
+
+AVSampleFormat chooseSampleFormat(const AVCodec *enc, AVSampleFormat source)
+{
+    if (!enc->sample_fmts)
+        return source != AV_SAMPLE_FMT_NONE ? source : AV_SAMPLE_FMT_S16;
+    for (const AVSampleFormat *f = enc->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f) {
+        if (*f == source)
+            return source;
+    }
+    return enc->sample_fmts[0];
+}
+
+void chooseLayout(const AVCodec *enc, int channels, AVChannelLayout *out)
+{
+    if (enc->ch_layouts) {
+        for (const AVChannelLayout *l = enc->ch_layouts; l->nb_channels; ++l) {
+            if (l->nb_channels == channels) {
+                av_channel_layout_copy(out, l);
+                return;
+            }
+        }
+    }
+    av_channel_layout_default(out, channels);
+}
+
+std::string layoutText(const AVChannelLayout &layout)
+{
+    char buf[128] = {0};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0) {
+        AVChannelLayout def{};
+        av_channel_layout_default(&def, std::max(1, layout.nb_channels));
+        av_channel_layout_describe(&def, buf, sizeof buf);
+        av_channel_layout_uninit(&def);
+    } else {
+        av_channel_layout_describe(&layout, buf, sizeof buf);
+    }
+    return buf;
+}
+
+} // namespace
+
+void StreamPipeline::attachInput(AVFormatContext *in, int streamIndex)
+{
+    m_in = in;
+    m_inIndex = streamIndex;
+    m_inStream = in->streams[streamIndex];
+}
+
+void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
+                                const PipelineSettings &settings)
+{
+    if (!m_inStream)
+        return;
+    m_settings = settings;
+    const bool video = m_type == AVMEDIA_TYPE_VIDEO;
+    m_copy = video ? plan.videoCopy : plan.audioCopy;
+    AVStream *st = avformat_new_stream(out, nullptr);
+    if (!st)
+        throw EngineFailure(CodeProcessing, "Out of memory.", "Cannot add an output stream.");
+    if (m_copy) {
+        avcodec_parameters_copy(st->codecpar, m_inStream->codecpar);
+        st->codecpar->codec_tag = 0;
+        st->time_base = m_inStream->time_base;
+        st->sample_aspect_ratio = m_inStream->sample_aspect_ratio;
+        st->avg_frame_rate = m_inStream->avg_frame_rate;
+        m_outStream = st;
+        return;
+    }
+
+    const AVCodec *decoder = avcodec_find_decoder(m_inStream->codecpar->codec_id);
+    if (!decoder)
+        throw EngineFailure(CodeSourceOpen, "The source's codec cannot be decoded.",
+                            std::string(video ? "Video" : "Audio") + " codec " +
+                                avcodec_get_name(m_inStream->codecpar->codec_id));
+    m_dec = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(m_dec, m_inStream->codecpar);
+    m_dec->pkt_timebase = m_inStream->time_base;
+    m_dec->thread_count = settings.threads;
+    if (video)
+        m_dec->framerate = av_guess_frame_rate(m_in, m_inStream, nullptr);
+    takeLoggedErrors();
+    int rc = avcodec_open2(m_dec, decoder, nullptr);
+    if (rc < 0)
+        throw EngineFailure(CodeSourceOpen, "The source's codec cannot be decoded.",
+                            details(rc) + ". Codec " + decoder->name);
+
+    if (video)
+        openVideoEncoder(plan, settings);
+    else
+        openAudioEncoder(plan, settings);
+
+    rc = avcodec_parameters_from_context(st->codecpar, m_enc);
+    if (rc < 0)
+        throw EngineFailure(CodeProcessing, "The encoder cannot be set up.", ffmpegError(rc));
+    st->time_base = m_enc->time_base;
+    if (video) {
+        st->sample_aspect_ratio = m_enc->sample_aspect_ratio;
+        st->avg_frame_rate = m_enc->framerate;
+        if (plan.videoTag.size() == 4) {
+            const std::string &t = plan.videoTag;
+            st->codecpar->codec_tag = MKTAG(t[0], t[1], t[2], t[3]);
+        }
+    }
+    m_outStream = st;
+    m_frame = av_frame_alloc();
+    m_filtered = av_frame_alloc();
+    m_packet = av_packet_alloc();
+}
+
+void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineSettings &settings)
+{
+    const AVCodec *enc = avcodec_find_encoder_by_name(plan.videoEncoder.c_str());
+    if (!enc)
+        throw EngineFailure(CodeUnsupported, "No encoder for the video codec.",
+                            plan.videoEncoder);
+    const AVPixelFormat pix = choosePixelFormat(enc, m_dec->pix_fmt);
+    const bool x264 = plan.videoEncoder == "libx264";
+    const bool theora = plan.videoEncoder == "libtheora";
+    m_pictureHeight = plan.pictureHeight;
+
+    auto configure = [&](AVCodecContext *c, bool withRates) {
+        c->width = plan.frame.width;
+        c->height = plan.frame.height;
+        c->sample_aspect_ratio = {plan.sarNum, plan.sarDen};
+        c->time_base = {plan.fpsDen, plan.fpsNum};
+        c->framerate = {plan.fpsNum, plan.fpsDen};
+        c->pix_fmt = pix;
+        c->thread_count = settings.threads;
+        if (plan.videoProfile >= 0) {
+            c->profile = plan.videoProfile;
+            c->max_b_frames = 0;
+        }
+        if (settings.globalHeader)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        const int q = plan.quality > 0 ? plan.quality : -1;
+        if (withRates) {
+            if (plan.videoKbps > 0)
+                c->bit_rate = int64_t(plan.videoKbps) * 1000;
+            if (plan.maxKbps > 0)
+                c->rc_max_rate = int64_t(plan.maxKbps) * 1000;
+            if (plan.minKbps > 0)
+                c->rc_min_rate = int64_t(plan.minKbps) * 1000;
+            if (plan.bufferKbit > 0)
+                c->rc_buffer_size = plan.bufferKbit * 1000;
+            if (!x264 && !theora) {
+                if (plan.qMin > 0)
+                    c->qmin = plan.qMin;
+                if (plan.qMax > 0)
+                    c->qmax = std::max(plan.qMax, c->qmin);
+            }
+        }
+        if (!withRates || plan.videoKbps <= 0) {
+            // Constant quality: the quantiser scale of the encoder family.
+            if (x264) {
+                if (q > 0)
+                    av_opt_set_double(c->priv_data, "crf", std::clamp(13 + 3 * q, 0, 51), 0);
+            } else if (theora) {
+                c->flags |= AV_CODEC_FLAG_QSCALE;
+                c->global_quality = std::clamp(11 - (q > 0 ? q : 4), 0, 10) * FF_QP2LAMBDA;
+            } else {
+                c->flags |= AV_CODEC_FLAG_QSCALE;
+                c->global_quality = (q > 0 ? q : 3) * FF_QP2LAMBDA;
+            }
+        }
+    };
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_enc = avcodec_alloc_context3(enc);
+        configure(m_enc, attempt == 0);
+        takeLoggedErrors();
+        const int rc = avcodec_open2(m_enc, enc, nullptr);
+        if (rc >= 0)
+            return;
+        const std::string why = details(rc);
+        avcodec_free_context(&m_enc);
+        if (attempt == 1)
+            throw EngineFailure(CodeEncoderOpen, "The video encoder refused the settings.",
+                                why + ". Encoder " + plan.videoEncoder + ", " +
+                                    std::to_string(plan.frame.width) + "x" +
+                                    std::to_string(plan.frame.height));
+        m_warnings.push_back("The video rate settings do not fit the encoder; its defaults are "
+                             "used.\r\n" +
+                             why + ". Encoder " + plan.videoEncoder);
+    }
+}
+
+void StreamPipeline::openAudioEncoder(const TranscodePlan &plan, const PipelineSettings &settings)
+{
+    const AVCodec *enc = avcodec_find_encoder_by_name(plan.audioEncoder.c_str());
+    if (!enc)
+        throw EngineFailure(CodeUnsupported, "No encoder for the audio codec.",
+                            plan.audioEncoder);
+    const AVSampleFormat fmt = chooseSampleFormat(enc, m_dec->sample_fmt);
+    auto configure = [&](AVCodecContext *c, bool withRates) {
+        c->sample_rate = plan.sampleRate;
+        chooseLayout(enc, plan.channels, &c->ch_layout);
+        c->sample_fmt = fmt;
+        c->time_base = {1, plan.sampleRate};
+        c->thread_count = settings.threads;
+        if (withRates && plan.audioKbps > 0)
+            c->bit_rate = int64_t(plan.audioKbps) * 1000;
+        if (plan.audioProfile >= 0)
+            c->profile = plan.audioProfile;
+        if (settings.globalHeader)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_enc = avcodec_alloc_context3(enc);
+        configure(m_enc, attempt == 0);
+        takeLoggedErrors();
+        const int rc = avcodec_open2(m_enc, enc, nullptr);
+        if (rc >= 0)
+            return;
+        const std::string why = details(rc);
+        avcodec_free_context(&m_enc);
+        if (attempt == 1)
+            throw EngineFailure(CodeEncoderOpen, "The audio encoder refused the settings.",
+                                why + ". Encoder " + plan.audioEncoder + ", " +
+                                    std::to_string(plan.sampleRate) + " Hz, " +
+                                    std::to_string(plan.channels) + " channels");
+        m_warnings.push_back("The audio bit rate does not fit the encoder; its default is "
+                             "used.\r\n" +
+                             why + ". Encoder " + plan.audioEncoder);
+    }
+}
+
+bool StreamPipeline::graphMatches(const AVFrame *f) const
+{
+    if (!m_graph)
+        return false;
+    if (m_type == AVMEDIA_TYPE_VIDEO)
+        return f->width == m_graphWidth && f->height == m_graphHeight &&
+               f->format == m_graphFormat;
+    return f->sample_rate == m_graphRate && f->format == m_graphFormat &&
+           f->ch_layout.nb_channels == m_graphChannels;
+}
+
+void StreamPipeline::buildGraph(const AVFrame *f)
+{
+    avfilter_graph_free(&m_graph);
+    m_src = m_sink = nullptr;
+    m_filterEof = false;
+    m_graph = avfilter_graph_alloc();
+    m_graph->nb_threads = m_settings.threads;
+    const AVRational tb = m_inStream->time_base;
+    const double start = m_settings.startSeconds;
+    const double end = m_settings.endSeconds;
+    const bool hasEnd = end < std::numeric_limits<double>::infinity();
+    std::string srcArgs, chain;
+    const bool video = m_type == AVMEDIA_TYPE_VIDEO;
+    if (video) {
+        AVRational sar = f->sample_aspect_ratio;
+        if (sar.num <= 0 || sar.den <= 0)
+            sar = {1, 1};
+        srcArgs = "video_size=" + std::to_string(f->width) + "x" + std::to_string(f->height) +
+                  ":pix_fmt=" + std::to_string(f->format) + ":time_base=" +
+                  std::to_string(tb.num) + "/" + std::to_string(tb.den) +
+                  ":pixel_aspect=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
+        const int w = m_enc->width, h = m_enc->height;
+        chain = "trim=start=" + num(start) + (hasEnd ? ":end=" + num(end) : "") +
+                ",setpts=PTS-" + num(start) + "/TB";
+        if (f->width != w || f->height != m_pictureHeight)
+            chain += ",scale=" + std::to_string(w) + ":" + std::to_string(m_pictureHeight) +
+                     ":flags=bicubic";
+        if (m_pictureHeight < h)
+            chain += ",pad=" + std::to_string(w) + ":" + std::to_string(h) + ":0:" +
+                     std::to_string((h - m_pictureHeight) / 2 & ~1);
+        chain += ",setsar=" + std::to_string(m_enc->sample_aspect_ratio.num) + "/" +
+                 std::to_string(std::max(1, m_enc->sample_aspect_ratio.den));
+        chain += ",fps=fps=" + std::to_string(m_enc->framerate.num) + "/" +
+                 std::to_string(m_enc->framerate.den);
+        chain += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(m_enc->pix_fmt);
+        m_graphWidth = f->width;
+        m_graphHeight = f->height;
+    } else {
+        srcArgs = "time_base=" + std::to_string(tb.num) + "/" + std::to_string(tb.den) +
+                  ":sample_rate=" + std::to_string(f->sample_rate) +
+                  ":sample_fmt=" + av_get_sample_fmt_name(AVSampleFormat(f->format)) +
+                  ":channel_layout=" + layoutText(f->ch_layout);
+        chain = "atrim=start=" + num(start) + (hasEnd ? ":end=" + num(end) : "") +
+                ",asetpts=PTS-" + num(start) + "/TB";
+        chain += ",aresample=" + std::to_string(m_enc->sample_rate);
+        chain += std::string(",aformat=sample_fmts=") + av_get_sample_fmt_name(m_enc->sample_fmt) +
+                 ":sample_rates=" + std::to_string(m_enc->sample_rate) +
+                 ":channel_layouts=" + layoutText(m_enc->ch_layout);
+        m_graphRate = f->sample_rate;
+        m_graphChannels = f->ch_layout.nb_channels;
+    }
+    m_graphFormat = f->format;
+
+    const AVFilter *bufferSrc = avfilter_get_by_name(video ? "buffer" : "abuffer");
+    const AVFilter *bufferSink = avfilter_get_by_name(video ? "buffersink" : "abuffersink");
+    takeLoggedErrors();
+    int rc = avfilter_graph_create_filter(&m_src, bufferSrc, "in", srcArgs.c_str(), nullptr,
+                                          m_graph);
+    if (rc >= 0)
+        rc = avfilter_graph_create_filter(&m_sink, bufferSink, "out", nullptr, nullptr, m_graph);
+    AVFilterInOut *outputs = avfilter_inout_alloc();
+    AVFilterInOut *inputs = avfilter_inout_alloc();
+    if (rc >= 0) {
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = m_src;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = m_sink;
+        rc = avfilter_graph_parse_ptr(m_graph, chain.c_str(), &inputs, &outputs, nullptr);
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    if (rc >= 0)
+        rc = avfilter_graph_config(m_graph, nullptr);
+    if (rc < 0)
+        throw EngineFailure(CodeProcessing, "The conversion filters cannot be set up.",
+                            details(rc) + ". Filters: " + chain);
+    if (!video && m_enc->frame_size > 0 &&
+        !(m_enc->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+        av_buffersink_set_frame_size(m_sink, unsigned(m_enc->frame_size));
+}
+
+int StreamPipeline::decode(AVPacket *pkt, const PacketSink &sink, const FrameTime &onFrame)
+{
+    int errors = 0;
+    int rc = avcodec_send_packet(m_dec, pkt);
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
+        ++errors;
+        m_lastDecodeError = details(rc);
+    }
+    for (;;) {
+        rc = avcodec_receive_frame(m_dec, m_frame);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            break;
+        if (rc < 0) {
+            ++errors;
+            m_lastDecodeError = details(rc);
+            break;
+        }
+        if (m_frame->decode_error_flags || (m_frame->flags & AV_FRAME_FLAG_CORRUPT)) {
+            ++errors;
+            m_lastDecodeError = "Damaged frame";
+        }
+        filterFrame(m_frame, sink, onFrame);
+    }
+    return errors;
+}
+
+void StreamPipeline::filterFrame(AVFrame *frame, const PacketSink &sink, const FrameTime &onFrame)
+{
+    frame->pts = frame->best_effort_timestamp;
+    if (m_filterEof) {
+        av_frame_unref(frame);
+        return;
+    }
+    if (!graphMatches(frame)) {
+        // First frame, or the stream changed size or format: rebuild, keeping the output.
+        if (m_graph)
+            drainFilters(sink, onFrame);
+        buildGraph(frame);
+    }
+    const int rc = av_buffersrc_add_frame_flags(m_src, frame, 0);
+    av_frame_unref(frame);
+    if (rc < 0 && rc != AVERROR_EOF)
+        throw EngineFailure(CodeProcessing, "Filtering the source failed.", details(rc));
+    drainFilters(sink, onFrame);
+}
+
+void StreamPipeline::drainFilters(const PacketSink &sink, const FrameTime &onFrame)
+{
+    if (!m_sink)
+        return;
+    for (;;) {
+        const int rc = av_buffersink_get_frame(m_sink, m_filtered);
+        if (rc == AVERROR(EAGAIN))
+            break;
+        if (rc == AVERROR_EOF) {
+            m_filterEof = true;
+            m_done = true;
+            break;
+        }
+        if (rc < 0)
+            throw EngineFailure(CodeProcessing, "Filtering the source failed.", details(rc));
+        const AVRational sinkTb = av_buffersink_get_time_base(m_sink);
+        if (m_filtered->pts != AV_NOPTS_VALUE)
+            m_filtered->pts = av_rescale_q(m_filtered->pts, sinkTb, m_enc->time_base);
+        if (m_type == AVMEDIA_TYPE_VIDEO)
+            m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
+        if (m_filtered->pts != AV_NOPTS_VALUE)
+            onFrame(m_filtered->pts * av_q2d(m_enc->time_base));
+        encode(m_filtered, sink);
+        av_frame_unref(m_filtered);
+        ++m_framesOut;
+    }
+}
+
+void StreamPipeline::encode(AVFrame *frame, const PacketSink &sink)
+{
+    const bool video = m_type == AVMEDIA_TYPE_VIDEO;
+    int rc = avcodec_send_frame(m_enc, frame);
+    if (rc < 0 && rc != AVERROR_EOF)
+        throw EngineFailure(CodeProcessing,
+                            video ? "Video encoding failed." : "Audio encoding failed.",
+                            details(rc) + ". Encoder " + m_enc->codec->name);
+    for (;;) {
+        rc = avcodec_receive_packet(m_enc, m_packet);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            break;
+        if (rc < 0)
+            throw EngineFailure(CodeProcessing,
+                                video ? "Video encoding failed." : "Audio encoding failed.",
+                                details(rc) + ". Encoder " + m_enc->codec->name);
+        av_packet_rescale_ts(m_packet, m_enc->time_base, m_outStream->time_base);
+        sink(m_packet);
+        av_packet_unref(m_packet);
+    }
+}
+
+void StreamPipeline::flush(const PacketSink &sink, const FrameTime &onFrame)
+{
+    if (!m_enc)
+        return;
+    if (m_dec && !m_filterEof) {
+        avcodec_send_packet(m_dec, nullptr);
+        for (;;) {
+            const int rc = avcodec_receive_frame(m_dec, m_frame);
+            if (rc < 0)
+                break;
+            filterFrame(m_frame, sink, onFrame);
+        }
+    }
+    if (m_src && !m_filterEof) {
+        if (av_buffersrc_add_frame_flags(m_src, nullptr, 0) < 0)
+            m_filterEof = true;
+        drainFilters(sink, onFrame);
+    }
+    encode(nullptr, sink);
+}
+
+void StreamPipeline::close()
+{
+    avfilter_graph_free(&m_graph);
+    m_src = m_sink = nullptr;
+    avcodec_free_context(&m_dec);
+    avcodec_free_context(&m_enc);
+    av_frame_free(&m_frame);
+    av_frame_free(&m_filtered);
+    av_packet_free(&m_packet);
+    m_outStream = nullptr;
+}
+
+} // namespace qm::engine

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "engine/EngineFailure.h"
+#include "engine/TranscodePlan.h"
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFilterContext;
+struct AVFilterGraph;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace qm::engine {
+
+struct PipelineSettings {
+    int threads = 0;          // codec threads, 0 = one per core
+    double startSeconds = 0;  // range in source timestamps (seconds)
+    double endSeconds = 0;    // +inf = to the end
+    bool globalHeader = false;
+};
+
+// One source stream on its way to the output: copied packet by packet, or decoded, filtered
+// (range trim, size, aspect, frame rate, sample rate, channels, sample format) and encoded.
+class StreamPipeline {
+public:
+    using PacketSink = std::function<void(AVPacket *)>;
+    using FrameTime = std::function<void(double outSeconds)>;
+
+    explicit StreamPipeline(AVMediaType type) : m_type(type) {}
+    ~StreamPipeline() { close(); }
+    StreamPipeline(const StreamPipeline &) = delete;
+    StreamPipeline &operator=(const StreamPipeline &) = delete;
+
+    void attachInput(AVFormatContext *in, int streamIndex);
+    // Adds the output stream to `out` and opens the decoder, filters and encoder the plan asks
+    // for. Throws EngineFailure.
+    void openOutput(AVFormatContext *out, const TranscodePlan &plan,
+                    const PipelineSettings &settings);
+    std::vector<std::string> takeWarnings() { return std::exchange(m_warnings, {}); }
+
+    AVMediaType mediaType() const { return m_type; }
+    bool active() const { return m_outStream != nullptr; }
+    bool isCopy() const { return m_copy; }
+    int inputIndex() const { return m_inIndex; }
+    AVStream *outputStream() const { return m_outStream; }
+    bool done() const { return m_done; }
+    void markDone() { m_done = true; }
+    bool copyStarted() const { return m_copyStarted; }
+    void setCopyStarted() { m_copyStarted = true; }
+    long long framesOut() const { return m_framesOut; }
+
+    // Decodes one packet and passes the frames on; returns the number of decode errors met
+    // (damaged data is skipped). Encoded packets go to `sink`.
+    int decode(AVPacket *pkt, const PacketSink &sink, const FrameTime &onFrame);
+    const std::string &lastDecodeError() const { return m_lastDecodeError; }
+    // Drains decoder, filters and encoder at the end of the input.
+    void flush(const PacketSink &sink, const FrameTime &onFrame);
+    void close();
+
+private:
+    void openVideoEncoder(const TranscodePlan &plan, const PipelineSettings &settings);
+    void openAudioEncoder(const TranscodePlan &plan, const PipelineSettings &settings);
+    void buildGraph(const AVFrame *frame);
+    bool graphMatches(const AVFrame *frame) const;
+    void filterFrame(AVFrame *frame, const PacketSink &sink, const FrameTime &onFrame);
+    void drainFilters(const PacketSink &sink, const FrameTime &onFrame);
+    void encode(AVFrame *frame, const PacketSink &sink);
+
+    AVMediaType m_type;
+    AVFormatContext *m_in = nullptr;
+    int m_inIndex = -1;
+    AVStream *m_inStream = nullptr;
+    AVStream *m_outStream = nullptr;
+    bool m_copy = false;
+    bool m_done = false;
+    bool m_copyStarted = false;
+    bool m_filterEof = false;
+
+    AVCodecContext *m_dec = nullptr;
+    AVCodecContext *m_enc = nullptr;
+    AVFilterGraph *m_graph = nullptr;
+    AVFilterContext *m_src = nullptr;
+    AVFilterContext *m_sink = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVFrame *m_filtered = nullptr;
+    AVPacket *m_packet = nullptr;
+
+    // What the graph was built for, to rebuild it when the decoded frames change.
+    int m_graphWidth = 0, m_graphHeight = 0, m_graphFormat = -1;
+    int m_graphRate = 0, m_graphChannels = 0;
+
+    PipelineSettings m_settings;
+    int m_pictureHeight = 0;
+    long long m_framesOut = 0;
+    std::string m_lastDecodeError;
+    std::vector<std::string> m_warnings;
+};
+
+} // namespace qm::engine
