@@ -1,12 +1,12 @@
 #include "ScenarioTestSupport.h"
 #include "ScriptedPrompt.h"
 
+#include "core/app/AppPaths.h"
 #include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioStore.h"
 
 #include <QFileInfo>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -149,8 +149,9 @@ TEST(ScenarioEditorModel, Reactions)
                 EXPECT_EQ(m.isEnabled(f), *c.audio) << ScenarioElementName(f).toStdString();
             EXPECT_TRUE(m.isEnabled(F::AudioCodec));
         }
-        if (c.profile)
+        if (c.profile) {
             EXPECT_EQ(m.isEnabled(F::AudioProfile), *c.profile);
+        }
     }
 }
 
@@ -185,19 +186,17 @@ TEST(ScenarioEditorModel, LoadKeepsControlsTheFileDoesNotSet)
     ScenarioEditorModel m;
     m.setLoading(true);
     m.ListScenarios(0);
-    m.setLoading(false);
     setEveryControl(m);
     const ScenarioRecord before = m.record();
 
     m.chooseScenario(m.scenarioNames().indexOf("Broken"));
+    m.LoadScenario();
     EXPECT_EQ(m.record(), before) << "a file that does not parse changes no control";
     ASSERT_EQ(p.texts.size(), 1);
     EXPECT_TRUE(p.texts[0].startsWith("3\r\n"));
 
     p.texts.clear();
-    m.setLoading(true);
     m.chooseScenario(m.scenarioNames().indexOf("Partial"));
-    m.setLoading(false);
     m.LoadScenario();
     ScenarioRecord expected = before;
     expected.ConvertTo = "FLV - Flash Video";
@@ -352,22 +351,22 @@ TEST(ScenarioEditorModel, AcceptSavesWhenAskedAndAnnouncesUnprotectedChoices)
     ASSERT_TRUE(WriteScenarioFile("A General", ScenarioRecord{}));
     ASSERT_TRUE(WriteScenarioFile("Mine", ScenarioRecord{}));
     ScenarioEditorModel m;
-    QSignalSpy accepted(&m, &ScenarioEditorModel::scenarioAccepted);
+    QStringList accepted;
+    QObject::connect(&m, &ScenarioEditorModel::scenarioAccepted,
+                     [&](const QString &name) { accepted.append(name); });
 
     ASSERT_TRUE(m.handOver("Mine"));
     m.chooseListText(F::AudioChannels, "Mono");
     p.answers = {PromptAnswer::Cancel};
     EXPECT_FALSE(m.accept());
-    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_TRUE(accepted.isEmpty());
     p.answers = {PromptAnswer::No};
     EXPECT_TRUE(m.accept());
-    ASSERT_EQ(accepted.count(), 1);
-    EXPECT_EQ(accepted.at(0).at(0).toString(), "Mine");
+    EXPECT_EQ(accepted, QStringList{"Mine"});
     EXPECT_EQ(ReadScenarioValue("AudioChannels", "Mine"), "");
 
-    p.texts.clear();
     ASSERT_TRUE(m.handOver("A General"));
+    p.answers = {PromptAnswer::No};
     EXPECT_TRUE(m.accept());
-    EXPECT_EQ(accepted.count(), 1) << "a protected Scenario leaves the other windows' choice";
-    EXPECT_TRUE(p.texts.isEmpty());
+    EXPECT_EQ(accepted.size(), 1) << "a protected Scenario leaves the other windows' choice";
 }

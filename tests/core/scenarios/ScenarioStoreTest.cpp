@@ -16,11 +16,11 @@ using namespace qm::test;
 TEST(ScenarioStore, ListsXmlFilesByNameInOneOrder)
 {
     freshScensFolder();
-    for (const char *name : {"b.xml", "A General.xml", "a second.xml", "C.xml", "notes.txt",
-                             "upper.XML", ".xml"})
-        writeRawScenario(QString(name).chopped(4), "x");
-    QFile::rename(ScensFolder() + "/notes.txt.xml", ScensFolder() + "/notes.txt");
-    QFile::rename(ScensFolder() + "/upper.XML.xml", ScensFolder() + "/upper.XML");
+    for (const char *file : {"b.xml", "A General.xml", "a second.xml", "C.xml", "notes.txt",
+                             "upper.XML", ".xml"}) {
+        QFile f(ScensFolder() + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     QDir().mkpath(ScensFolder() + "/folder.xml");
 
     EXPECT_EQ(ListScenarioNames(), (QStringList{"A General", "a second", "b", "C"}));
@@ -57,7 +57,8 @@ TEST(ScenarioStore, NamesNeverReachOutsideTheFolder)
 {
     freshScensFolder();
     const QString outside = AppDir() + "/evil.xml";
-    for (const QString name : {"../evil", "sub/evil", "/tmp/evil", QString("a") + QChar(0), ""}) {
+    const QStringList names{"../evil", "sub/evil", "/tmp/evil", QString("a") + QChar(0), ""};
+    for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(ScenarioFilePath(name).isEmpty());
         QString error;

@@ -8,11 +8,24 @@
 #include <QFile>
 #include <QString>
 
+#include <ostream>
+
+namespace qm {
+// Readable failure output: the fields that are not empty, by element name.
+inline void PrintTo(const ScenarioRecord &r, std::ostream *os)
+{
+    for (const ScenarioField f : AllScenarioFields())
+        *os << "\n  " << ScenarioElementName(f).toStdString() << "=[" << r.value(f).toStdString()
+            << "]";
+}
+} // namespace qm
+
 namespace qm::test {
 
 // A fresh AppDir/Scens for one test; the tests run one a process, so it starts empty.
 inline QString freshScensFolder()
 {
+    QFile::remove(ScensFolder()); // a test may have put a file in the folder's place
     QDir(ScensFolder()).removeRecursively();
     QDir().mkpath(ScensFolder());
     return ScensFolder();
