@@ -1,0 +1,80 @@
+#include "MediaFixtures.h"
+#include "ScenarioTestSupport.h"
+#include "ScriptedPrompt.h"
+
+#include "core/conversion/ConversionEngine.h"
+#include "core/scenarios/BundledScenarios.h"
+#include "core/scenarios/ScenarioEditorModel.h"
+#include "core/scenarios/ScenarioEngineSettings.h"
+#include "core/scenarios/ScenarioStore.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
+{
+    const QString clip = makeClip("bundled-source.mkv", 1.0, true, true, "320x240",
+                                  {"-c:v", "mpeg4", "-c:a", "mp2"});
+    ASSERT_FALSE(clip.isEmpty());
+    QDir(ScensFolder()).removeRecursively();
+    LayOutBundledScenarios(ScensFolder());
+    const QString out = scratchDir();
+    ScriptedPrompt p;
+    ScenarioEditorModel editor;
+    for (const QString &name : BundledScenarioNames()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(editor.handOver(name));
+        const ScenarioRecord s = editor.record();
+        const QString extension = s.ConvertTo.section(' ', 0, 0).toLower();
+        const QString target = out + "/" + QString(name).replace(' ', '_') + "." + extension;
+
+        ConversionEngine engine;
+        WriteScenarioSettings(s, engine);
+        engine.setDestinationFile(target);
+        ASSERT_EQ(engine.OpenSource(clip), 0);
+        engine.setSourceFile(clip);
+        QEventLoop loop;
+        bool done = false;
+        QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
+            done = true;
+            loop.quit();
+        });
+        QObject::connect(&engine, &ConversionEngine::Error, &loop,
+                         [](int code, const QString &message) {
+                             if (code != 6)
+                                 ADD_FAILURE() << message.toStdString();
+                         });
+        engine.PrepareConvert();
+        engine.StartConvert();
+        if (!done) {
+            QTimer::singleShot(300000, &loop, &QEventLoop::quit); // a hang fails, not blocks
+            loop.exec();
+        }
+        ASSERT_TRUE(done);
+
+        const QJsonObject probe = QJsonDocument::fromJson(ffprobeJson(target).toUtf8()).object();
+        const QJsonArray streams = probe.value("streams").toArray();
+        ASSERT_FALSE(streams.isEmpty()) << target.toStdString();
+        bool hasVideo = false;
+        for (const auto &st : streams) {
+            const QJsonObject stream = st.toObject();
+            if (stream.value("codec_type").toString() != "video")
+                continue;
+            hasVideo = true;
+            // A sized resolution entry gives that frame size; "Same" keeps the source's.
+            const bool sized = s.ManualResX != "-1";
+            EXPECT_EQ(stream.value("width").toInt(), sized ? s.ManualResX.toInt() : 320);
+            EXPECT_EQ(stream.value("height").toInt(), sized ? s.ManualResY.toInt() : 240);
+        }
+        EXPECT_EQ(hasVideo, s.VideoCodec != "Empty");
+    }
+}
