@@ -1,5 +1,8 @@
 #include "core/items/ItemsListFile.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qm
 {
 
@@ -45,6 +48,19 @@ void appendField(QString &out, const char *tag, const QString &value)
     out += QLatin1String("</");
     out += t;
     out += QLatin1Char('>');
+}
+
+// The field whose tag is `name` (compared without case), -1 when none.
+int fieldIndex(QStringView name)
+{
+    if (name.isEmpty() || name.size() > 13)
+        return -1;
+    for (int f = 0; f < ItemColumnCount; ++f) {
+        const QLatin1String tag(kFields[f].tag);
+        if (tag.size() == name.size() && name.compare(tag, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return -1;
 }
 
 // Basic Val() of a whole number text: leading blanks, sign and digits; 0 when none.
@@ -145,16 +161,47 @@ QString listText(const QList<ItemRow> &rows)
 
 ItemRow parseRecord(QStringView record)
 {
+    // One pass over the record finds the first opening and the first closing tag of every
+    // field, as GetTagValue would one field at a time: "<name>" starts at a '<' and ends at
+    // the next '>', because no tag name holds a '>'.
+    qsizetype valueStart[ItemColumnCount];
+    qsizetype valueEnd[ItemColumnCount];
+    std::fill(std::begin(valueStart), std::end(valueStart), -1);
+    std::fill(std::begin(valueEnd), std::end(valueEnd), -1);
+    if (record.size() > 4) {
+        for (qsizetype p = record.indexOf(QLatin1Char('<')); p >= 0;
+             p = record.indexOf(QLatin1Char('<'), p + 1)) {
+            const qsizetype q = record.indexOf(QLatin1Char('>'), p + 1);
+            if (q < 0)
+                break;
+            QStringView name = record.mid(p + 1, q - p - 1);
+            const bool closing = name.startsWith(QLatin1Char('/'));
+            if (closing)
+                name = name.mid(1);
+            const int f = fieldIndex(name);
+            if (f < 0)
+                continue;
+            if (closing) {
+                if (valueEnd[f] < 0)
+                    valueEnd[f] = p;
+            } else if (valueStart[f] < 0) {
+                valueStart[f] = q + 1;
+            }
+        }
+    }
     ItemRow row;
-    for (const Field &f : kFields) {
-        const QString value = decodeValue(GetTagValue(QLatin1String(f.tag), record));
-        if (f.column == ColInc) {
+    for (int f = 0; f < ItemColumnCount; ++f) {
+        QString value;
+        if (valueStart[f] >= 0 && valueEnd[f] >= valueStart[f])
+            value = decodeValue(record.mid(valueStart[f], valueEnd[f] - valueStart[f]).toString());
+        const int column = kFields[f].column;
+        if (column == ColInc) {
             row.mark = value == QLatin1String("1") ? IconMarked : IconUnmarked;
-        } else if (f.column == ColType) {
+        } else if (column == ColType) {
             int type = 0;
             row.type = wholeNumber(value, &type) ? type : IconNone;
         } else {
-            row[f.column] = value;
+            row[column] = value;
         }
     }
     row[COL_PERCENT] = QStringLiteral("0");
