@@ -1,7 +1,9 @@
 #include "platform/QtSoundPlayer.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
@@ -14,6 +16,9 @@ void QtSoundPlayer::play(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
+        return;
+    // Without a sound device a sound would never start, nor end and clean itself up.
+    if (QMediaDevices::defaultAudioOutput().isNull())
         return;
     if (info.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0)
         playWave(info.absoluteFilePath());
