@@ -1,10 +1,60 @@
+#include "core/app/AppPaths.h"
+#include "core/app/CommandLine.h"
+#include "core/app/EditionProfile.h"
+#include "core/common/Dialogs.h"
+#include "core/common/Prompt.h"
+#include "core/common/ShellOpen.h"
+#include "gui/app/AppStartup.h"
+#include "gui/app/MainWindow.h"
+#include "gui/common/QtDialogs.h"
+#include "gui/common/QtPrompt.h"
+#include "platform/DesktopShellOpener.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
+    // --help works without a display, so it is answered before Qt starts.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(qPrintable(qm::UsageText()), stdout);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Quillmoor 1.0"));
-    label.show();
-    return app.exec();
+    const qm::CommandLine commandLine = qm::ParseCommandLine(app.arguments().mid(1));
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(commandLine.error),
+                     qPrintable(qm::UsageText()));
+        return 2;
+    }
+    if (!commandLine.appDir.isEmpty())
+        qm::setAppDir(commandLine.appDir);
+
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
+    // Closing the main window ends the program even while a tray icon is shown.
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    qm::QtPrompt prompt;
+    qm::QtDialogs dialogs;
+    qm::DesktopShellOpener shellOpener;
+    qm::installPrompt(&prompt);
+    qm::installDialogs(&dialogs);
+    qm::installShellOpener(&shellOpener);
+
+    std::unique_ptr<qm::MainWindow> mainWindow = qm::StartApplication(commandLine);
+    int result = 1;
+    if (mainWindow)
+        result = app.exec();
+
+    mainWindow.reset();
+    qm::installShellOpener(nullptr);
+    qm::installDialogs(nullptr);
+    qm::installPrompt(nullptr);
+    return result;
 }

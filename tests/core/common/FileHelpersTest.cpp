@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "TestEnvironment.h"
 
 #include "core/common/FileSystem.h"
@@ -171,6 +172,7 @@ TEST(PathHistory, HoldsSixteenAndMovesAKnownFolderToTheTop)
 TEST(PathHistory, DefaultFileLivesInAppDir)
 {
     EXPECT_EQ(PathHistoryFile(), test::appDir() + "/PathHistory");
+    QFile::remove(PathHistoryFile());
     SavePathHistory("/x/");
     EXPECT_EQ(LoadPathHistory(), QStringList{"/x/"});
 }

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "core/common/PathText.h"
 #include "core/common/SizeText.h"
 #include "core/common/TimeText.h"

@@ -1,0 +1,61 @@
+#include "core/app/FirstStart.h"
+
+#include "core/app/AppPaths.h"
+#include "core/common/FileSystem.h"
+#include "core/common/PathHistory.h"
+#include "core/common/TextFile.h"
+#include "core/conversion/EndOfRunSound.h"
+#include "core/scenarios/BundledScenarios.h"
+#include "core/settings/RegistryRoutines.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstring>
+
+namespace qm {
+
+bool EnsureScensFolder()
+{
+    const QString scens = AppDirPath(QStringLiteral("Scens"));
+    if (IsFolder(scens))
+        return true;
+    // The bundled set goes only into a folder that did not exist before.
+    if (LayOutBundledScenarios(scens) > 0)
+        return true;
+    if (CreateFolderPath(scens) != 0)
+        return false;
+    WriteTextFile(QString(), scens + QStringLiteral("/A General"));
+    return true;
+}
+
+bool PrepareAppDir(QString *errorMessage)
+{
+    const QString dir = AppDir();
+    const int err = CreateFolderPath(dir);
+    if (err != 0) {
+        if (errorMessage)
+            *errorMessage = QStringLiteral("The program folder %1 cannot be created: %2.")
+                                .arg(dir, QString::fromLocal8Bit(std::strerror(err)));
+        return false;
+    }
+    // A folder we cannot write to would lose every list and Scenario the user makes.
+    QTemporaryFile probe(dir + QStringLiteral("/.write-test-XXXXXX"));
+    if (!probe.open()) {
+        if (errorMessage)
+            *errorMessage =
+                QStringLiteral("The program folder %1 cannot be written to.").arg(dir);
+        return false;
+    }
+    probe.close();
+
+    CreateFolderPath(AppDirPath(QStringLiteral("Main")));
+    EnsureScensFolder();
+    LayOutBundledSound(dir);
+    if (!QFileInfo::exists(PathHistoryFile()))
+        LoadPathHistory(); // creates it empty
+    CreateProgramKeys();
+    return true;
+}
+
+} // namespace qm

@@ -1,0 +1,274 @@
+#include "core/settings/RegistryRoutines.h"
+
+#include "core/app/EditionProfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <memory>
+
+namespace qm {
+
+namespace {
+
+// The empty value that marks a key as existing, like the unnamed value of a registry key.
+const QString kKeyMarker = QStringLiteral("(Default)");
+
+// Values of the types INI text cannot tell apart are kept as a one-entry map keyed by the
+// type's name; REG_SZ is plain text and REG_BINARY a byte array.
+const QString kExpand = QStringLiteral("REG_EXPAND_SZ");
+const QString kDword = QStringLiteral("REG_DWORD");
+const QString kMulti = QStringLiteral("REG_MULTI_SZ");
+
+// Opens the file of a key root "SOFTWARE\<company>\<application>"; nullptr for any other root.
+std::unique_ptr<QSettings> openStore(const QString &keyRoot)
+{
+    const QStringList parts = keyRoot.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (parts.size() != 3 || parts[0].compare(QLatin1String("SOFTWARE"), Qt::CaseInsensitive))
+        return nullptr;
+    return std::make_unique<QSettings>(ConfigFilePath(parts[1], parts[2]), QSettings::IniFormat);
+}
+
+QString expandEnvironment(QString text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}|\\$([A-Za-z_][A-Za-z0-9_]*)|%([^%]+)%"));
+    QString out;
+    qsizetype last = 0;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString name = m.captured(1);
+        if (name.isEmpty())
+            name = m.captured(2);
+        if (name.isEmpty())
+            name = m.captured(3);
+        out += text.mid(last, m.capturedStart() - last);
+        // An unknown variable stays as written, as the system's expansion does.
+        out += qEnvironmentVariableIsSet(name.toLocal8Bit().constData())
+                   ? qEnvironmentVariable(name.toLocal8Bit().constData())
+                   : m.captured(0);
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return out;
+}
+
+QString textOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+} // namespace
+
+QString ConfigFilePath(const QString &company, const QString &application)
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QLatin1Char('/') + company + QLatin1Char('/') + application +
+           QStringLiteral(".conf");
+}
+
+QString ProgramKeyRoot()
+{
+    const EditionProfile &p = editionProfile();
+    return QStringLiteral("SOFTWARE\\") + p.g_sAppCompany + QLatin1Char('\\') + p.g_sAppName;
+}
+
+QString SettingsFilePath()
+{
+    const auto store = openStore(ProgramKeyRoot());
+    return store->fileName();
+}
+
+RegistryRoutines::RegistryRoutines()
+    : KeyRoot(ProgramKeyRoot()), Subkey(QStringLiteral("General"))
+{
+}
+
+QString RegistryRoutines::group(const QString &sub) const
+{
+    QStringList pieces = sub.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return pieces.join(QLatin1Char('/'));
+}
+
+bool RegistryRoutines::keyExists(const QString &sub) const
+{
+    const auto store = openStore(KeyRoot);
+    if (!store || !QFileInfo::exists(store->fileName()))
+        return false;
+    const QString g = group(sub);
+    if (g.isEmpty())
+        return true;
+    return store->contains(g + QLatin1Char('/') + kKeyMarker);
+}
+
+bool RegistryRoutines::KeyExists() const { return keyExists(Subkey); }
+
+QVariant RegistryRoutines::GetRegistryValue(const QString &ValueName,
+                                            const QVariant &DefaultValue) const
+{
+    if (ValueName.isEmpty() || !keyExists(Subkey))
+        return DefaultValue;
+    const auto store = openStore(KeyRoot);
+    const QString g = group(Subkey);
+    const QString key = g.isEmpty() ? ValueName : g + QLatin1Char('/') + ValueName;
+    const QVariant stored = store->value(key);
+    if (!stored.isValid())
+        return DefaultValue;
+
+    if (stored.typeId() == QMetaType::QByteArray)
+        return stored; // REG_BINARY
+    if (stored.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = stored.toMap();
+        if (map.contains(kDword))
+            return QVariant(qint32(map.value(kDword).toLongLong()));
+        if (map.contains(kExpand)) {
+            const QString text = map.value(kExpand).toString();
+            return text.isEmpty() ? DefaultValue : QVariant(expandEnvironment(text));
+        }
+        if (map.contains(kMulti)) {
+            QString text = map.value(kMulti).toString();
+            QString first = text;
+            if (TrimNull(first).isEmpty())
+                return DefaultValue;
+            while (text.endsWith(QChar(0)))
+                text.chop(1);
+            return text;
+        }
+        return DefaultValue;
+    }
+    const QString text = textOf(stored);
+    return text.isEmpty() ? DefaultValue : QVariant(text);
+}
+
+bool RegistryRoutines::SetRegistryValue(const QString &ValueName, const QVariant &value,
+                                        int DType)
+{
+    if (!KeyExists() || ValueName.isEmpty() || ValueName == kKeyMarker)
+        return false;
+    QVariant stored;
+    switch (DType) {
+    case REG_SZ:
+        stored = textOf(value);
+        break;
+    case REG_EXPAND_SZ:
+        stored = QVariantMap{{kExpand, textOf(value)}};
+        break;
+    case REG_MULTI_SZ:
+        stored = QVariantMap{{kMulti, textOf(value)}};
+        break;
+    case REG_BINARY:
+        stored = value.toByteArray();
+        break;
+    case REG_DWORD:
+        stored = QVariantMap{{kDword, qint64(qint32(value.toLongLong()))}};
+        break;
+    default:
+        return true; // an unknown type writes nothing and reports success
+    }
+    const auto store = openStore(KeyRoot);
+    const QString g = group(Subkey);
+    store->setValue(g.isEmpty() ? ValueName : g + QLatin1Char('/') + ValueName, stored);
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+QString RegistryRoutines::TrimNull(QString &item)
+{
+    const qsizetype nul = item.indexOf(QChar(0));
+    if (nul >= 0)
+        item.truncate(nul);
+    return item;
+}
+
+bool RegistryRoutines::CreateKey(const QString &KeyName)
+{
+    const auto store = openStore(KeyRoot);
+    if (!store)
+        return false;
+    const QString g = group(KeyName.isEmpty() ? Subkey : KeyName);
+    // Every key along the path gets its marker, so each of them exists.
+    QString path;
+    for (const QString &piece : g.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += (path.isEmpty() ? QString() : QStringLiteral("/")) + piece;
+        if (!store->contains(path + QLatin1Char('/') + kKeyMarker))
+            store->setValue(path + QLatin1Char('/') + kKeyMarker, QString());
+    }
+    if (g.isEmpty() && !QFileInfo::exists(store->fileName()))
+        store->setValue(kKeyMarker, QString());
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+bool RegistryRoutines::DeleteKey(const QString &KeyName)
+{
+    const QString g = group(KeyName);
+    if (g.isEmpty() || !keyExists(KeyName))
+        return false;
+    const auto store = openStore(KeyRoot);
+    store->remove(g);
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+bool RegistryRoutines::DeleteValue(const QString &ValueName)
+{
+    if (!KeyExists() || ValueName.isEmpty() || ValueName == kKeyMarker)
+        return false;
+    const auto store = openStore(KeyRoot);
+    const QString g = group(Subkey);
+    store->remove(g.isEmpty() ? ValueName : g + QLatin1Char('/') + ValueName);
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+QStringList RegistryRoutines::EnumRegistryKeys(const QString &KeyPath) const
+{
+    if (!keyExists(KeyPath))
+        return {};
+    const auto store = openStore(KeyRoot);
+    const QString g = group(KeyPath);
+    if (!g.isEmpty())
+        store->beginGroup(g);
+    return store->childGroups();
+}
+
+QMap<QString, QVariant> RegistryRoutines::EnumRegistryValues(const QString &KeyPath) const
+{
+    QMap<QString, QVariant> values;
+    if (!keyExists(KeyPath))
+        return values;
+    RegistryRoutines reader = *this;
+    reader.Subkey = KeyPath;
+    const auto store = openStore(KeyRoot);
+    const QString g = group(KeyPath);
+    if (!g.isEmpty())
+        store->beginGroup(g);
+    for (const QString &name : store->childKeys()) {
+        if (name != kKeyMarker)
+            values.insert(name, reader.GetRegistryValue(name));
+    }
+    return values;
+}
+
+bool CreateProgramKeys()
+{
+    RegistryRoutines reg;
+    bool ok = true;
+    for (const char *name : {"General", "Events", "IDv Tags", "Display"}) {
+        reg.Subkey = QString::fromLatin1(name);
+        if (!reg.KeyExists())
+            ok = reg.CreateKey() && ok;
+    }
+    return ok;
+}
+
+} // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+// The per-user store of application settings: application name, section, key, text value.
+// It is the INI file $XDG_CONFIG_HOME/Brenwick/UserSettings.conf with one group per application name
+// and section.
+
+QString GetSetting(const QString &appName, const QString &section, const QString &key,
+                   const QString &defaultValue = QString());
+void SaveSetting(const QString &appName, const QString &section, const QString &key,
+                 const QString &value);
+
+// The application name under which the file dialogs keep "path"/"last_path".
+QString DialogSettingsAppName();
+
+// The camera's capture file: Quillmoor / Camera / CaptureFile (default: capture.avi in the
+// user's videos folder, or home folder).
+QString LoadCaptureFile();
+void SaveCaptureFile(const QString &path);
+
+// The open dialog's initial folder: path / last_path (default: the home folder with '/').
+QString LoadLastPath();
+void SaveLastPath(const QString &folder);
+
+} // namespace qm

@@ -1,0 +1,348 @@
+#include "gui/app/MainWindow.h"
+
+#include "core/app/AppPaths.h"
+#include "core/app/AppState.h"
+#include "core/app/EditionProfile.h"
+#include "core/app/FirstStart.h"
+#include "core/common/DestinationFolder.h"
+#include "core/common/Prompt.h"
+#include "core/common/TimeText.h"
+#include "core/settings/AppOptions.h"
+#include "gui/app/SplashWindow.h"
+#include "gui/common/OleColor.h"
+#include "gui/common/PathHistoryCombo.h"
+#include "gui/common/WindowHelpers.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+QLabel *makeLink(const QString &name, const QString &text, const QString &tip, QWidget *parent)
+{
+    auto *link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()),
+                            parent);
+    link->setObjectName(name);
+    link->setToolTip(tip);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return link;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(AppTitle());
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("picMain"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 6, 8, 4);
+    layout->setSpacing(6);
+
+    m_picTitle = new QFrame(central);
+    m_picTitle->setObjectName(QStringLiteral("picTitle"));
+    m_picTitle->setFixedHeight(TwipsToPixels(375));
+    m_lblTitle = new QLabel(AppTitle(), m_picTitle);
+    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = m_lblTitle->font();
+    titleFont.setBold(true);
+    m_lblTitle->setFont(titleFont);
+    auto *titleLayout = new QHBoxLayout(m_picTitle);
+    titleLayout->setContentsMargins(8, 0, 8, 0);
+    titleLayout->addWidget(m_lblTitle);
+    layout->addWidget(m_picTitle);
+
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(TwipsToPixels(40));
+    m_picItems = new QWidget(central);
+    m_picItems->setObjectName(QStringLiteral("picItems"));
+    auto *itemsLayout = new QVBoxLayout(m_picItems);
+    itemsLayout->setContentsMargins(0, 0, 0, 0);
+    m_picControl = new QWidget(central);
+    m_picControl->setObjectName(QStringLiteral("PicControl"));
+    m_picControl->setFixedWidth(TwipsToPixels(3480));
+    m_picControl->hide();
+    middle->addWidget(m_picItems, 1);
+    middle->addWidget(m_picControl);
+    layout->addLayout(middle, 1);
+
+    buildBottomPanel();
+    layout->addWidget(m_picButtom);
+    setCentralWidget(central);
+    buildStatusBar();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildBottomPanel()
+{
+    m_picButtom = new QFrame(this);
+    m_picButtom->setObjectName(QStringLiteral("picButtom"));
+    m_picButtom->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(m_picButtom);
+    grid->setContentsMargins(10, 8, 10, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+
+    auto *label2 = new QLabel(QStringLiteral("Destination:"), m_picButtom);
+    label2->setObjectName(QStringLiteral("Label2"));
+    m_txtToPath = new QComboBox(m_picButtom);
+    m_txtToPath->setObjectName(QStringLiteral("txtToPath"));
+    m_txtToPath->setEditable(true);
+    m_txtToPath->setInsertPolicy(QComboBox::NoInsert);
+    m_txtToPath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *cmdSelectPath = new QPushButton(QStringLiteral("..."), m_picButtom);
+    cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
+    cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
+    auto *lblOpenDest = makeLink(QStringLiteral("lblOpenDestinationDestinationFolder"),
+                                 QStringLiteral("Open destination folder"),
+                                 QStringLiteral("Open destination folder"), m_picButtom);
+
+    auto *label3 = new QLabel(QStringLiteral("Converting Scenario:"), m_picButtom);
+    label3->setObjectName(QStringLiteral("Label3"));
+    m_cboScens = new QComboBox(m_picButtom);
+    m_cboScens->setObjectName(QStringLiteral("cboScens"));
+    m_cboScens->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *cmdEditScen = new QPushButton(QStringLiteral("Edit"), m_picButtom);
+    cmdEditScen->setObjectName(QStringLiteral("cmdEditScen"));
+    cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
+    auto *lblScenInfo = makeLink(QStringLiteral("lblScenInfo"),
+                                 QStringLiteral("Scenario Properties"),
+                                 QStringLiteral("Scenario properties"), m_picButtom);
+
+    auto *cmdWizard = new QPushButton(QStringLiteral("Wizard"), m_picButtom);
+    cmdWizard->setObjectName(QStringLiteral("cmdWizard"));
+    m_cmdConvert = new QPushButton(QStringLiteral("Convert"), m_picButtom);
+    m_cmdConvert->setObjectName(QStringLiteral("cmdConvert"));
+    m_cmdConvert->setToolTip(QStringLiteral("Convert the video list to selected scenario"));
+    QFont bold = m_cmdConvert->font();
+    bold.setBold(true);
+    m_cmdConvert->setFont(bold);
+    m_cmdAbort = new QPushButton(QStringLiteral("Abort"), m_picButtom);
+    m_cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
+    for (QPushButton *b : {cmdWizard, m_cmdConvert, m_cmdAbort})
+        b->setMinimumWidth(TwipsToPixels(1400));
+
+    grid->addWidget(label2, 0, 0);
+    grid->addWidget(m_txtToPath, 0, 1);
+    grid->addWidget(cmdSelectPath, 0, 2);
+    grid->addWidget(lblOpenDest, 1, 1);
+    grid->addWidget(label3, 2, 0);
+    grid->addWidget(m_cboScens, 2, 1);
+    grid->addWidget(cmdEditScen, 2, 2);
+    grid->addWidget(lblScenInfo, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdWizard);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdConvert);
+    buttons->addWidget(m_cmdAbort);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+
+    // "...": choose a folder, put it first in the history and into the combo.
+    connect(cmdSelectPath, &QPushButton::clicked, this, [this] {
+        const QString folder = ChooseDestinationFolder(m_txtToPath->currentText());
+        if (folder.isEmpty())
+            return;
+        LoadPathHistory(m_txtToPath);
+        m_txtToPath->setEditText(folder);
+    });
+    // "Open destination folder": offer to create a missing folder, then open it.
+    connect(lblOpenDest, &QLabel::linkActivated, this, [this] {
+        const QString before = m_txtToPath->currentText();
+        const QString folder = OpenDestinationFolder(before, true);
+        if (folder.isEmpty())
+            return;
+        LoadPathHistory(m_txtToPath);
+        m_txtToPath->setEditText(folder);
+    });
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("cStatusBar1"));
+    const char *texts[3] = {"0 Items.", "", "Ready."};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(QString::fromLatin1(texts[i]), bar);
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        m_panels[i]->setFrameShape(QFrame::StyledPanel);
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
+    }
+    m_panels[0]->setMinimumWidth(150);
+    m_panels[1]->setMinimumWidth(300);
+    bar->addWidget(m_panels[0]);
+    bar->addWidget(m_panels[1]);
+    bar->addWidget(m_panels[2], 1);
+}
+
+QLabel *MainWindow::statusPanel(int index) const
+{
+    return index >= 1 && index <= 3 ? m_panels[index - 1] : nullptr;
+}
+
+void MainWindow::setStatusPanelText(int index, const QString &text)
+{
+    if (QLabel *panel = statusPanel(index))
+        panel->setText(text);
+}
+
+void MainWindow::setCentralContent(QWidget *content)
+{
+    QLayout *itemsLayout = m_picItems->layout();
+    while (QLayoutItem *item = itemsLayout->takeAt(0)) {
+        if (QWidget *old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    if (content)
+        itemsLayout->addWidget(content);
+}
+
+void MainWindow::applyView()
+{
+    const QColor back = ProfileBackColor();
+    if (back.isValid()) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, back);
+        setPalette(pal);
+    }
+    const AppOptions &o = appOptions();
+    resize(TwipsToPixels(MainWidthOrDefault(o.MainWidth)),
+           TwipsToPixels(MainHeightOrDefault(o.MainHeight)));
+    m_picTitle->setVisible(o.DisplayTitle);
+    m_picControl->setVisible(o.DisplayPlayer);
+}
+
+void MainWindow::Load()
+{
+    EnsureScensFolder();
+    GetOptions();
+    SetFormIcon32(this, QStringLiteral("AAA"));
+    applyView();
+    setWindowTitle(AppTitle());
+    m_lblTitle->setText(AppTitle());
+
+    LoadPathHistory(m_txtToPath);
+    if (m_txtToPath->currentText().isEmpty())
+        m_txtToPath->setEditText(AppDir() + QLatin1Char('/'));
+
+    ShowStatus(QStringLiteral("Loading GUI..."));
+    setStatusPanelText(1, QStringLiteral("0 Items."));
+    setStatusPanelText(3, QStringLiteral("Ready."));
+
+    ShowStatus(QStringLiteral("Loading bars..."));
+    ShowStatus(QStringLiteral("Loading player..."));
+    ShowStatus(QStringLiteral("Loading scenarios..."));
+    // The Scenario list fills cboScens here, then calls selectMainScen().
+    selectMainScen();
+
+    ShowStatus(QStringLiteral("Loading properties..."));
+    SetComboHeight(m_cboScens, 50);
+
+    setStatusPanelText(2, QStringLiteral("Total Time Length: ") + QStringLiteral("00:00:00"));
+}
+
+void MainWindow::selectMainScen()
+{
+    const int index = m_cboScens->findText(LoadMainScen());
+    if (index >= 0)
+        m_cboScens->setCurrentIndex(index);
+}
+
+void MainWindow::startHidden()
+{
+    show();
+    setWindowState(windowState() | Qt::WindowMinimized);
+    hide();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(windowIcon(), this);
+        m_tray->setObjectName(QStringLiteral("trayIcon"));
+        m_tray->setToolTip(AppTitle());
+        auto *menu = new QMenu(this);
+        menu->addAction(QStringLiteral("Show"), this, &MainWindow::showFromTray);
+        menu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+        m_tray->setContextMenu(menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger ||
+                        reason == QSystemTrayIcon::DoubleClick)
+                        showFromTray();
+                });
+    }
+    m_tray->show();
+}
+
+void MainWindow::showFromTray()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    showNormal();
+    raise();
+    activateWindow();
+    if (m_tray)
+        m_tray->hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    const QString question = QStringLiteral("Are you sure you want to exit '") + AppTitle() +
+                             QStringLiteral("' ?");
+    if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes) {
+        g_bExiting = false;
+        event->ignore();
+        return;
+    }
+    g_bExiting = true;
+    emit exitConfirmed();
+    unload();
+    event->accept();
+}
+
+void MainWindow::unload()
+{
+    m_unloaded = true;
+    const Qt::WindowStates state = windowState();
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+        isVisible())
+        SaveWidthHeight(PixelsToTwips(width()), PixelsToTwips(height()));
+    SaveMainScen(m_cboScens->currentText());
+    emit unloading();
+    closeOtherWindows();
+    if (m_tray)
+        m_tray->hide();
+}
+
+void MainWindow::closeOtherWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w == this || !w->isWindow())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            continue;
+        w->close();
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSystemTrayIcon;
+
+namespace qm {
+
+// The main window "frmMain".
+//
+// Layout, top to bottom (objectNames in brackets; other parts find them with findChild):
+//   title band     [picTitle] holding [lblTitle]: the application title (option DisplayTitle)
+//   middle         [picItems]: the items area; fill it with setCentralContent()
+//                  [PicControl]: the right-hand preview panel (empty, hidden for now)
+//   bottom panel   [picButtom]: "Destination:" [txtToPath] (editable) [cmdSelectPath] "...",
+//                  link [lblOpenDestinationDestinationFolder]; "Converting Scenario:"
+//                  [cboScens] [cmdEditScen] "Edit", link [lblScenInfo]; buttons [cmdWizard],
+//                  [cmdConvert], [cmdAbort]
+//   status bar     [cStatusBar1] with panels [StatusPanel1] "0 Items.",
+//                  [StatusPanel2] "Total Time Length: 00:00:00", [StatusPanel3] "Ready."
+//
+// Load() runs the load sequence; closing asks "Are you sure you want to exit ..." and, on Yes,
+// stores the size (normal state only) and "MainScen", emits unloading() and closes every other
+// window of the program.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The load sequence: Scens folder, options, icon, size, caption, destination combo, status
+    // bar, Scenario combo height. Start-up calls it once before showing the window.
+    void Load();
+
+    // Puts the widget (e.g. the items grid) into the items area, replacing what was there.
+    void setCentralContent(QWidget *content);
+    QWidget *picItems() const { return m_picItems; }
+
+    QComboBox *cboScens() const { return m_cboScens; }
+    QComboBox *txtToPath() const { return m_txtToPath; }
+    QPushButton *cmdConvert() const { return m_cmdConvert; }
+    QPushButton *cmdAbort() const { return m_cmdAbort; }
+
+    // Status bar panels, counted from 1 ("0 Items.", total time, "Ready.").
+    QLabel *statusPanel(int index) const;
+    void setStatusPanelText(int index, const QString &text);
+
+    // Selects the Scenario stored as "MainScen" in cboScens when the list holds it (else
+    // leaves the current choice). The Scenario list calls it after filling the combo.
+    void selectMainScen();
+
+    // Shows the window, minimises and hides it; a tray icon (when the desktop has a tray)
+    // brings it back. Used for the "-st" start.
+    void startHidden();
+    // Shows the window again in its normal state (the tray icon's "Show").
+    void showFromTray();
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+
+signals:
+    // The exit was confirmed: the Scenario editor and other windows unload now.
+    void exitConfirmed();
+    // The window unloads after the exit was confirmed and its settings were stored; release
+    // engines here.
+    void unloading();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildBottomPanel();
+    void buildStatusBar();
+    void applyView();
+    void unload();
+    void closeOtherWindows();
+
+    QFrame *m_picTitle = nullptr;
+    QLabel *m_lblTitle = nullptr;
+    QWidget *m_picItems = nullptr;
+    QWidget *m_picControl = nullptr;
+    QFrame *m_picButtom = nullptr;
+    QComboBox *m_txtToPath = nullptr;
+    QComboBox *m_cboScens = nullptr;
+    QPushButton *m_cmdConvert = nullptr;
+    QPushButton *m_cmdAbort = nullptr;
+    QLabel *m_panels[3] = {};
+    QSystemTrayIcon *m_tray = nullptr;
+    bool m_unloaded = false;
+};
+
+} // namespace qm

@@ -1,0 +1,103 @@
+#include "gui/app/SplashWindow.h"
+
+#include "core/app/EditionProfile.h"
+#include "core/settings/AppOptions.h"
+#include "gui/common/OleColor.h"
+#include "gui/common/WindowHelpers.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace qm {
+
+QPointer<SplashWindow> g_frmSplash;
+
+SplashWindow::SplashWindow(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("g_frmSplash"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(AppTitle());
+    SetFormIcon32(this, QStringLiteral("AAA"));
+    setFixedSize(TwipsToPixels(4020), TwipsToPixels(1245));
+
+    auto *picTitle = new QWidget(this);
+    picTitle->setObjectName(QStringLiteral("picTitle"));
+    picTitle->setAutoFillBackground(true);
+    auto *lblAppTitle = new QLabel(AppTitle(), picTitle);
+    lblAppTitle->setObjectName(QStringLiteral("lblAppTitle"));
+    QFont titleFont = lblAppTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    lblAppTitle->setFont(titleFont);
+    auto *titleLayout = new QVBoxLayout(picTitle);
+    titleLayout->setContentsMargins(10, 4, 10, 4);
+    titleLayout->addWidget(lblAppTitle);
+
+    auto *lblVersion =
+        new QLabel(QStringLiteral("Version ") + editionProfile().g_sAppInsideVersion, this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    m_lblStat = new QLabel(QStringLiteral("Loading..."), this);
+    m_lblStat->setObjectName(QStringLiteral("lblStat"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(2);
+    layout->addWidget(picTitle);
+    layout->addWidget(lblVersion);
+    layout->addWidget(m_lblStat);
+    for (QLabel *label : {lblVersion, m_lblStat})
+        label->setContentsMargins(10, 0, 10, 0);
+
+    const QColor back = ProfileBackColor();
+    if (back.isValid()) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, back);
+        setPalette(pal);
+        setAutoFillBackground(true);
+        QPalette titlePal = picTitle->palette();
+        titlePal.setColor(QPalette::Window, back.darker(115));
+        picTitle->setPalette(titlePal);
+    }
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_fade = new QPropertyAnimation(this, "windowOpacity", this);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setDuration(26 * 5);
+}
+
+void SplashWindow::FadeIn()
+{
+    setWindowOpacity(0.0);
+    m_fade->stop();
+    m_fade->start();
+}
+
+void SplashWindow::setStatus(const QString &text) { m_lblStat->setText(text); }
+
+QString SplashWindow::status() const { return m_lblStat->text(); }
+
+void SplashWindow::mouseDoubleClickEvent(QMouseEvent *) { close(); }
+
+void SplashWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ShowStatus(const QString &text)
+{
+    if (appOptions().DisplaySplash && g_frmSplash)
+        g_frmSplash->setStatus(text);
+}
+
+} // namespace qm

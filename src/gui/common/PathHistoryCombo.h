@@ -1,0 +1,16 @@
+#pragma once
+
+class QComboBox;
+
+namespace qm {
+
+// The destination combos and the path history (core/common/PathHistory.h).
+
+// Empties the combo, adds every history line in file order and selects the first, so the combo
+// shows the most recent folder.
+void LoadPathHistory(QComboBox *combo);
+
+// Puts the combo's current text at the top of the history.
+void SavePathHistory(QComboBox *combo);
+
+} // namespace qm

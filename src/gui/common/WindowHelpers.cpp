@@ -1,0 +1,68 @@
+#include "gui/common/WindowHelpers.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QIcon>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QWidget>
+
+namespace qm {
+
+void SetFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner)
+{
+    if (!window)
+        return;
+    const QString file = QStringLiteral(":/icons/%1.png").arg(iconName);
+    if (!QFile::exists(file))
+        return;
+    const QIcon icon(file);
+    window->setWindowIcon(icon);
+    if (alsoOwner && window->parentWidget()) {
+        QWidget *top = window->parentWidget()->window();
+        while (top->parentWidget())
+            top = top->parentWidget()->window();
+        top->setWindowIcon(icon);
+    }
+}
+
+void SetOnTop(QWidget *window, bool onTop)
+{
+    if (!window)
+        return;
+    const QRect geometry = window->geometry();
+    const bool wasVisible = window->isVisible();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop); // hides the window
+    window->setGeometry(geometry);
+    if (wasVisible || onTop)
+        window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void MakeOpaque(QWidget *window)
+{
+    if (window)
+        window->setWindowOpacity(1.0);
+}
+
+void SetComboHeight(QComboBox *combo, int visibleItems)
+{
+    if (combo && visibleItems > 0)
+        combo->setMaxVisibleItems(visibleItems);
+}
+
+void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, const QColor &end,
+                   Qt::Orientation direction)
+{
+    if (rect.isEmpty())
+        return;
+    const QPointF to = direction == Qt::Horizontal ? QPointF(rect.right() + 1, rect.top())
+                                                   : QPointF(rect.left(), rect.bottom() + 1);
+    QLinearGradient gradient(rect.topLeft(), to);
+    gradient.setColorAt(0, start);
+    gradient.setColorAt(1, end);
+    painter.fillRect(rect, gradient);
+}
+
+} // namespace qm

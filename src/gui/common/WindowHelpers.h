@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QPainter;
+class QWidget;
+
+namespace qm {
+
+// Sets the window's icon from the program's resources (":/icons/<name>.png"; names in use:
+// "AAA", "replace2", "gears"). With alsoOwner, the top-most window of its owner chain gets it
+// too. A missing icon leaves the window's icon as it was.
+void SetFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner = false);
+
+// Keeps the window above all others (on) or not (off), shown without taking the focus, at
+// its position and size.
+void SetOnTop(QWidget *window, bool onTop);
+
+// Makes a faded window fully opaque again.
+void MakeOpaque(QWidget *window);
+
+// Lets the combo box's drop-down list show `visibleItems` items.
+void SetComboHeight(QComboBox *combo, int visibleItems);
+
+// Fills the rectangle with a linear gradient from `start` at its top (vertical) or left
+// (horizontal) edge to `end` at the opposite edge.
+void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, const QColor &end,
+                   Qt::Orientation direction);
+
+// Twips (15 to a pixel) and pixels.
+constexpr int TwipsToPixels(int twips) { return twips / 15; }
+constexpr int PixelsToTwips(int pixels) { return pixels * 15; }
+
+} // namespace qm

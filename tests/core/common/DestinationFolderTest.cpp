@@ -1,0 +1,91 @@
+#include "QtPrinters.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedPrompt.h"
+#include "TestEnvironment.h"
+
+#include "core/common/DestinationFolder.h"
+#include "core/common/FileSystem.h"
+#include "core/common/PathHistory.h"
+#include "core/common/ShellOpen.h"
+#include "core/common/TextFile.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+
+struct RecordingOpener : ShellOpener {
+    RecordingOpener() { installShellOpener(this); }
+    ~RecordingOpener() override { installShellOpener(nullptr); }
+    void open(const QString &path) override { opened << path; }
+    QStringList opened;
+};
+
+QString question(const QString &path)
+{
+    return "The folder " + path + " does not exist." + QString(44, ' ') +
+           "\r\n\r\nWould you like to create it?";
+}
+
+class DestinationTest : public ::testing::Test {
+protected:
+    void SetUp() override { QFile::remove(PathHistoryFile()); }
+    test::ScriptedPrompt prompt;
+    RecordingOpener opener;
+};
+
+} // namespace
+
+TEST_F(DestinationTest, AnExistingFolderOpensWithoutQuestion)
+{
+    const QString dir = test::scratchDir();
+    EXPECT_EQ(OpenDestinationFolder(dir, true), dir + "/");
+    EXPECT_TRUE(prompt.texts.isEmpty());
+    EXPECT_EQ(opener.opened, QStringList{dir + "/"});
+    EXPECT_TRUE(LoadPathHistory().isEmpty()); // nothing new was made
+}
+
+TEST_F(DestinationTest, AMissingFolderIsOfferedForCreation)
+{
+    const QString missing = test::scratchDir() + "/out/new";
+    prompt.answers = {PromptAnswer::No};
+    EXPECT_EQ(OpenDestinationFolder(missing, true), missing + "/");
+    EXPECT_EQ(prompt.texts, QStringList{question(missing + "/")});
+    EXPECT_FALSE(IsFolder(missing));
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    prompt.answers = {PromptAnswer::Yes};
+    OpenDestinationFolder(missing, true);
+    EXPECT_TRUE(IsFolder(missing));
+    EXPECT_EQ(opener.opened, QStringList{missing + "/"});
+    EXPECT_EQ(LoadPathHistory(), QStringList{missing + "/"});
+}
+
+TEST_F(DestinationTest, AFolderThatCannotBeMadeIsReportedAndNotOpened)
+{
+    const QString blocker = test::scratchDir() + "/file";
+    ASSERT_TRUE(WriteTextFile("x", blocker));
+    const QString path = blocker + "/sub/";
+    prompt.answers = {PromptAnswer::Yes};
+    OpenDestinationFolder(path, true);
+    EXPECT_EQ(prompt.texts, QStringList({question(path), "The path: " + path + " cannot be created."}));
+    EXPECT_EQ(prompt.buttonsAsked.last(), PromptButtons::Ok);
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(LoadPathHistory().isEmpty());
+
+    EXPECT_EQ(OpenDestinationFolder("  ", true), QString());
+    EXPECT_EQ(prompt.texts.size(), 2);
+}
+
+TEST_F(DestinationTest, ChooseRecordsTheFolderWithATrailingSlash)
+{
+    test::ScriptedDialogs dialogs;
+    EXPECT_EQ(ChooseDestinationFolder("/start/"), QString()); // cancelled
+    EXPECT_EQ(dialogs.lastBrowseTitle, "Select a new directory");
+    dialogs.folders = {"/picked"};
+    EXPECT_EQ(ChooseDestinationFolder("/start/"), "/picked/");
+    EXPECT_EQ(LoadPathHistory(), QStringList{"/picked/"});
+}

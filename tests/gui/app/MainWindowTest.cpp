@@ -1,0 +1,230 @@
+#include "QtPrinters.h"
+#include "ScriptedPrompt.h"
+#include "TestEnvironment.h"
+
+#include "core/app/AppPaths.h"
+#include "core/app/AppState.h"
+#include "core/common/PathHistory.h"
+#include "core/settings/AppOptions.h"
+#include "core/settings/RegistryRoutines.h"
+#include "gui/app/AppStartup.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SplashWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+
+const QString kExitQuestion = QStringLiteral("Are you sure you want to exit 'Quillmoor 1.0' ?");
+
+// Every test starts with a fresh settings store and AppDir content.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(SettingsFilePath());
+        QDir(AppDir()).removeRecursively();
+        appOptions() = AppOptions();
+        g_bExiting = false;
+    }
+
+    static void store(const char *name, const QString &value)
+    {
+        RegistryRoutines reg;
+        reg.Subkey = QStringLiteral("General");
+        ASSERT_TRUE(reg.SetRegistryValue(QString::fromLatin1(name), value));
+    }
+
+    static QString panel(const MainWindow &w, int index)
+    {
+        return w.findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(index))->text();
+    }
+
+    test::ScriptedPrompt prompt;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartShowsTheMainWindowWithItsTextsAndControls)
+{
+    auto w = StartApplication(ParseCommandLine({}));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->objectName(), "frmMain");
+    EXPECT_EQ(w->windowTitle(), "Quillmoor 1.0");
+    EXPECT_EQ(w->findChild<QLabel *>("lblTitle")->text(), "Quillmoor 1.0");
+    EXPECT_EQ(panel(*w, 1), "0 Items.");
+    EXPECT_EQ(panel(*w, 2), "Total Time Length: 00:00:00");
+    EXPECT_EQ(panel(*w, 3), "Ready.");
+    EXPECT_EQ(w->findChild<QStatusBar *>("cStatusBar1"), w->statusBar());
+    for (const char *name : {"cboScens", "txtToPath"})
+        EXPECT_TRUE(w->findChild<QComboBox *>(name)) << name;
+    for (const char *name : {"cmdConvert", "cmdAbort", "cmdSelectPath", "cmdEditScen", "cmdWizard"})
+        EXPECT_TRUE(w->findChild<QPushButton *>(name)) << name;
+    EXPECT_EQ(w->findChild<QPushButton *>("cmdConvert")->text(), "Convert");
+    EXPECT_EQ(w->findChild<QPushButton *>("cmdAbort")->text(), "Abort");
+    EXPECT_TRUE(w->findChild<QWidget *>("picItems"));
+
+    // Stored size 0: 14205 x 7935 twips at 15 twips a pixel.
+    EXPECT_EQ(w->size(), QSize(947, 529));
+    // The destination combo shows the newest history entry: the Items List folder.
+    EXPECT_EQ(w->txtToPath()->currentText(), AppDir() + "/Main/");
+    EXPECT_TRUE(QDir(AppDir() + "/Scens").exists());
+    EXPECT_FALSE(g_frmSplash); // the splash option is off on a fresh store
+    EXPECT_TRUE(prompt.texts.isEmpty());
+}
+
+TEST_F(MainWindowTest, StoredSizeAndMainScenAreUsed)
+{
+    ASSERT_TRUE(CreateProgramKeys());
+    store("l_Width", "9000");
+    store("l_Height", "6000");
+    store("MainScen", "Second");
+    MainWindow w;
+    w.cboScens()->addItems({"First", "Second"});
+    w.Load();
+    EXPECT_EQ(w.size(), QSize(600, 400));
+    EXPECT_EQ(w.cboScens()->currentText(), "Second");
+    EXPECT_EQ(w.cboScens()->maxVisibleItems(), 50);
+
+    // A stored name that is not in the list leaves the first selected.
+    store("MainScen", "Gone");
+    MainWindow other;
+    other.cboScens()->addItems({"First", "Second"});
+    other.Load();
+    EXPECT_EQ(other.cboScens()->currentText(), "First");
+}
+
+TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
+{
+    auto w = StartApplication(ParseCommandLine({}));
+    QWidget tool;
+    tool.setObjectName("someToolWindow");
+    tool.show();
+    prompt.answers = {PromptAnswer::No};
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(prompt.texts, QStringList{kExitQuestion});
+    EXPECT_EQ(prompt.buttonsAsked, QList<PromptButtons>{PromptButtons::YesNo});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(tool.isVisible());
+    EXPECT_FALSE(g_bExiting);
+    RegistryRoutines reg;
+    EXPECT_TRUE(reg.GetRegistryValue("l_Width").isNull());
+    EXPECT_TRUE(reg.GetRegistryValue("MainScen").isNull());
+}
+
+TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows)
+{
+    auto w = StartApplication(ParseCommandLine({}));
+    w->cboScens()->addItems({"A General", "MP4"});
+    w->cboScens()->setCurrentIndex(1);
+    w->resize(700, 500);
+    QWidget tool;
+    tool.show();
+    bool unloaded = false;
+    QObject::connect(w.get(), &MainWindow::unloading, [&] { unloaded = true; });
+
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(g_bExiting);
+    EXPECT_TRUE(unloaded);
+    EXPECT_FALSE(tool.isVisible());
+    RegistryRoutines reg;
+    EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "10500");
+    EXPECT_EQ(reg.GetRegistryValue("l_Height").toString(), "7500");
+    EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), "MP4");
+}
+
+TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
+{
+    for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        ASSERT_TRUE(CreateProgramKeys());
+        store("l_Width", "9000");
+        auto w = StartApplication(ParseCommandLine({}));
+        w->setWindowState(state);
+        EXPECT_TRUE(w->close());
+        RegistryRoutines reg;
+        EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "9000") << state;
+        EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), "") << state; // empty combo
+    }
+}
+
+TEST_F(MainWindowTest, DashStStartsMinimisedAndHidden)
+{
+    auto hidden = StartApplication(ParseCommandLine({"-st"}));
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_TRUE(hidden->isMinimized());
+    hidden->showFromTray();
+    EXPECT_TRUE(hidden->isVisible());
+    EXPECT_FALSE(hidden->isMinimized());
+
+    for (const QStringList &args : {QStringList{"-ST"}, QStringList{"-st", "more"}}) {
+        auto shown = StartApplication(ParseCommandLine(args));
+        EXPECT_TRUE(shown->isVisible()) << args.join(' ').toStdString();
+        EXPECT_FALSE(shown->isMinimized());
+    }
+}
+
+TEST_F(MainWindowTest, SplashShowsStatusLinesOnlyWhenTheOptionIsOn)
+{
+    ASSERT_TRUE(CreateProgramKeys());
+    store("chkDisplaySplash", "1");
+    GetOptions();
+    auto *splash = new SplashWindow;
+    g_frmSplash = splash;
+    EXPECT_EQ(splash->objectName(), "g_frmSplash");
+    EXPECT_EQ(splash->findChild<QLabel *>("lblAppTitle")->text(), "Quillmoor 1.0");
+    EXPECT_EQ(splash->findChild<QLabel *>("lblVersion")->text(), "Version 1.0.4");
+    EXPECT_EQ(splash->status(), "Loading...");
+    ShowStatus("Loading options...");
+    EXPECT_EQ(splash->status(), "Loading options...");
+    appOptions().DisplaySplash = false;
+    ShowStatus("Loading GUI...");
+    EXPECT_EQ(splash->status(), "Loading options...");
+    delete splash;
+    ShowStatus("after close"); // no splash: nothing happens
+    EXPECT_FALSE(g_frmSplash);
+
+    // With the option on, start-up shows the splash and closes it once the window is up.
+    auto w = StartApplication(ParseCommandLine({}));
+    EXPECT_TRUE(w->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(g_frmSplash);
+}
+
+TEST_F(MainWindowTest, AnAppDirThatCannotBeMadeIsReportedAndNothingStarts)
+{
+    const QString blocker = test::scratchDir() + "/file";
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    setAppDir(blocker + "/Quillmoor");
+    auto w = StartApplication(ParseCommandLine({}));
+    setAppDir(QString());
+    EXPECT_FALSE(w);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].contains("cannot be created"));
+    EXPECT_EQ(prompt.buttonsAsked[0], PromptButtons::Ok);
+}
+
+TEST_F(MainWindowTest, CentralContentGoesIntoTheItemsArea)
+{
+    MainWindow w;
+    auto *first = new QLabel("grid");
+    w.setCentralContent(first);
+    EXPECT_EQ(first->parentWidget(), w.picItems());
+    auto *second = new QLabel("other grid");
+    w.setCentralContent(second);
+    EXPECT_EQ(second->parentWidget(), w.picItems());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.picItems()->findChildren<QLabel *>().size(), 1);
+}

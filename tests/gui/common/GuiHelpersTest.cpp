@@ -1,0 +1,126 @@
+#include "QtPrinters.h"
+#include "core/common/Dialogs.h"
+#include "gui/common/NumbersOnlyKeyFilter.h"
+#include "gui/common/OleColor.h"
+#include "gui/common/QtDialogs.h"
+#include "gui/common/WindowHelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+TEST(NumbersOnlyKeyFilter, LetsDigitsMinusAndBackspaceThrough)
+{
+    QLineEdit edit;
+    edit.installEventFilter(new NumbersOnlyKeyFilter(&edit));
+    edit.show();
+    const struct {
+        Qt::Key key;
+        const char *text;
+        bool typed;
+    } rows[] = {{Qt::Key_1, "1", true},      {Qt::Key_0, "0", true},
+                {Qt::Key_Minus, "-", true},  {Qt::Key_9, "9", true},
+                {Qt::Key_Period, ".", false}, {Qt::Key_Comma, ",", false},
+                {Qt::Key_A, "a", false},     {Qt::Key_Space, " ", false},
+                {Qt::Key_Minus, "-", true}};
+    QString expected;
+    for (const auto &r : rows) {
+        QKeyEvent press(QEvent::KeyPress, r.key, Qt::NoModifier, QString::fromLatin1(r.text));
+        QApplication::sendEvent(&edit, &press);
+        if (r.typed)
+            expected += QString::fromLatin1(r.text);
+        EXPECT_EQ(edit.text(), expected) << r.text;
+    }
+    EXPECT_EQ(edit.text(), "10-9-"); // a minus anywhere, any number of times
+
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
+    QApplication::sendEvent(&edit, &backspace);
+    EXPECT_EQ(edit.text(), "10-9");
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &left);
+    EXPECT_EQ(edit.cursorPosition(), 3); // keys that type nothing work as usual
+}
+
+TEST(NumbersOnlyKeyFilter, SwallowedKeysShowTheHint)
+{
+    QLineEdit edit;
+    edit.installEventFilter(new NumbersOnlyKeyFilter(&edit));
+    edit.show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, ".");
+    QApplication::sendEvent(&edit, &press);
+    EXPECT_EQ(QToolTip::text(), "Numbers only.");
+    QToolTip::hideText();
+}
+
+TEST(OleColor, ConvertsBothWays)
+{
+    EXPECT_EQ(OleColorToQColor(0x000000FF), QColor(255, 0, 0));
+    EXPECT_EQ(OleColorToQColor(0x00FF0000), QColor(0, 0, 255));
+    EXPECT_EQ(OleColorToQColor(0x00123456), QColor(0x56, 0x34, 0x12));
+    EXPECT_EQ(QColorToOleColor(QColor(0x56, 0x34, 0x12)), 0x00123456);
+    // System colour 15 (button face) comes from the palette.
+    EXPECT_EQ(OleColorToQColor(-2147483633), QApplication::palette().color(QPalette::Button));
+    EXPECT_TRUE(ProfileBackColor().isValid());
+}
+
+TEST(QtDialogs, FilterAndOpenResult)
+{
+    FileDialogSettings s;
+    s.filter = {{"AviSynth File (*.avs)", "*.avs"},
+                {"Video Files", "*.avi;*.mpg"},
+                {"All Files (*.*)", "*.*"}};
+    EXPECT_EQ(QtNameFilter(s),
+              "AviSynth File (*.avs);;Video Files (*.avi *.mpg);;All Files (*.*)");
+
+    const FileDialogResult r = OpenResultFromPaths({"/clips/a.avi", "/clips/b c.mpg"});
+    EXPECT_FALSE(r.Cancelled);
+    EXPECT_EQ(r.Count, 2);
+    EXPECT_EQ(r.Folder, "/clips/");
+    EXPECT_EQ(r.FileNames, QStringList({"a.avi", "b c.mpg"}));
+    EXPECT_TRUE(OpenResultFromPaths({}).Cancelled);
+}
+
+TEST(WindowHelpers, GradientIconComboAndOnTop)
+{
+    QImage image(100, 10, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        PaintGradient(painter, image.rect(), Qt::white, Qt::black, Qt::Horizontal);
+    }
+    EXPECT_GT(qGray(image.pixel(0, 5)), 240);
+    EXPECT_LT(qGray(image.pixel(99, 5)), 15);
+    EXPECT_NEAR(qGray(image.pixel(50, 5)), 127, 10);
+    EXPECT_EQ(image.pixel(50, 0), image.pixel(50, 9));
+
+    QWidget owner;
+    QWidget child(&owner, Qt::Window);
+    SetFormIcon32(&child, "AAA", true);
+    EXPECT_FALSE(child.windowIcon().isNull());
+    EXPECT_FALSE(owner.windowIcon().isNull());
+    QWidget plain;
+    SetFormIcon32(&plain, "no-such-icon");
+    EXPECT_TRUE(plain.windowIcon().isNull());
+
+    QComboBox combo;
+    SetComboHeight(&combo, 50);
+    EXPECT_EQ(combo.maxVisibleItems(), 50);
+
+    QWidget window;
+    window.setGeometry(40, 50, 300, 200);
+    window.show();
+    SetOnTop(&window, true);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(300, 200));
+    SetOnTop(&window, false);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(TwipsToPixels(14205), 947);
+}
