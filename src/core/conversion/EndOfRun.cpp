@@ -2,6 +2,7 @@
 
 #include "core/common/ShellOpen.h"
 #include "core/conversion/EndOfRunServices.h"
+#include "core/settings/AppOptions.h"
 
 namespace qm {
 
@@ -26,6 +27,27 @@ void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
 
     if (!outcome.failed && choices.turnOffComputer)
         StartTurnOffCountdown(kTurnOffCountdownSeconds);
+}
+
+void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome)
+{
+    DoEndEvents(choices, outcome, CurrentEndOfRunOptions());
+}
+
+EndOfRunOptions CurrentEndOfRunOptions()
+{
+    const AppOptions &o = appOptions();
+    return EndOfRunOptions{o.PlayAtEnd, o.NoticeApp, o.AppNotice};
+}
+
+EndOfRunChoices DefaultEndOfRunChoices()
+{
+    const AppOptions &o = appOptions();
+    EndOfRunChoices choices;
+    choices.playSound = o.PlaySound;
+    choices.openDestination = o.OpenDestFolderAtEnd;
+    choices.turnOffComputer = o.TurnOffComputer;
+    return choices;
 }
 
 void StartTurnOffCountdown(int seconds) { turnOffCountdownHost().startCountdown(seconds); }

@@ -11,7 +11,7 @@ namespace qm {
 //
 // How a converting window uses them, at the end of each run:
 //
-//     EndOfRunChoices choices;
+//     EndOfRunChoices choices;               // or DefaultEndOfRunChoices() for the options
 //     choices.playSound = chkPlaySound->isChecked();
 //     choices.openDestination = chkOpenDestinationFolder->isChecked();
 //     choices.destinationFolder = txtToPath->currentText();
@@ -55,6 +55,16 @@ inline constexpr int kTurnOffCountdownSeconds = 30;
 // actions still run.
 void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
                  const EndOfRunOptions &options);
+
+// The same with the program-wide options (appOptions(): PlayAtEnd, NoticeApp, AppNotice).
+void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome);
+
+// PlayAtEnd, NoticeApp and AppNotice of appOptions().
+EndOfRunOptions CurrentEndOfRunOptions();
+
+// The boxes a converting window starts with: "Play sound", the second box and "Turn off
+// computer" from PlaySound, OpenDestFolderAtEnd and TurnOffComputer of appOptions().
+EndOfRunChoices DefaultEndOfRunChoices();
 
 // Shows the turn-off countdown window with the given number of seconds (through the installed
 // TurnOffCountdownHost).

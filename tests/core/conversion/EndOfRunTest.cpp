@@ -3,6 +3,7 @@
 #include "core/conversion/EndOfRun.h"
 #include "core/conversion/EndOfRunServices.h"
 #include "core/conversion/TurnOffSystem.h"
+#include "core/settings/AppOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ TEST(EndOfRunTest, RunsTheChosenActionsInOrderAndOnlyWhenTheRunAllowsIt)
     const QString notice = QStringLiteral("notice:") + kNotice;
     const QString countdown = QStringLiteral("countdown:30");
     const EndCase cases[] = {
+        // clang-format off
         {"everything", true, true, true, false, false, true, true,
          {sound, open, notice, countdown}},
         {"failed item: no countdown", true, true, true, false, true, true, true,
@@ -42,6 +44,7 @@ TEST(EndOfRunTest, RunsTheChosenActionsInOrderAndOnlyWhenTheRunAllowsIt)
         {"turn off alone", false, false, true, false, false, false, true, {countdown}},
         {"notice cannot start: the rest still runs", true, false, true, false, false, true,
          false, {sound, notice, countdown}},
+        // clang-format on
     };
     for (const EndCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +59,29 @@ TEST(EndOfRunTest, RunsTheChosenActionsInOrderAndOnlyWhenTheRunAllowsIt)
                     EndOfRunOptions{kSound, c.notice, kNotice});
         EXPECT_EQ(recorder.calls, c.expected);
     }
+}
+
+TEST(EndOfRunTest, BoxesAndActionsFollowTheProgramOptions)
+{
+    AppOptions &options = appOptions();
+    const AppOptions saved = options;
+    options.PlaySound = true;
+    options.OpenDestFolderAtEnd = false;
+    options.TurnOffComputer = true;
+    options.PlayAtEnd = kSound;
+    options.NoticeApp = true;
+    options.AppNotice = kNotice;
+
+    EndOfRunRecorder recorder;
+    EndOfRunChoices choices = DefaultEndOfRunChoices();
+    EXPECT_TRUE(choices.playSound);
+    EXPECT_FALSE(choices.openDestination);
+    EXPECT_TRUE(choices.turnOffComputer);
+    choices.destinationFolder = kFolder;
+    DoEndEvents(choices, RunOutcome{false, true});
+    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("sound:") + kSound,
+                                           QStringLiteral("notice:") + kNotice}));
+    options = saved;
 }
 
 TEST(EndOfRunTest, EmptySettingsAreSkippedQuietly)
