@@ -1,3 +1,4 @@
+#include "DropFiles.h"
 #include "MediaFixtures.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedPrompt.h"
@@ -30,21 +31,6 @@ using namespace qm;
 
 namespace
 {
-
-void drop(QWidget *target, const QStringList &paths)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &p : paths)
-        urls << QUrl::fromLocalFile(p);
-    data.setUrls(urls);
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent dropEvent(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropEvent);
-}
 
 class ItemsPaneTest : public ::testing::Test
 {
@@ -81,11 +67,11 @@ TEST_F(ItemsPaneTest, DroppedFilesBecomeRowsAndSurviveARestart)
         EXPECT_TRUE(grid->isColumnHidden(7));
 
         // Onto the label of the empty panel: the folder is left out.
-        drop(panel->findChild<QLabel *>("lblAddorDrag"), {video, folder});
+        test::dropFiles(panel->findChild<QLabel *>("lblAddorDrag"), {video, folder});
         ASSERT_EQ(pane.itemsList()->rowCount(), 1);
         EXPECT_FALSE(panel->isVisible());
 
-        drop(grid->viewport(), {audio, folder});
+        test::dropFiles(grid->viewport(), {audio, folder});
         ASSERT_EQ(pane.itemsList()->rowCount(), 2);
         EXPECT_TRUE(prompt.texts.isEmpty());
         EXPECT_EQ(pane.itemsList()->statusText(1), "2 Items.");

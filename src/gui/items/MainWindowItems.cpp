@@ -1,0 +1,46 @@
+#include "gui/items/MainWindowItems.h"
+
+#include "core/items/ItemsList.h"
+#include "gui/app/MainWindow.h"
+#include "gui/items/ItemsPane.h"
+
+#include <QAction>
+
+namespace qm
+{
+
+ItemsPane *InstallItemsPane(MainWindow *window)
+{
+    if (ItemsPane *existing = itemsPaneOf(window))
+        return existing;
+    auto *pane = new ItemsPane(window);
+    window->setCentralContent(pane);
+    ItemsList *list = pane->itemsList();
+    QObject::connect(list, &ItemsList::statusTextChanged, window, &MainWindow::setStatusPanelText);
+
+    auto *add = new QAction(QStringLiteral("Add"), window);
+    add->setObjectName(QStringLiteral("AddFile"));
+    add->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    add->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(add, &QAction::triggered, pane, [pane] {
+        pane->AddFilesFromLocal();
+        pane->itemsList()->updateEmptyPanel();
+        pane->itemsList()->DisplayGridInfoStatusBar();
+    });
+    window->addAction(add);
+
+    pane->openFirstList();
+    for (int panel = 1; panel <= 3; ++panel) {
+        const QString text = list->statusText(panel);
+        if (!text.isEmpty())
+            window->setStatusPanelText(panel, text);
+    }
+    return pane;
+}
+
+ItemsPane *itemsPaneOf(const MainWindow *window)
+{
+    return window ? window->findChild<ItemsPane *>(QStringLiteral("ItemsPane")) : nullptr;
+}
+
+} // namespace qm

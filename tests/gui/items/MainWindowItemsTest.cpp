@@ -1,0 +1,72 @@
+#include "DropFiles.h"
+#include "MediaFixtures.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedPrompt.h"
+#include "TestEnvironment.h"
+
+#include "core/items/ItemsList.h"
+#include "gui/app/MainWindow.h"
+#include "gui/items/EmptyListPanel.h"
+#include "gui/items/ItemsGridView.h"
+#include "gui/items/ItemsPane.h"
+#include "gui/items/MainWindowItems.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace
+{
+
+TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
+{
+    const QString video = test::makeClip("clip.mp4", 2.0);
+    const QString audio = test::makeClip("tone.wav", 1.0, false, true);
+    ASSERT_FALSE(video.isEmpty());
+    ASSERT_FALSE(audio.isEmpty());
+    const QString folder = test::scratchDir();
+    test::ScriptedPrompt prompt;
+    test::ScriptedDialogs dialogs;
+
+    MainWindow window;
+    window.Load();
+    ItemsPane *pane = InstallItemsPane(&window);
+    window.show();
+    auto *grid = window.findChild<ItemsGridView *>("cGrid1");
+    auto *panel = window.findChild<EmptyListPanel *>("picEmptyMsg");
+    ASSERT_TRUE(grid && panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(window.statusPanel(1)->text(), "0 Items.");
+    EXPECT_TRUE(QFileInfo::exists(test::appDir() + "/Main/New Items List 1.flst"));
+
+    test::dropFiles(grid->viewport(), {video, folder, audio});
+    const ItemsModel *m = pane->itemsList()->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_TRUE(prompt.texts.isEmpty());
+    EXPECT_EQ(m->text(0, ColFile), "clip.mp4");
+    EXPECT_EQ(m->typeIcon(0), int(IconVideo));
+    EXPECT_EQ(m->typeIcon(1), int(IconAudio));
+    EXPECT_EQ(window.statusPanel(1)->text(), "2 Items.");
+    EXPECT_EQ(window.statusPanel(2)->text(), "Total Time Length: 00:00:03");
+    EXPECT_FALSE(panel->isVisible());
+
+    // The Add command opens the dialog with the supported formats; dropping the same file
+    // again asks about the duplicate.
+    dialogs.openResults = {
+        test::ScriptedDialogs::chosen(QFileInfo(video).absolutePath(), {"clip.mp4"})};
+    prompt.answers = {PromptAnswer::No};
+    auto *add = window.findChild<QAction *>("AddFile");
+    ASSERT_TRUE(add);
+    add->trigger();
+    EXPECT_EQ(dialogs.lastSettings.title, "Add all supported media files");
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].startsWith("The file: '" + video + "'"));
+    EXPECT_EQ(m->rowCount(), 2);
+}
+
+} // namespace
