@@ -8,6 +8,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/common/QtDialogs.h"
 #include "gui/common/QtPrompt.h"
+#include "gui/conversion/TurnOffWindowHost.h"
 #include "platform/DesktopShellOpener.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     qm::installPrompt(&prompt);
     qm::installDialogs(&dialogs);
     qm::installShellOpener(&shellOpener);
+    qm::installDesktopEndOfRunServices(); // sound, notice command, power-off, countdown
 
     std::unique_ptr<qm::MainWindow> mainWindow = qm::StartApplication(commandLine);
     int result = 1;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/conversion/EndOfRunServices.h"
+#include "gui/conversion/TurnOffWindow.h"
 
 #include <QPointer>
 
 namespace qm {
-
-class TurnOffWindow;
 
 // Shows the countdown window for StartTurnOffCountdown. One window at a time: a second start
 // while it is open restarts its countdown.
