@@ -14,7 +14,7 @@ namespace qm {
 namespace {
 
 // The empty value that marks a key as existing, like the unnamed value of a registry key.
-const QString kKeyMarker = QStringLiteral("(Default)");
+const QString kKeyMarker = QStringLiteral(".key");
 
 // Values of the types INI text cannot tell apart are kept as a one-entry map keyed by the
 // type's name; REG_SZ is plain text and REG_BINARY a byte array.

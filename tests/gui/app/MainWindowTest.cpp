@@ -86,23 +86,28 @@ TEST_F(MainWindowTest, StartShowsTheMainWindowWithItsTextsAndControls)
 
 TEST_F(MainWindowTest, StoredSizeAndMainScenAreUsed)
 {
+    // The first start lays out the Scenarios that fill the combo.
+    ASSERT_TRUE(StartApplication(ParseCommandLine({})));
     ASSERT_TRUE(CreateProgramKeys());
     store("l_Width", "9000");
     store("l_Height", "6000");
-    store("MainScen", "Second");
+    MainWindow probe;
+    probe.Load();
+    ASSERT_GE(probe.cboScens()->count(), 2);
+    const QString last = probe.cboScens()->itemText(probe.cboScens()->count() - 1);
+
+    store("MainScen", last);
     MainWindow w;
-    w.cboScens()->addItems({"First", "Second"});
     w.Load();
     EXPECT_EQ(w.size(), QSize(600, 400));
-    EXPECT_EQ(w.cboScens()->currentText(), "Second");
+    EXPECT_EQ(w.cboScens()->currentText(), last);
     EXPECT_EQ(w.cboScens()->maxVisibleItems(), 50);
 
     // A stored name that is not in the list leaves the first selected.
     store("MainScen", "Gone");
     MainWindow other;
-    other.cboScens()->addItems({"First", "Second"});
     other.Load();
-    EXPECT_EQ(other.cboScens()->currentText(), "First");
+    EXPECT_EQ(other.cboScens()->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
@@ -126,8 +131,8 @@ TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
 TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows)
 {
     auto w = StartApplication(ParseCommandLine({}));
-    w->cboScens()->addItems({"A General", "MP4"});
-    w->cboScens()->setCurrentIndex(1);
+    w->cboScens()->addItem("My Scenario");
+    w->cboScens()->setCurrentIndex(w->cboScens()->count() - 1);
     w->resize(700, 500);
     QWidget tool;
     tool.show();
@@ -141,7 +146,7 @@ TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows
     RegistryRoutines reg;
     EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "10500");
     EXPECT_EQ(reg.GetRegistryValue("l_Height").toString(), "7500");
-    EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), "MP4");
+    EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), "My Scenario");
 }
 
 TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
@@ -154,7 +159,8 @@ TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
         EXPECT_TRUE(w->close());
         RegistryRoutines reg;
         EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "9000") << state;
-        EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), "") << state; // empty combo
+        EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), w->cboScens()->currentText())
+            << state;
     }
 }
 
