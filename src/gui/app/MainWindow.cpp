@@ -12,6 +12,7 @@
 #include "gui/common/OleColor.h"
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
+#include "gui/items/MainWindowItems.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -255,6 +256,9 @@ void MainWindow::Load()
     SetComboHeight(m_cboScens, 50);
 
     setStatusPanelText(2, QStringLiteral("Total Time Length: ") + QStringLiteral("00:00:00"));
+
+    // The items grid, its empty-list panel and the first Items List.
+    InstallItemsPane(this);
 }
 
 void MainWindow::selectMainScen()
