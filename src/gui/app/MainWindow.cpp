@@ -13,6 +13,7 @@
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
 #include "gui/items/MainWindowItems.h"
+#include "gui/scenarios/ScenarioEditorHookup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -249,10 +250,11 @@ void MainWindow::Load()
     ShowStatus(QStringLiteral("Loading bars..."));
     ShowStatus(QStringLiteral("Loading player..."));
     ShowStatus(QStringLiteral("Loading scenarios..."));
-    // The Scenario list fills cboScens here, then calls selectMainScen().
+    FillMainScenarioCombo(this);
     selectMainScen();
 
     ShowStatus(QStringLiteral("Loading properties..."));
+    LoadScenarioEditor(this);
     SetComboHeight(m_cboScens, 50);
 
     setStatusPanelText(2, QStringLiteral("Total Time Length: ") + QStringLiteral("00:00:00"));
