@@ -77,7 +77,7 @@ QLineEdit *ScenarioEditorWindow::addEdit(F field, const QString &name)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(name);
-    edit->setMaximumWidth(90);
+    edit->setFixedWidth(80);
     edit->installEventFilter(new NumbersOnlyKeyFilter(edit));
     m_edits[int(field)] = edit;
     connect(edit, &QLineEdit::textEdited, this,
