@@ -1,0 +1,28 @@
+#include "core/conversion/ConversionLog.h"
+
+#include "core/app/AppPaths.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace qm {
+
+QString LogTimeStamp(const QDateTime &when)
+{
+    const QLocale locale = QLocale::system();
+    // The long time format carries the seconds; its time-zone part ("t") is left out.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    timeFormat.remove(zone);
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), timeFormat.trimmed());
+}
+
+QString LogLine(const QString &text, const QDateTime &when)
+{
+    return LogTimeStamp(when) + QLatin1Char(':') + text + QLatin1String("\r\n");
+}
+
+QString LastErrorPath() { return AppDir() + QLatin1String("/last_error.txt"); }
+
+} // namespace qm

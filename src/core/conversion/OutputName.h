@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace qm {
+
+// Output file names of a conversion run, made from the Scenario's name template.
+//
+// Placeholders, replaced exactly and case-sensitively:
+//   "[123]"               the item's row number (1-based, no leading zeros)
+//   "[file_name]"         GetNameWithoutExtension of the item's display name
+//   "[source_extension]"  GetFileExtension of the display name, in lower case
+//   "[convert_extension]" the chosen "Convert to" entry before its first " -" ("AVI", "MPEG")
+
+// The text of a "Convert to" entry before its first " -": "AVI - Audio-Video Interleave" gives
+// "AVI"; an entry without " -" is taken whole.
+QString ConvertExtensionOf(const QString &convertToEntry);
+
+// The four replacements on any text (the tag texts use this as it is).
+QString ExpandNameTemplate(const QString &text, int row, const QString &displayName,
+                           const QString &convertToEntry);
+
+// The output file name: the expanded template in lower case. "Holiday.Clip.MOV" in row 3 with
+// "[file_name]_[123].[source_extension].[convert_extension]" and AVI gives
+// "holidayclip_3.mov.avi". A '/' (from a display name or a hand-edited template) would reach
+// outside the destination folder, so it becomes '_'.
+QString OutputFileName(const QString &nameTemplate, int row, const QString &displayName,
+                       const QString &convertToEntry);
+
+} // namespace qm

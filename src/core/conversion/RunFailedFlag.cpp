@@ -1,0 +1,13 @@
+#include "core/conversion/RunFailedFlag.h"
+
+namespace qm {
+
+namespace {
+bool g_runFailed = false;
+} // namespace
+
+bool RunFailed() { return g_runFailed; }
+
+void setRunFailed(bool failed) { g_runFailed = failed; }
+
+} // namespace qm

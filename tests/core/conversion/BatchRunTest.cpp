@@ -1,0 +1,473 @@
+#include "BatchTestSupport.h"
+
+#include "core/app/EditionProfile.h"
+#include "core/conversion/ConversionLog.h"
+#include "core/common/TextFile.h"
+#include "core/settings/AppOptions.h"
+#include "engine/FormatTable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace qm {
+namespace {
+
+using test::BatchFixture;
+
+// What ffprobe says of a file: "h264 320x240 aac" style, "" when it is not media.
+QString probeSummary(const QString &path)
+{
+    const QJsonObject root = QJsonDocument::fromJson(test::ffprobeJson(path).toUtf8()).object();
+    QStringList parts;
+    for (const QJsonValue &s : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = s.toObject();
+        QString part = stream.value(QStringLiteral("codec_name")).toString();
+        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            part += QStringLiteral(" %1x%2")
+                        .arg(stream.value(QStringLiteral("width")).toInt())
+                        .arg(stream.value(QStringLiteral("height")).toInt());
+        parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+double probeDuration(const QString &path)
+{
+    const QJsonObject root = QJsonDocument::fromJson(test::ffprobeJson(path).toUtf8()).object();
+    return root.value(QStringLiteral("format"))
+        .toObject()
+        .value(QStringLiteral("duration"))
+        .toString()
+        .toDouble();
+}
+
+const QString kSuccess = QStringLiteral(" - Success.");
+const QString kDone = QStringLiteral(" - Done.");
+
+TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
+{
+    const QString a = test::makeClip(QStringLiteral("alpha.mkv"), 1.0, true, true,
+                                     QStringLiteral("640x480"));
+    const QString b = test::makeClip(QStringLiteral("Beta.Take.MOV"), 1.0);
+    addItem(a);
+    addItem(b);
+    appOptions().PlayAtEnd = QStringLiteral("/sounds/chime.wav");
+    QStringList captions;
+    QObject::connect(&converter, &BatchConverter::captionChanged,
+                     [&](const QString &c) { captions << c; });
+    QList<bool> running;
+    QObject::connect(&converter, &BatchConverter::runningChanged,
+                     [&](bool on) { running << on; });
+
+    ASSERT_TRUE(converter.Start());
+    // The Scenario's settings went to the engine once, from the editor.
+    EXPECT_EQ(editor.currentScenario(), test::kMobile);
+    EXPECT_EQ(converter.engine().ConvertTo(),
+              engine::listPosition(engine::EngineList::ConvertTo, "MP4 - MPEG4 Container"));
+    EXPECT_EQ(converter.engine().VideoBitrate(), 400);
+    EXPECT_EQ(converter.engine().VideoMaxRate(), 800);
+    EXPECT_EQ(converter.engine().AudioSample(), 44100);
+    ASSERT_TRUE(waitForEnd());
+
+    EXPECT_EQ(logEntries(),
+              (QStringList{" - Opening alpha.mkv", " - Start convert...", kSuccess,
+                           " - Opening Beta.Take.MOV", " - Start convert...", kSuccess, kDone}));
+    EXPECT_EQ(progressCell(0), QStringLiteral("Done."));
+    EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
+    EXPECT_EQ(probeSummary(dest + "alpha.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_EQ(probeSummary(dest + "betatake.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_FALSE(RunFailed());
+    EXPECT_EQ(converter.convertedCount(), 2);
+    EXPECT_EQ(converter.progressTotalText(), QStringLiteral("Total (2/2)"));
+    EXPECT_EQ(converter.progressCurrentText(), QStringLiteral("Ready"));
+    EXPECT_EQ(converter.timeLeftText(), QStringLiteral("Time Left: 0:00:00"));
+    EXPECT_EQ(converter.runBarMaximum(), 200);
+    EXPECT_EQ(running, (QList<bool>{true, false}));
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_TRUE(captions.first().endsWith(QStringLiteral(" %) Quillmoor 1.0")));
+    EXPECT_EQ(captions.last(), AppTitle());
+    EXPECT_EQ(recorder.calls, (QStringList{"sound:/sounds/chime.wav", "open:" + dest,
+                                           "countdown:30"}));
+}
+
+TEST_F(BatchFixture, EmptyListEndsAtOnceWithTheEndOfRunActions)
+{
+    ASSERT_TRUE(converter.Start());
+    EXPECT_FALSE(converter.isRunning());
+    EXPECT_EQ(logEntries(), QStringList{kDone});
+    EXPECT_EQ(recorder.count("open:"), 1);
+    EXPECT_EQ(recorder.count("countdown:30"), 1);
+    EXPECT_TRUE(prompt.texts.isEmpty());
+}
+
+TEST_F(BatchFixture, RangeAndTagsOfARowReachTheEngine)
+{
+    const QString clip = test::makeClip(QStringLiteral("ranged.mp4"), 3.0);
+    const int whole = addItem(clip, QStringLiteral("whole.mp4"));
+    const int part = addItem(clip, QStringLiteral("Part.One.mp4"));
+    items.setText(part, COL_RANGE_ALL, QStringLiteral("0"));
+    items.setText(part, COL_RANGE_START_TIME, QStringLiteral("1.2"));
+    items.setText(part, COL_RANGE_LENGTH_TIME, QStringLiteral("1"));
+    items.setText(part, COL_RANGE_MB, QStringLiteral("5"));
+    items.setText(part, COL_TAG_TITLE, QStringLiteral("[file_name] #[123]"));
+    items.setText(part, COL_TAG_AUTH, QStringLiteral("Ann"));
+    struct Seen {
+        double start, length, sizeMB;
+        bool writeTags;
+        QString title, author;
+    };
+    QList<Seen> seen;
+    QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
+        ConversionEngine &e = converter.engine();
+        seen.append({e.StartFrom(), e.Length(), e.SizeLimitMB(), e.WriteTags(), e.TagTitle(),
+                     e.TagAuthor()});
+    });
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(seen.size(), 2);
+    // A whole-file row writes no range at all.
+    EXPECT_LT(seen[whole].start, 0);
+    EXPECT_LT(seen[whole].length, 0);
+    EXPECT_LT(seen[whole].sizeMB, 0);
+    EXPECT_TRUE(seen[whole].writeTags);
+    EXPECT_EQ(seen[part].start, 1.0);
+    EXPECT_EQ(seen[part].length, 1.0);
+    EXPECT_EQ(seen[part].sizeMB, 5.0);
+    EXPECT_EQ(seen[part].title, QStringLiteral("PartOne #2"));
+    EXPECT_EQ(seen[part].author, QStringLiteral("Ann"));
+    EXPECT_NEAR(probeDuration(dest + "partone.mp4"), 1.0, 0.2);
+    EXPECT_NEAR(probeDuration(dest + "whole.mp4"), 3.0, 0.2);
+}
+
+struct OverwriteCase {
+    const char *name;
+    PromptAnswer answer;
+    const char *cell;
+    bool oldKept;
+    bool success, done, aborted;
+};
+
+TEST_F(BatchFixture, OverwriteQuestionYesNoAndCancel)
+{
+    const QString clip = test::makeClip(QStringLiteral("over.mp4"), 1.0);
+    const OverwriteCase cases[] = {
+        {"Yes replaces the file", PromptAnswer::Yes, "Done.", false, true, true, false},
+        // No keeps the file as the item's output: not a failure
+        {"No keeps it", PromptAnswer::No, "Done.", true, true, true, false},
+        {"Cancel ends the run", PromptAnswer::Cancel, "Aborted.", true, false, false, true},
+    };
+    for (const OverwriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        dest = test::scratchDir() + QLatin1Char('/');
+        converter.setDestination(dest);
+        items.clear();
+        addItem(clip);
+        const QString output = dest + QStringLiteral("over.mp4");
+        test::writeBytes(output, "old file");
+        prompt.texts.clear();
+        prompt.answers = {c.answer};
+        recorder.calls.clear();
+        const qsizetype logMark = converter.logText().size();
+
+        ASSERT_TRUE(converter.Start());
+        ASSERT_TRUE(waitForEnd());
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_EQ(prompt.texts[0],
+                  QStringLiteral("The file: \r\n") + output +
+                      QStringLiteral("\r\nis already exists, overwrite it?"));
+        EXPECT_EQ(prompt.buttonsAsked[0], PromptButtons::YesNoCancel);
+        EXPECT_EQ(progressCell(0), QString::fromUtf8(c.cell));
+        EXPECT_EQ(test::fileBytes(output) == "old file", c.oldKept);
+        if (!c.oldKept)
+            EXPECT_EQ(probeSummary(output), QStringLiteral("h264 320x240 aac"));
+        const QStringList log = logEntries(logMark);
+        EXPECT_EQ(log.contains(kSuccess), c.success);
+        EXPECT_EQ(log.endsWith(kDone), c.done);
+        EXPECT_FALSE(log.contains(
+            QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution "
+                           "etc..")));
+        EXPECT_EQ(converter.progressCurrentText(),
+                  c.aborted ? QStringLiteral("Aborted") : QStringLiteral("Ready"));
+        EXPECT_EQ(recorder.calls.isEmpty(), c.aborted);
+    }
+}
+
+// Two items whose names differ only in letter case meet in one output name: the second asks.
+TEST_F(BatchFixture, SameOutputNameInOneRunAsksForTheSecondItem)
+{
+    const QString clip = test::makeClip(QStringLiteral("twin.mp4"), 1.0);
+    addItem(clip, QStringLiteral("Twin.avi"));
+    addItem(clip, QStringLiteral("twin.AVI"));
+    prompt.answers = {PromptAnswer::No};
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].contains(dest + QStringLiteral("twin.mp4")));
+    EXPECT_EQ(logEntries().count(kSuccess), 2);
+}
+
+struct AbortCase {
+    const char *name;
+    PromptAnswer answer;
+    const char *cell;
+};
+
+TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
+{
+    const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
+                                        QStringLiteral("640x480"));
+    const AbortCase cases[] = {{"No goes on", PromptAnswer::No, "Done."},
+                               {"Yes stops", PromptAnswer::Yes, "Aborted."}};
+    for (const AbortCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        dest = test::scratchDir() + QLatin1Char('/');
+        converter.setDestination(dest);
+        items.clear();
+        addItem(clip);
+        addItem(clip, QStringLiteral("second.mp4"));
+        prompt.texts.clear();
+        prompt.answers = {c.answer};
+        recorder.calls.clear();
+        bool asked = false;
+        bool exitFreed = false;
+        const qsizetype logMark = converter.logText().size();
+        auto onProgress = QObject::connect(&converter.engine(), &ConversionEngine::Progress,
+                                           [&](int percent) {
+                                               if (!asked && percent > 0) {
+                                                   asked = true;
+                                                   converter.Abort();
+                                               }
+                                           });
+        auto onAbort = QObject::connect(&converter, &BatchConverter::abortRequested,
+                                        [&] { exitFreed = converter.isRunning(); });
+        ASSERT_TRUE(converter.Start());
+        ASSERT_TRUE(waitForEnd());
+        QObject::disconnect(onProgress);
+        QObject::disconnect(onAbort);
+
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_EQ(prompt.texts[0], QStringLiteral("Abort operation?") + QString(33, ' '));
+        EXPECT_EQ(progressCell(0), QString::fromUtf8(c.cell));
+        const QStringList log = logEntries(logMark);
+        if (c.answer == PromptAnswer::Yes) {
+            EXPECT_TRUE(exitFreed); // Exit is usable before the engine's Done arrives
+            EXPECT_TRUE(log.contains(QStringLiteral("Aborted")));
+            EXPECT_FALSE(log.contains(kSuccess));
+            EXPECT_FALSE(log.contains(kDone));
+            EXPECT_EQ(progressCell(1), QString()); // the second item never began
+            EXPECT_EQ(converter.progressCurrentText(), QStringLiteral("Aborted"));
+            EXPECT_TRUE(recorder.calls.isEmpty());
+            // The unfinished file is gone and nothing else was left in the folder.
+            EXPECT_TRUE(QDir(dest).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        } else {
+            EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
+            EXPECT_TRUE(log.endsWith(kDone));
+            EXPECT_EQ(probeSummary(dest + "long.mp4"), QStringLiteral("h264 320x240 aac"));
+            EXPECT_EQ(recorder.count("countdown:"), 1);
+        }
+    }
+}
+
+TEST_F(BatchFixture, AbortOverAnExistingFileKeepsIt)
+{
+    const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
+                                        QStringLiteral("640x480"));
+    addItem(clip);
+    test::writeBytes(dest + "long.mp4", "the user's older file");
+    prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes}; // overwrite, abort
+    bool asked = false;
+    QObject::connect(&converter.engine(), &ConversionEngine::Progress, [&](int percent) {
+        if (!asked && percent > 0) {
+            asked = true;
+            converter.Abort();
+        }
+    });
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(test::fileBytes(dest + "long.mp4"), QByteArray("the user's older file"));
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), QStringList{"long.mp4"});
+}
+
+// Engine errors: a warning (code 6) changes nothing; a real error marks the item and the run,
+// writes last_error.txt and shows the box once a run.
+TEST_F(BatchFixture, EngineErrorsMarkTheItemAndTheRun)
+{
+    const QString clip = test::makeClip(QStringLiteral("err.mp4"), 2.0);
+    addItem(clip, QStringLiteral("one.mp4"));
+    addItem(clip, QStringLiteral("two.mp4"));
+    addItem(clip, QStringLiteral("three.mp4"));
+    const QString first = QStringLiteral("Encoder Error: the frame was refused\r\nmore details");
+    const QString noLineEnd = QStringLiteral("Muxer failed without details");
+    int started = 0;
+    QObject::connect(&converter, &BatchConverter::itemStarted, [&](int row) {
+        started = row;
+        ConversionEngine &e = converter.engine();
+        emit e.Error(6, QStringLiteral("A damaged packet was skipped.\r\nat 0.4 s"));
+        emit e.Error(9, QStringLiteral("x Audio encoding failed x"));
+        if (row == 1)
+            emit e.Error(5, first);
+        if (row == 3)
+            emit e.Error(7, noLineEnd);
+    });
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(started, 3);
+
+    EXPECT_EQ(progressCell(0), QStringLiteral("Conversion Error (5)"));
+    EXPECT_EQ(progressCell(1), QStringLiteral("Done.")); // converted, but the run has failed
+    EXPECT_EQ(progressCell(2), QStringLiteral("Conversion Error (7)"));
+    const QStringList log = logEntries();
+    EXPECT_TRUE(log.contains(QStringLiteral("Encoder : the frame was refused\r (5)")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" (7)")));
+    EXPECT_FALSE(log.contains(kSuccess));
+    EXPECT_FALSE(log.contains(kDone));
+    EXPECT_TRUE(RunFailed());
+    EXPECT_EQ(converter.failedCount(), 2);
+    EXPECT_EQ(ReadTextFile(LastErrorPath()), noLineEnd);
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_EQ(prompt.texts[0],
+              QStringLiteral("Erorr:Encoder : the frame was refused\r (5)\r\n\r\nFormat is not "
+                             "supported!\r\n\r\nTry to set a different Codec, FPS, Rate or the "
+                             "format himself.") +
+                  QString(17, ' '));
+    // A failed run plays the sound and opens the folder, but never counts down to turn off.
+    EXPECT_EQ(recorder.count("sound:"), 1);
+    EXPECT_EQ(recorder.count("open:"), 1);
+    EXPECT_EQ(recorder.count("countdown:"), 0);
+}
+
+// A failure of the engine itself: the output name is taken by a folder, so nothing can be
+// written there. The item has no output; the next one still converts.
+TEST_F(BatchFixture, AnItemWithoutOutputShowsTheErrorLinkAndTheRunGoesOn)
+{
+    const QString clip = test::makeClip(QStringLiteral("blocked.mp4"), 1.0);
+    addItem(clip);
+    addItem(clip, QStringLiteral("free.mp4"));
+    QDir().mkpath(dest + QStringLiteral("blocked.mp4"));
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(progressCell(0).startsWith(QStringLiteral("Conversion Error (")));
+    EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
+    EXPECT_TRUE(converter.errorLinkShown());
+    EXPECT_TRUE(logEntries().contains(QStringLiteral(
+        "Cannot convert to selected format. Change the codec/rate/resolution etc..")));
+    EXPECT_FALSE(ReadTextFile(LastErrorPath()).isEmpty());
+    EXPECT_EQ(probeSummary(dest + "free.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_FALSE(logEntries().contains(kDone));
+}
+
+// A source that cannot be opened (corrupt, or deleted after it was added) is reported and the
+// run goes on with the next item instead of waiting for a Done that never comes.
+TEST_F(BatchFixture, UnreadableSourcesAreReportedAndTheRunGoesOn)
+{
+    const QString corrupt = test::scratchDir() + QStringLiteral("/corrupt.mp4");
+    test::writeBytes(corrupt, QByteArray(4096, 'x'));
+    const QString gone = test::scratchDir() + QStringLiteral("/gone.mp4");
+    addItem(corrupt);
+    addItem(gone);
+    addItem(test::makeClip(QStringLiteral("fine.mp4"), 1.0));
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(prompt.texts, (QStringList{"Error opening the source file.",
+                                         "Error opening the source file."}));
+    EXPECT_EQ(progressCell(0), QStringLiteral("Error opening the source file."));
+    EXPECT_EQ(progressCell(1), QStringLiteral("Error opening the source file."));
+    EXPECT_EQ(progressCell(2), QStringLiteral("Done."));
+    EXPECT_EQ(logEntries(),
+              (QStringList{" - Opening corrupt.mp4", "Error opening the source file.",
+                           " - Opening gone.mp4", "Error opening the source file.",
+                           " - Opening fine.mp4", " - Start convert..."}));
+    EXPECT_EQ(probeSummary(dest + "fine.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_EQ(recorder.count("countdown:"), 0);
+}
+
+// Converting a folder into itself must never write over a source.
+TEST_F(BatchFixture, AnOutputThatIsTheSourceItselfIsRefused)
+{
+    const QString self = dest + QStringLiteral("clip.mp4");
+    ASSERT_TRUE(QFile::copy(test::makeClip(QStringLiteral("clip.mp4"), 1.0), self));
+    const QByteArray before = test::fileBytes(self);
+    addItem(self);
+    addItem(test::makeClip(QStringLiteral("other.mov"), 1.0));
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(test::fileBytes(self), before);
+    EXPECT_EQ(progressCell(0), QStringLiteral("Not converted."));
+    EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("The output file is the source file")));
+    EXPECT_TRUE(logEntries().contains(
+        QStringLiteral(" - Not converted: the output file is the source file ") + self));
+    EXPECT_EQ(probeSummary(dest + "other.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_TRUE(RunFailed());
+}
+
+struct FolderCase {
+    const char *name;
+    bool blockedByFile;
+    PromptAnswer answer;
+    bool starts;
+    QStringList texts;
+};
+
+TEST_F(BatchFixture, AMissingDestinationIsOfferedForCreation)
+{
+    const QString root = test::scratchDir();
+    test::writeBytes(root + "/a-file", "x");
+    const QString missing = root + QStringLiteral("/new/out/");
+    const QString blocked = root + QStringLiteral("/a-file/out/");
+    const QString ask = QStringLiteral(" not exist.\r\nWould you like to create it?");
+    const FolderCase cases[] = {
+        {"No: nothing starts", false, PromptAnswer::No, false,
+         {"The folder " + missing + ask}},
+        {"Yes: made and used", false, PromptAnswer::Yes, true, {"The folder " + missing + ask}},
+        {"cannot be made", true, PromptAnswer::Yes, false,
+         {"The folder " + blocked + ask, "The path: " + blocked + " cannot be created."}},
+    };
+    for (const FolderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = c.blockedByFile ? blocked : missing;
+        converter.setDestination(folder.chopped(1)); // a trailing '/' is added
+        prompt.texts.clear();
+        prompt.answers = {c.answer};
+        EXPECT_EQ(converter.Start(), c.starts);
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(prompt.texts, c.texts);
+        EXPECT_EQ(QFileInfo(folder).isDir(), c.starts);
+        EXPECT_EQ(converter.destination(), folder);
+    }
+}
+
+TEST_F(BatchFixture, ProgressDrivesBarsCaptionAndTimeLeft)
+{
+    const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
+                                        QStringLiteral("640x480"));
+    addItem(clip);
+    addItem(clip, QStringLiteral("b.mp4"));
+    ASSERT_TRUE(converter.Start());
+    // Events as the engine sends them, before any real one can arrive.
+    ConversionEngine &e = converter.engine();
+    emit e.Progress(0, 9.0, 25); // 0 % is ignored
+    EXPECT_EQ(converter.fpsText(), QStringLiteral("FPS:0"));
+    emit e.Progress(90, 10.0, 24.5);
+    EXPECT_EQ(converter.fpsText(), QStringLiteral("FPS:24.5"));
+    EXPECT_EQ(converter.itemBarText(), QStringLiteral("90 %"));
+    EXPECT_EQ(progressCell(0), QStringLiteral("90%"));
+    EXPECT_EQ(converter.runBarValue(), 90);
+    EXPECT_EQ(converter.runBarText(), QStringLiteral("45 %"));
+    EXPECT_EQ(converter.caption(), QStringLiteral("(45 %) Quillmoor 1.0"));
+    // elapsed 1 at the start, 2 after one tick: 2 / 4 * (10 - 4) = 3 seconds left
+    emit e.Progress(40, 4.0, 24.5);
+    converter.tick();
+    EXPECT_EQ(converter.timeLeftText(), QStringLiteral("Time Left: 0:00:03"));
+    emit e.Progress(99, 11.0, 25); // beyond the length: never below zero
+    converter.tick();
+    EXPECT_EQ(converter.timeLeftText(), QStringLiteral("Time Left: 0:00:00"));
+    converter.AbortNow();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(converter.caption(), AppTitle());
+}
+
+} // namespace
+} // namespace qm

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "EndOfRunFakes.h"
+#include "MediaFixtures.h"
+#include "QtPrinters.h"
+#include "ScriptedPrompt.h"
+#include "TestEnvironment.h"
+
+#include "core/conversion/BatchConverter.h"
+#include "core/conversion/ConversionEngine.h"
+#include "core/conversion/RunFailedFlag.h"
+#include "core/items/ItemsModel.h"
+#include "core/scenarios/BundledScenarios.h"
+#include "core/scenarios/ScenarioEditorModel.h"
+#include "core/scenarios/ScenarioStore.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+
+// The Scenario most run tests use: MP4, H.264 and AAC at 320x240.
+inline const QString kMobile = QStringLiteral("MP4 H.264 AAC - 320x240 Mobile");
+
+// A converter over a grid of its own, the bundled Scenarios, a scripted prompt and recording
+// end-of-run services, with every end-of-run box ticked.
+class BatchFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(ScensFolder()).removeRecursively();
+        LayOutBundledScenarios(ScensFolder());
+        dest = scratchDir() + QLatin1Char('/');
+        converter.setItems(&items);
+        converter.setScenarioEditor(&editor);
+        converter.setScenarioName(kMobile);
+        converter.setDestination(dest);
+        EndOfRunChoices choices;
+        choices.playSound = choices.openDestination = choices.turnOffComputer = true;
+        converter.setEndOfRunChoices(choices);
+    }
+
+    // Appends an item as the adding step would; returns its row (0-based).
+    int addItem(const QString &source, const QString &display = {})
+    {
+        ItemRow row;
+        row[ColFile] = display.isEmpty() ? QFileInfo(source).fileName() : display;
+        row[COL_SOURCE] = source;
+        row[COL_RANGE_ALL] = QStringLiteral("1");
+        return items.appendRow(row);
+    }
+
+    // Runs the event loop until the run ends (the guard only keeps a broken run from hanging
+    // the suite). True when the run ended.
+    bool waitForEnd()
+    {
+        if (!converter.isRunning())
+            return true;
+        QEventLoop loop;
+        QObject::connect(&converter, &BatchConverter::runFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(240000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !converter.isRunning();
+    }
+
+    // The log entries without their time stamps, from character `from` of the log on.
+    QStringList logEntries(qsizetype from = 0) const
+    {
+        static const QRegularExpression stamp(
+            QStringLiteral(R"(^.*?\d+:\d\d:\d\d(?:\s*[AaPp]\.?[Mm]\.?)?:)"));
+        QStringList entries = converter.logText().mid(from).split(QStringLiteral("\r\n"));
+        if (!entries.isEmpty() && entries.last().isEmpty())
+            entries.removeLast();
+        for (QString &e : entries)
+            e.remove(stamp);
+        return entries;
+    }
+
+    QString progressCell(int row) const { return items.text(row, ColProgress); }
+
+    ScriptedPrompt prompt;
+    EndOfRunRecorder recorder;
+    ItemsModel items;
+    ScenarioEditorModel editor;
+    BatchConverter converter;
+    QString dest;
+};
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace qm::test
