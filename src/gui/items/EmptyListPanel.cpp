@@ -19,8 +19,6 @@ EmptyListPanel::EmptyListPanel(QWidget *parent)
     m_addOrDrag->setObjectName(QStringLiteral("lblAddorDrag"));
     setAcceptDrops(true);
     setAutoFillBackground(true);
-    // 3615 x 735 twips.
-    setFixedSize(241, 49);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
@@ -31,6 +29,15 @@ EmptyListPanel::EmptyListPanel(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_title);
     layout->addWidget(m_addOrDrag);
+    fitToText();
+}
+
+void EmptyListPanel::fitToText()
+{
+    // 3615 x 735 twips, wider when the font needs it.
+    const int text = m_addOrDrag->fontMetrics().horizontalAdvance(m_addOrDrag->text());
+    const int height = m_title->sizeHint().height() + m_addOrDrag->sizeHint().height() + 8;
+    setFixedSize(qMax(241, text + 24), qMax(49, height));
 }
 
 void EmptyListPanel::setAddOrDragText(const QString &text)

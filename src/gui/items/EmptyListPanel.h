@@ -26,6 +26,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void fitToText();
+
     QLabel *m_title;
     QLabel *m_addOrDrag;
 };

@@ -35,7 +35,8 @@ TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
 
     MainWindow window;
     window.Load();
-    ItemsPane *pane = InstallItemsPane(&window);
+    ItemsPane *pane = itemsPaneOf(&window); // the load put the items area in
+    ASSERT_TRUE(pane);
     window.show();
     auto *grid = window.findChild<ItemsGridView *>("cGrid1");
     auto *panel = window.findChild<EmptyListPanel *>("picEmptyMsg");
