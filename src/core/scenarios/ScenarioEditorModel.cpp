@@ -398,6 +398,11 @@ bool ScenarioEditorModel::writeCurrent(const QString &name)
 PromptAnswer ScenarioEditorModel::SaveScenario()
 {
     const QString name = currentScenario();
+    if (name.isEmpty()) {
+        prompt().tell(QStringLiteral("There is no scenario to save to. Use New Scenario to save "
+                                     "the current values under a name."));
+        return PromptAnswer::Cancel;
+    }
     const PromptAnswer answer =
         prompt().ask(QLatin1String("Save current values to the '") + name +
                          QLatin1String("' scenario?") + QString(43, QLatin1Char(' ')),

@@ -77,7 +77,7 @@ public:
     // an unreadable file shows the parse-error box once and counts as changed.
     bool IsScenarioModified();
     // Asks, and on Yes writes the controls into the chosen Scenario's file. A write that fails
-    // is reported and gives Cancel, so nothing is lost silently.
+    // is reported and gives Cancel, so nothing is lost silently; so does an empty list.
     PromptAnswer SaveScenario();
     // Writes the controls under a new name without asking, lists anew and chooses the new
     // Scenario. Refuses names that cannot be file names in the Scenario folder.

@@ -269,6 +269,27 @@ TEST(ScenarioEditorModel, SaveAsksAndWritesOnlyOnYes)
     EXPECT_TRUE(p.texts[1].startsWith("The scenario 'Mine' was not saved."));
 }
 
+TEST(ScenarioEditorModel, WithoutAScensFolderNothingIsLostSilently)
+{
+    QFile::remove(ScensFolder());
+    QDir(ScensFolder()).removeRecursively();
+    ScriptedPrompt p;
+    ScenarioEditorModel m;
+    m.ListScenarios(0);
+    EXPECT_TRUE(m.scenarioNames().isEmpty());
+    EXPECT_FALSE(m.IsScenarioModified());
+    EXPECT_TRUE(m.accept());
+    EXPECT_TRUE(p.texts.isEmpty());
+
+    EXPECT_EQ(m.SaveScenario(), PromptAnswer::Cancel);
+    EXPECT_EQ(p.texts.size(), 1) << "saving with no Scenario chosen says so";
+    EXPECT_FALSE(QFileInfo::exists(ScensFolder()));
+
+    ASSERT_TRUE(m.CreateScenario("Rescued")); // the folder is made again
+    EXPECT_EQ(ListScenarioNames(), QStringList{"Rescued"});
+    EXPECT_EQ(m.currentScenario(), "Rescued");
+}
+
 TEST(ScenarioEditorModel, EraseProtection)
 {
     freshScensFolder();
