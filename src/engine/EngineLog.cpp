@@ -27,7 +27,7 @@ void logCallback(void *avcl, int level, const char *fmt, va_list args)
     if (level > AV_LOG_ERROR)
         return;
     char line[1024];
-    int prefix = 1;
+    int prefix = 0;
     av_log_format_line2(avcl, level, fmt, args, line, sizeof line, &prefix);
     if (t_errors.size() < 4000)
         t_errors += line;

@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
@@ -108,6 +109,7 @@ void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
         st->sample_aspect_ratio = m_inStream->sample_aspect_ratio;
         st->avg_frame_rate = m_inStream->avg_frame_rate;
         m_outStream = st;
+        openCopyFilter(out);
         return;
     }
 
@@ -149,6 +151,54 @@ void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
     m_frame = av_frame_alloc();
     m_filtered = av_frame_alloc();
     m_packet = av_packet_alloc();
+}
+
+void StreamPipeline::openCopyFilter(AVFormatContext *out)
+{
+    // H.264/HEVC from MP4-style files carry length-prefixed units; containers outside the
+    // MP4/Matroska/FLV family need start codes.
+    const AVCodecParameters *par = m_inStream->codecpar;
+    const char *name = nullptr;
+    if (par->codec_id == AV_CODEC_ID_H264)
+        name = "h264_mp4toannexb";
+    else if (par->codec_id == AV_CODEC_ID_HEVC)
+        name = "hevc_mp4toannexb";
+    const std::string muxer = out->oformat->name;
+    const bool lengthPrefixed = par->extradata_size > 0 && par->extradata[0] == 1;
+    if (!name || !lengthPrefixed || muxer == "mp4" || muxer == "mov" || muxer == "3gp" ||
+        muxer == "3g2" || muxer == "flv" || muxer == "matroska")
+        return;
+    const AVBitStreamFilter *f = av_bsf_get_by_name(name);
+    if (!f || av_bsf_alloc(f, &m_bsf) < 0)
+        return;
+    avcodec_parameters_copy(m_bsf->par_in, par);
+    m_bsf->time_base_in = m_inStream->time_base;
+    if (av_bsf_init(m_bsf) < 0) {
+        av_bsf_free(&m_bsf);
+        return;
+    }
+    avcodec_parameters_copy(m_outStream->codecpar, m_bsf->par_out);
+    m_outStream->codecpar->codec_tag = 0;
+}
+
+void StreamPipeline::copyPacket(AVPacket *pkt, const PacketSink &sink)
+{
+    if (!m_bsf) {
+        av_packet_rescale_ts(pkt, m_inStream->time_base, m_outStream->time_base);
+        pkt->pos = -1;
+        sink(pkt);
+        return;
+    }
+    if (av_bsf_send_packet(m_bsf, pkt) < 0)
+        return;
+    if (!m_packet)
+        m_packet = av_packet_alloc();
+    while (av_bsf_receive_packet(m_bsf, m_packet) >= 0) {
+        av_packet_rescale_ts(m_packet, m_bsf->time_base_out, m_outStream->time_base);
+        m_packet->pos = -1;
+        sink(m_packet);
+        av_packet_unref(m_packet);
+    }
 }
 
 void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineSettings &settings)
@@ -481,6 +531,7 @@ void StreamPipeline::close()
 {
     avfilter_graph_free(&m_graph);
     m_src = m_sink = nullptr;
+    av_bsf_free(&m_bsf);
     avcodec_free_context(&m_dec);
     avcodec_free_context(&m_enc);
     av_frame_free(&m_frame);

@@ -12,6 +12,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+struct AVBSFContext;
 struct AVCodecContext;
 struct AVFilterContext;
 struct AVFilterGraph;
@@ -62,12 +63,16 @@ public:
     // Decodes one packet and passes the frames on; returns the number of decode errors met
     // (damaged data is skipped). Encoded packets go to `sink`.
     int decode(AVPacket *pkt, const PacketSink &sink, const FrameTime &onFrame);
+    // Passes a copied packet (timestamps in the source stream's time base) to `sink`, through
+    // the bitstream filter the output container needs, in the output time base.
+    void copyPacket(AVPacket *pkt, const PacketSink &sink);
     const std::string &lastDecodeError() const { return m_lastDecodeError; }
     // Drains decoder, filters and encoder at the end of the input.
     void flush(const PacketSink &sink, const FrameTime &onFrame);
     void close();
 
 private:
+    void openCopyFilter(AVFormatContext *out);
     void openVideoEncoder(const TranscodePlan &plan, const PipelineSettings &settings);
     void openAudioEncoder(const TranscodePlan &plan, const PipelineSettings &settings);
     void buildGraph(const AVFrame *frame);
@@ -86,6 +91,7 @@ private:
     bool m_copyStarted = false;
     bool m_filterEof = false;
 
+    AVBSFContext *m_bsf = nullptr;
     AVCodecContext *m_dec = nullptr;
     AVCodecContext *m_enc = nullptr;
     AVFilterGraph *m_graph = nullptr;

@@ -33,8 +33,32 @@ std::string rateText(int num, int den)
 // 1 the container holds the codec, 0 it cannot, -1 FFmpeg cannot tell (the muxer decides later).
 int containerAccepts(std::string_view muxer, AVCodecID id)
 {
+    if (id == AV_CODEC_ID_NONE)
+        return -1;
+    // Muxers that FFmpeg cannot be asked, with the codecs they take.
+    auto oneOf = [id](std::initializer_list<AVCodecID> ids) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end() ? 1 : 0;
+    };
+    if (muxer == "mpeg")
+        return oneOf({AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_H264,
+                      AV_CODEC_ID_MPEG4, AV_CODEC_ID_HEVC, AV_CODEC_ID_MP1, AV_CODEC_ID_MP2,
+                      AV_CODEC_ID_MP3, AV_CODEC_ID_AC3, AV_CODEC_ID_DTS, AV_CODEC_ID_PCM_DVD,
+                      AV_CODEC_ID_PCM_S16BE});
+    if (muxer == "ogg")
+        return oneOf({AV_CODEC_ID_THEORA, AV_CODEC_ID_VORBIS, AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC,
+                      AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8});
+    if (muxer == "swf")
+        return oneOf({AV_CODEC_ID_FLV1, AV_CODEC_ID_MJPEG, AV_CODEC_ID_MP3});
+    if (muxer == "adts")
+        return oneOf({AV_CODEC_ID_AAC});
+    if (muxer == "mp3")
+        return oneOf({AV_CODEC_ID_MP3});
+    if (muxer == "mp2")
+        return oneOf({AV_CODEC_ID_MP2, AV_CODEC_ID_MP1});
+    if (muxer == "ac3")
+        return oneOf({AV_CODEC_ID_AC3});
     const AVOutputFormat *fmt = av_guess_format(std::string(muxer).c_str(), nullptr, nullptr);
-    if (!fmt || id == AV_CODEC_ID_NONE)
+    if (!fmt)
         return -1;
     const int rc = avformat_query_codec(fmt, id, FF_COMPLIANCE_NORMAL);
     return rc == 1 ? 1 : (rc == 0 ? 0 : -1);
@@ -175,8 +199,14 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     else if (fe && fe->num > 0)
         fps = {fe->num, fe->den};
     AVRational fitRate = fps;
-    if (enc->supported_framerates) {
-        fitRate = enc->supported_framerates[av_find_nearest_q_idx(fps, enc->supported_framerates)];
+    // MPEG-1 knows only the standard rates (MPEG-2 adds the others through its extension).
+    static const AVRational mpeg1Rates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
+                                            {30, 1},       {50, 1}, {60000, 1001}, {60, 1},
+                                            {0, 0}};
+    const AVRational *allowedRates =
+        plan.videoEncoder == "mpeg1video" ? mpeg1Rates : enc->supported_framerates;
+    if (allowedRates) {
+        fitRate = allowedRates[av_find_nearest_q_idx(fps, allowedRates)];
     } else if (isMpegVideoFamily(plan.videoEncoder) && fps.num > 65535) {
         av_reduce(&fitRate.num, &fitRate.den, fps.num, fps.den, 65535);
     }
@@ -190,19 +220,23 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     plan.fpsDen = fitRate.den;
 
     // Rate control.
+    // A number written as a setting wins; otherwise the rate entry's own value applies.
     const VideoRateEntry *vr = entryAt(videoRateEntries(), job.videoRate);
-    plan.videoKbps = job.videoBitrate > 0 ? job.videoBitrate : -1;
+    auto pick = [](int setting, int fromEntry) {
+        return setting > 0 ? setting : (fromEntry > 0 ? fromEntry : -1);
+    };
+    plan.videoKbps = pick(job.videoBitrate, vr ? vr->bitrate : -1);
     if (plan.videoKbps <= 0 && vr && vr->kind == VideoRateKind::Same && src.videoBitRate > 0)
         plan.videoKbps = int((src.videoBitRate + 500) / 1000);
-    plan.minKbps = job.videoMinRate > 0 ? job.videoMinRate : -1;
-    plan.maxKbps = job.videoMaxRate > 0 ? job.videoMaxRate : -1;
-    plan.bufferKbit = job.videoBufferSize > 0 ? job.videoBufferSize : -1;
+    plan.minKbps = pick(job.videoMinRate, vr ? vr->minRate : -1);
+    plan.maxKbps = pick(job.videoMaxRate, vr ? vr->maxRate : -1);
+    plan.bufferKbit = pick(job.videoBufferSize, vr ? vr->bufferSize : -1);
     if (plan.maxKbps > 0 && plan.bufferKbit <= 0)
         plan.bufferKbit = plan.maxKbps;
     if (plan.maxKbps > 0 && plan.videoKbps > plan.maxKbps)
         plan.videoKbps = plan.maxKbps;
-    plan.qMin = job.videoQMin > 0 ? job.videoQMin : -1;
-    plan.qMax = job.videoQMax > 0 ? job.videoQMax : -1;
+    plan.qMin = pick(job.videoQMin, vr ? vr->qMin : -1);
+    plan.qMax = pick(job.videoQMax, vr ? vr->qMax : -1);
     if (plan.qMin > 0 && plan.qMax > 0 && plan.qMax < plan.qMin)
         std::swap(plan.qMin, plan.qMax);
     if (plan.videoKbps <= 0)
@@ -290,12 +324,14 @@ void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     plan.channels = channels;
 
     // Bit rate (uncompressed formats have none to choose).
-    if (job.audioBitrate > 0 && plan.audioEncoder.rfind("pcm_", 0) != 0) {
+    const AudioRateEntry *ar = entryAt(audioRateEntries(), job.audioRate);
+    const int audioKbps = job.audioBitrate > 0 ? job.audioBitrate : (ar ? ar->bitrate : -1);
+    if (audioKbps > 0 && plan.audioEncoder.rfind("pcm_", 0) != 0) {
         const std::vector<int> rates = audioBitratesKbps(plan.audioEncoder, plan.sampleRate);
-        plan.audioKbps = nearestValue(job.audioBitrate, rates);
-        if (plan.audioKbps != job.audioBitrate) {
+        plan.audioKbps = nearestValue(audioKbps, rates);
+        if (plan.audioKbps != audioKbps) {
             plan.warnings.push_back("Audio bit rate adjusted to one the encoder allows.\r\n" +
-                                    plan.audioEncoder + ": " + std::to_string(job.audioBitrate) +
+                                    plan.audioEncoder + ": " + std::to_string(audioKbps) +
                                     " -> " + std::to_string(plan.audioKbps) + " kb/s");
         }
     }

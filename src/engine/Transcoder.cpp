@@ -23,6 +23,13 @@ namespace qm::engine {
 
 namespace {
 
+bool isDiskError(int err)
+{
+    return err == AVERROR(ENOSPC) || err == AVERROR(EIO) || err == AVERROR(EACCES) ||
+           err == AVERROR(EFBIG) || err == AVERROR(EROFS) || err == AVERROR(EDQUOT) ||
+           err == AVERROR(EPERM);
+}
+
 int interruptCallback(void *opaque)
 {
     return static_cast<const CancelToken *>(opaque)->isCancelled() ? 1 : 0;
@@ -219,8 +226,6 @@ void Transcode::openOutput()
     for (const std::string &w : m_audio.takeWarnings())
         m_observer.warning(CodeWarning, w);
 
-    if (m_plan.videoCopy || m_plan.audioCopy)
-        m_out->avoid_negative_ts = AVFMT_AVOID_NEG_TS_MAKE_ZERO;
     addTags();
 
     // Seek near the range start; frames before it are decoded and dropped by the filters.
@@ -369,7 +374,7 @@ void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
         }
         // Audio packets before the range are dropped; copied video begins on the key frame
         // the seek landed on, below.
-        if (t < m_start - 0.0005 && s.mediaType() == AVMEDIA_TYPE_AUDIO)
+        if (m_start > 0 && t < m_start - 0.0005 && s.mediaType() == AVMEDIA_TYPE_AUDIO)
             return;
     }
     if (!s.copyStarted()) {
@@ -385,9 +390,7 @@ void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
         pkt->dts -= shift;
     if (ts != AV_NOPTS_VALUE)
         reportProgress(ts * tb - m_inputStart - m_start);
-    av_packet_rescale_ts(pkt, in->time_base, s.outputStream()->time_base);
-    pkt->pos = -1;
-    deliver(pkt, s.outputStream());
+    s.copyPacket(pkt, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); });
 }
 
 void Transcode::deliver(AVPacket *pkt, AVStream *out)
@@ -399,8 +402,13 @@ void Transcode::deliver(AVPacket *pkt, AVStream *out)
         const int err = rc < 0 ? rc : m_out->pb->error;
         if (m_cancel.isCancelled())
             throw EngineFailure(CodeOutputWrite, "Aborted.", "");
-        throw EngineFailure(CodeOutputWrite, "Writing the destination file failed.",
-                            ffmpegError(err) + ". File: " + m_job.destination);
+        if (isDiskError(err))
+            throw EngineFailure(CodeOutputWrite, "Writing the destination file failed.",
+                                ffmpegError(err) + ". File: " + m_job.destination);
+        const std::string logged = takeLoggedErrors();
+        throw EngineFailure(CodeProcessing, "The destination format refused the data.",
+                            (logged.empty() ? ffmpegError(err) : logged) +
+                                ". File: " + m_job.destination);
     }
     ++m_packetsWritten;
 }
