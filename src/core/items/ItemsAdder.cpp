@@ -17,6 +17,9 @@ namespace qm
 ItemsAdder::ItemsAdder(ItemsModel *target, QObject *parent) : QObject(parent), m_target(target)
 {
     qRegisterMetaType<qm::SourceProbe>();
+    // A grid that goes away (its window closed) ends the add before its next file.
+    if (target)
+        connect(target, &QObject::destroyed, this, &ItemsAdder::cancel);
 }
 
 ItemsAdder::~ItemsAdder()

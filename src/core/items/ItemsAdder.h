@@ -3,6 +3,7 @@
 #include "core/items/SourceProbe.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -54,7 +55,7 @@ private:
     bool reportUnsupported(const QString &path);
     void addRow(const QString &path, const SourceProbe &probe);
 
-    ItemsModel *m_target;
+    QPointer<ItemsModel> m_target;
     QString m_title, m_author, m_comment;
     QStringList m_candidates;
     QSet<QString> m_sources;

@@ -27,23 +27,25 @@ int AddVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidg
         return -1;
     g_adding = true;
     QPointer<QWidget> ownerGuard(owner);
-    auto *window = new AddingWindow(owner);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The owner may close while files are probed; the window goes with it then.
+    QPointer<AddingWindow> window = new AddingWindow(owner);
     ItemsAdder adder(target);
     const AppOptions &o = appOptions();
     adder.setDefaultTags(o.IDvTitle, o.IDvAuthor, o.IDvComment);
     QObject::connect(window, &AddingWindow::cancelClicked, &adder, &ItemsAdder::cancel);
+    QObject::connect(window, &QObject::destroyed, &adder, &ItemsAdder::cancel);
     QObject::connect(&adder, &ItemsAdder::progressRange, window, &AddingWindow::setRange);
     QObject::connect(&adder, &ItemsAdder::progressValue, window, &AddingWindow::setValue);
     QObject::connect(&adder, &ItemsAdder::statusText, window, &AddingWindow::setStatus);
     window->show();
 
+    QPointer<ItemsModel> targetGuard(target);
     const int added = adder.run(candidates);
 
-    delete window;
+    delete window.data();
     ItemsList *main = mainItemsList();
-    if (main && main->model() == target) {
-        if (main->rowCount() > 0 && added > 0)
+    if (main && targetGuard && main->model() == target) {
+        if (main->rowCount() > 0)
             main->selectRow(0);
         main->updateEmptyPanel();
         main->DisplayGridInfoStatusBar();
