@@ -14,26 +14,29 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <QStringList>
+
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char **argv)
 {
-    // --help works without a display, so it is answered before Qt starts.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(qPrintable(qm::UsageText()), stdout);
-            return 0;
-        }
+    // --help and usage errors are answered before Qt starts, so they work without a display.
+    QStringList rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const qm::CommandLine early = qm::ParseCommandLine(rawArguments);
+    if (early.showHelp) {
+        std::fputs(qPrintable(qm::UsageText()), stdout);
+        return 0;
+    }
+    if (!early.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(early.error), qPrintable(qm::UsageText()));
+        return 2;
     }
 
     QApplication app(argc, argv);
+    // Read again without the options Qt took for itself (-platform, -style ...).
     const qm::CommandLine commandLine = qm::ParseCommandLine(app.arguments().mid(1));
-    if (!commandLine.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n\n%s", qPrintable(commandLine.error),
-                     qPrintable(qm::UsageText()));
-        return 2;
-    }
     if (!commandLine.appDir.isEmpty())
         qm::setAppDir(commandLine.appDir);
 
