@@ -1,0 +1,314 @@
+#include "MediaFixtures.h"
+#include "TestEnvironment.h"
+
+#include "core/conversion/ConversionEngine.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// Records the engine's events in the order they arrive on this thread.
+struct EventLog {
+    explicit EventLog(ConversionEngine &e) : engine(e)
+    {
+        QObject::connect(&e, &ConversionEngine::Progress, [this](int percent, double, double) {
+            events << QStringLiteral("P");
+            percents << percent;
+            threadsOk &= QThread::currentThread() == engine.thread();
+        });
+        QObject::connect(&e, &ConversionEngine::Error, [this](int code, const QString &message) {
+            events << QStringLiteral("E%1").arg(code);
+            messages << message;
+        });
+        QObject::connect(&e, &ConversionEngine::Done, [this] {
+            events << QStringLiteral("D");
+            ++dones;
+            destinationAtDone = engine.DestinationFile();
+        });
+    }
+
+    // Runs the event loop until `count` Done events have come (with a generous safety net so a
+    // broken engine fails the test instead of hanging it).
+    void waitForDone(int count = 1)
+    {
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        auto c = QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
+            if (dones >= count)
+                loop.quit();
+        });
+        guard.start(120000);
+        if (dones < count)
+            loop.exec();
+        QObject::disconnect(c);
+        // Anything still queued (a second Done would be a fault) arrives now.
+        QEventLoop settle;
+        QTimer::singleShot(200, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+
+    QStringList errorsOtherThanWarnings() const
+    {
+        QStringList out;
+        for (const QString &e : events) {
+            if (e.startsWith('E') && e != "E6")
+                out << e;
+        }
+        return out;
+    }
+
+    ConversionEngine &engine;
+    QStringList events, messages;
+    QList<int> percents;
+    int dones = 0;
+    bool threadsOk = true;
+    QString destinationAtDone;
+};
+
+QString clip() { return makeClip(QStringLiteral("engine-clip.mp4")); }
+
+void prepare(ConversionEngine &e, const QString &source, const QString &destination, int to)
+{
+    e.setConvertTo(to);
+    e.setVideoCodec(1);
+    e.setVideoResolution(1);
+    e.setVideoRate(1);
+    e.setVideoAspect(1);
+    e.setVideoFPS(1);
+    e.setAudioCodec(1);
+    e.setAudioRate(1);
+    e.setAudioSample(-1);
+    e.setAudioChannels(0);
+    e.setDestinationFile(destination);
+    ASSERT_EQ(e.OpenSource(source), 0);
+    e.setSourceFile(source);
+}
+
+TEST(ConversionEngine, DerivedValuesFollowTheChosenEntries)
+{
+    ConversionEngine e;
+    struct VideoCase {
+        int position;
+        int bitrate, minRate, maxRate, buffer, qMin, qMax;
+    } video[] = {
+        {1, -1, -1, -1, -1, -1, -1},        {2, -1, -1, -1, -1, -1, -1},
+        {6, 1500, -1, -1, -1, -1, -1},      {11, 600, -1, 1200, 1200, -1, -1},
+        {16, 3000, -1, 6000, 6000, -1, -1}, {17, -1, -1, -1, -1, 1, 2},
+        {19, -1, -1, -1, -1, 2, 4},         {99, -1, -1, -1, -1, -1, -1},
+    };
+    for (const VideoCase &c : video) {
+        e.setVideoBitrate(12345); // an earlier value must not survive a new entry
+        e.setVideoRate(c.position);
+        EXPECT_EQ(e.VideoRate(), c.position);
+        EXPECT_EQ(e.VideoBitrate(), c.bitrate) << c.position;
+        EXPECT_EQ(e.VideoMinRate(), c.minRate) << c.position;
+        EXPECT_EQ(e.VideoMaxRate(), c.maxRate) << c.position;
+        EXPECT_EQ(e.VideoBufferSize(), c.buffer) << c.position;
+        EXPECT_EQ(e.VideoQMin(), c.qMin) << c.position;
+        EXPECT_EQ(e.VideoQMax(), c.qMax) << c.position;
+    }
+    const int audioRates[][2] = {{1, -1}, {2, 64}, {8, 288}, {13, 528}, {14, -1}};
+    for (const auto &c : audioRates) {
+        e.setAudioRate(c[0]);
+        EXPECT_EQ(e.AudioBitrate(), c[1]) << c[0];
+    }
+    const int samples[][2] = {{1, -1}, {2, 8000}, {3, 11025}, {4, 22050},
+                              {5, 24000}, {6, 44100}, {7, 48000}, {0, -1}};
+    for (const auto &c : samples) {
+        e.setAudioSampleIndex(c[0]);
+        EXPECT_EQ(e.AudioSample(), c[1]) << c[0];
+    }
+    // A written number overrides the entry until the entry is chosen again.
+    e.setVideoRate(6);
+    e.setVideoBitrate(900);
+    EXPECT_EQ(e.VideoBitrate(), 900);
+    e.setVideoFPSx(12.5);
+    e.setVideoFPS(2);
+    EXPECT_EQ(e.VideoFPSx(), -1.0);
+}
+
+TEST(ConversionEngine, SourcePropertiesDescribeTheOpenedFile)
+{
+    struct Case {
+        QString path;
+        const char *videoCodec, *resolution, *fps, *audioCodec, *sample, *channels;
+    } cases[] = {
+        {clip(), "h264", "320x240", "25", "aac", "44100", "1"},
+        {makeClip("engine-video.avi", 2.0, true, false, "320x240",
+                  {"-c:v", "mpeg4", "-r", "30000/1001"}),
+         "mpeg4", "320x240", "29.97", "", "", ""},
+        {makeClip("engine-audio.mp3", 2.0, false, true), "", "", "", "mp3", "44100", "1"},
+    };
+    ConversionEngine e;
+    for (const Case &c : cases) {
+        ASSERT_EQ(e.OpenSource(c.path), 0) << c.path.toStdString();
+        EXPECT_EQ(e.SourceVideoCodec(), c.videoCodec);
+        EXPECT_EQ(e.SourceVideoResolution(), c.resolution);
+        EXPECT_EQ(e.SourceVideoFPS(), c.fps);
+        EXPECT_EQ(e.SourceVideoBitrate().isEmpty(), !*c.videoCodec);
+        EXPECT_EQ(e.SourceAudioCodec(), c.audioCodec);
+        EXPECT_EQ(e.SourceAudioSample(), c.sample);
+        EXPECT_EQ(e.SourceAudioChannels(), c.channels);
+        if (*c.audioCodec) {
+            bool ok = false;
+            EXPECT_GT(e.SourceAudioBitrate().toInt(&ok), 0);
+            EXPECT_TRUE(ok);
+        }
+        EXPECT_EQ(e.SourceLength(), "2");
+        EXPECT_EQ(e.SourceDuration(), "00:00:02");
+    }
+    // A file that cannot be opened clears what the last one said.
+    EXPECT_NE(e.OpenSource(scratchDir() + "/missing.avi"), 0);
+    EXPECT_TRUE(e.SourceAudioCodec().isEmpty());
+    EXPECT_TRUE(e.SourceLength().isEmpty());
+    EXPECT_NE(e.OpenSource(QString()), 0);
+}
+
+TEST(ConversionEngine, SuccessGivesProgressThenOneDoneOnTheOwnersThread)
+{
+    const QString out = scratchDir() + "/ok.mp4";
+    ConversionEngine e;
+    EventLog log(e);
+    prepare(e, makeClip("engine-long.mp4", 6.0), out, 7);
+    e.setWriteTags(true);
+    e.setTagTitle(QStringLiteral("Ünïcode title"));
+    e.PrepareConvert();
+    e.StartConvert();
+    EXPECT_TRUE(e.IsConverting());
+    log.waitForDone();
+    EXPECT_EQ(log.dones, 1);
+    EXPECT_TRUE(log.errorsOtherThanWarnings().isEmpty()) << log.messages.join("|").toStdString();
+    EXPECT_EQ(log.events.last(), "D");
+    EXPECT_EQ(log.destinationAtDone, out);
+    EXPECT_FALSE(e.IsConverting());
+    EXPECT_TRUE(log.threadsOk);
+    ASSERT_FALSE(log.percents.isEmpty());
+    EXPECT_EQ(log.percents.last(), 100);
+    EXPECT_LE(log.percents.size(), 110) << "progress must be throttled";
+    for (int i = 1; i < log.percents.size(); ++i)
+        EXPECT_GE(log.percents[i], log.percents[i - 1]);
+    const QString json = ffprobeJson(out);
+    EXPECT_TRUE(json.contains(QStringLiteral("Ünïcode title"))) << json.toStdString();
+}
+
+TEST(ConversionEngine, AnImpossibleChoiceGivesErrorThenDoneWithoutOutput)
+{
+    const QString dir = scratchDir();
+    ConversionEngine e;
+    EventLog log(e);
+    prepare(e, clip(), dir + "/never.avi", 1);
+    e.setVideoCodec(14); // "Microsoft MPEG-4 v1": no encoder
+    e.StartConvert();
+    log.waitForDone();
+    EXPECT_EQ(log.events, (QStringList{"E2", "D"}));
+    ASSERT_EQ(log.messages.size(), 1);
+    EXPECT_TRUE(log.messages[0].contains("\r\n"));
+    EXPECT_FALSE(log.messages[0].startsWith("\r\n"));
+    EXPECT_TRUE(log.destinationAtDone.isEmpty());
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(ConversionEngine, AbortGivesOneDoneKeepsTheDestinationNameAndRemovesTheFile)
+{
+    const QString dir = scratchDir();
+    const QString out = dir + "/aborted.avi";
+    ConversionEngine e;
+    EventLog log(e);
+    prepare(e, makeClip("engine-long.mp4", 6.0), out, 1);
+    e.StartConvert();
+    e.Abort();
+    log.waitForDone();
+    EXPECT_EQ(log.dones, 1);
+    EXPECT_TRUE(log.errorsOtherThanWarnings().isEmpty());
+    EXPECT_EQ(log.destinationAtDone, out);
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The engine is ready for the next item.
+    e.StartConvert();
+    log.waitForDone(2);
+    EXPECT_EQ(log.dones, 2);
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST(ConversionEngine, WarningsArriveAsCodeSixAndTheConversionSucceeds)
+{
+    const QString out = scratchDir() + "/warn.3gp";
+    ConversionEngine e;
+    EventLog log(e);
+    prepare(e, clip(), out, 9); // H.263 cannot take 320x240
+    e.StartConvert();
+    log.waitForDone();
+    EXPECT_TRUE(log.events.contains("E6"));
+    EXPECT_LT(log.events.indexOf("E6"), log.events.indexOf("D"));
+    EXPECT_TRUE(log.errorsOtherThanWarnings().isEmpty());
+    EXPECT_EQ(log.destinationAtDone, out);
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST(ConversionEngine, OpenSourceClearsTheRangeSoTheWholeFileConverts)
+{
+    const QString dir = scratchDir();
+    ConversionEngine e;
+    EventLog log(e);
+    e.setStartFrom(1);
+    e.setLength(1);
+    e.setSizeLimitMB(0.01);
+    prepare(e, clip(), dir + "/whole.mp3", 12);
+    EXPECT_EQ(e.StartFrom(), -1.0);
+    EXPECT_EQ(e.Length(), -1.0);
+    EXPECT_EQ(e.SizeLimitMB(), -1.0);
+    e.StartConvert();
+    log.waitForDone();
+    const QString json = ffprobeJson(dir + "/whole.mp3");
+    const int at = json.indexOf("\"duration\": \"");
+    ASSERT_GE(at, 0);
+    EXPECT_NEAR(json.mid(at + 13, 8).toDouble(), 2.0, 0.1);
+
+    // A range written after OpenSource applies.
+    e.setDestinationFile(dir + "/part.mp3");
+    ASSERT_EQ(e.OpenSource(clip()), 0);
+    e.setStartFrom(1);
+    e.setLength(0.5);
+    e.StartConvert();
+    log.waitForDone(2);
+    const QString part = ffprobeJson(dir + "/part.mp3");
+    const int p = part.indexOf("\"duration\": \"");
+    ASSERT_GE(p, 0);
+    EXPECT_NEAR(part.mid(p + 13, 8).toDouble(), 0.5, 0.1);
+}
+
+TEST(ConversionEngine, StartWhileRunningStillAnswersEveryStartWithOneDone)
+{
+    const QString dir = scratchDir();
+    ConversionEngine e;
+    EventLog log(e);
+    prepare(e, clip(), dir + "/twice.wav", 13);
+    e.StartConvert();
+    e.StartConvert();
+    log.waitForDone(2);
+    EXPECT_EQ(log.dones, 2);
+    EXPECT_EQ(log.errorsOtherThanWarnings(), QStringList{"E7"});
+}
+
+TEST(ConversionEngine, DestroyingARunningEngineStopsItCleanly)
+{
+    const QString dir = scratchDir();
+    {
+        ConversionEngine e;
+        prepare(e, makeClip("engine-long.mp4", 6.0), dir + "/gone.avi", 1);
+        e.StartConvert();
+    }
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+} // namespace
