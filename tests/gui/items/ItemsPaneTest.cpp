@@ -124,6 +124,19 @@ TEST_F(ItemsPaneTest, AddFromLocalUsesTheOpenDialogAndTheAddingWindow)
     EXPECT_EQ(ReadTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 1);
 }
 
+TEST(ItemsPane, GridLinesAndHotTrackingFollowTheOptions)
+{
+    ItemsPane pane;
+    for (bool on : {true, false}) {
+        appOptions().DisplayGridLine = on;
+        appOptions().DisplayGridHotTrack = on;
+        pane.applyOptions();
+        EXPECT_EQ(pane.grid()->showGrid(), on);
+        EXPECT_EQ(pane.grid()->hotTracking(), on);
+        EXPECT_EQ(pane.grid()->hasMouseTracking(), on);
+    }
+}
+
 TEST(ItemsGridDelegate, ProgressCellDrawsBarTextAndFrame)
 {
     ItemsModel model;
