@@ -31,18 +31,20 @@ CommandLine ParseCommandLine(const QStringList &arguments)
 
 QString UsageText()
 {
-    return AppTitle() + QStringLiteral(
-        " - batch media converter\n"
-        "\n"
-        "Usage: quillmoor [--appdir DIR] [-st]\n"
-        "\n"
-        "  -st           start with the main window minimised and hidden; the tray icon\n"
-        "                shows it again\n"
-        "  --appdir DIR  keep the program's files (Scenarios, Items Lists, history, sound) in\n"
-        "                DIR instead of $XDG_DATA_HOME/Quillmoor (also: QUILLMOOR_APPDIR)\n"
-        "  -h, --help    print this text and exit\n"
-        "\n"
-        "Settings are kept in $XDG_CONFIG_HOME/Brenwick/Quillmoor.conf.\n");
+    return AppTitle() +
+           QStringLiteral(
+               " - batch media converter\n"
+               "\n"
+               "Usage: quillmoor [--appdir DIR] [-st]\n"
+               "\n"
+               "  -st           start with the main window minimised and hidden; the tray icon\n"
+               "                shows it again\n"
+               "  --appdir DIR  keep the program's files (Scenarios, Items Lists, history, sound) "
+               "in\n"
+               "                DIR instead of $XDG_DATA_HOME/Quillmoor (also: QUILLMOOR_APPDIR)\n"
+               "  -h, --help    print this text and exit\n"
+               "\n"
+               "Settings are kept in $XDG_CONFIG_HOME/Brenwick/Quillmoor.conf.\n");
 }
 
 } // namespace qm

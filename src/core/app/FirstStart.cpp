@@ -43,8 +43,7 @@ bool PrepareAppDir(QString *errorMessage)
     QTemporaryFile probe(dir + QStringLiteral("/.write-test-XXXXXX"));
     if (!probe.open()) {
         if (errorMessage)
-            *errorMessage =
-                QStringLiteral("The program folder %1 cannot be written to.").arg(dir);
+            *errorMessage = QStringLiteral("The program folder %1 cannot be written to.").arg(dir);
         return false;
     }
     probe.close();

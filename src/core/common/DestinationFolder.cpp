@@ -26,13 +26,14 @@ QString OpenDestinationFolder(const QString &text, bool recordInHistory)
         return {};
     const QString path = WithTrailingSlash(text);
     if (!IsFolder(path)) {
-        const QString question = QStringLiteral("The folder ") + path +
-                                 QStringLiteral(" does not exist.") + QString(44, QLatin1Char(' ')) +
-                                 QStringLiteral("\r\n\r\nWould you like to create it?");
+        const QString question =
+            QStringLiteral("The folder ") + path + QStringLiteral(" does not exist.") +
+            QString(44, QLatin1Char(' ')) + QStringLiteral("\r\n\r\nWould you like to create it?");
         if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
             return path;
         if (CreateFolderPath(path) != 0) {
-            prompt().tell(QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."));
+            prompt().tell(QStringLiteral("The path: ") + path +
+                          QStringLiteral(" cannot be created."));
             return path;
         }
         if (recordInHistory)

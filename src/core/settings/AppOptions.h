@@ -16,11 +16,11 @@ struct AppOptions {
     bool DisplaySplash = false;                  // General / chkDisplaySplash
     int VideoPlayerMode = 0;                     // General / VideoPlayerMode: 1 only for "1"
     bool OpenAddMenu = false;                    // General / chkOpenAddMenu
-    QString ToPath;              // General / txtToPath; default AppDir + "/Main/"
-    bool DisplayPlayer = false;  // General / chkDisplayPlayer
-    bool DisplayGridLine = false;     // General / chkDisplayGridLine
-    bool DisplayGridHotTrack = false; // General / chkDisplayGridHotTrack
-    bool DisplayTitle = false;        // General / chkDisplayTitle
+    QString ToPath;                              // General / txtToPath; default AppDir + "/Main/"
+    bool DisplayPlayer = false;                  // General / chkDisplayPlayer
+    bool DisplayGridLine = false;                // General / chkDisplayGridLine
+    bool DisplayGridHotTrack = false;            // General / chkDisplayGridHotTrack
+    bool DisplayTitle = false;                   // General / chkDisplayTitle
     qint32 AppColor = 0;  // General / picColor: 0x00BBGGRR, negative for system colours
     qint32 FontColor = 0; // General / picTextColor
     int MainWidth = 0;    // General / l_Width, twips; 0 or less means DefaultMainWidth
@@ -28,12 +28,12 @@ struct AppOptions {
     bool OpenDestFolderAtEnd = false; // Events / chkOpenDestFolder
     bool TurnOffComputer = false;     // Events / chkTurnOffComputer
     bool PlaySound = false;           // Events / chkPlaySound
-    QString PlayAtEnd;  // Events / txtPlayAtEnd; default AppDir + "/sound/notify.wav"
-    bool NoticeApp = false; // Events / chkNoticeApp
-    QString AppNotice;      // Events / txtAppNotice
-    QString IDvAuthor;      // IDv Tags / txtIDvAuthor
-    QString IDvTitle;       // IDv Tags / txtIDvTitle
-    QString IDvComment;     // IDv Tags / txtIDvComment
+    QString PlayAtEnd;                // Events / txtPlayAtEnd; default AppDir + "/sound/notify.wav"
+    bool NoticeApp = false;           // Events / chkNoticeApp
+    QString AppNotice;                // Events / txtAppNotice
+    QString IDvAuthor;                // IDv Tags / txtIDvAuthor
+    QString IDvTitle;                 // IDv Tags / txtIDvTitle
+    QString IDvComment;               // IDv Tags / txtIDvComment
 };
 
 AppOptions &appOptions();

@@ -88,10 +88,8 @@ QString SettingsFilePath()
     return store->fileName();
 }
 
-RegistryRoutines::RegistryRoutines()
-    : KeyRoot(ProgramKeyRoot()), Subkey(QStringLiteral("General"))
-{
-}
+RegistryRoutines::RegistryRoutines() : KeyRoot(ProgramKeyRoot()), Subkey(QStringLiteral("General"))
+{}
 
 QString RegistryRoutines::group(const QString &sub) const
 {
@@ -149,8 +147,7 @@ QVariant RegistryRoutines::GetRegistryValue(const QString &ValueName,
     return text.isEmpty() ? DefaultValue : QVariant(text);
 }
 
-bool RegistryRoutines::SetRegistryValue(const QString &ValueName, const QVariant &value,
-                                        int DType)
+bool RegistryRoutines::SetRegistryValue(const QString &ValueName, const QVariant &value, int DType)
 {
     if (!KeyExists() || ValueName.isEmpty() || ValueName == kKeyMarker)
         return false;

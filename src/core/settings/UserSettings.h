@@ -5,8 +5,8 @@
 namespace qm {
 
 // The per-user store of application settings: application name, section, key, text value.
-// It is the INI file $XDG_CONFIG_HOME/Brenwick/UserSettings.conf with one group per application name
-// and section.
+// It is the INI file $XDG_CONFIG_HOME/Brenwick/UserSettings.conf with one group per application
+// name and section.
 
 QString GetSetting(const QString &appName, const QString &section, const QString &key,
                    const QString &defaultValue = QString());

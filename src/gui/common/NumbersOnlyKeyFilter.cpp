@@ -13,8 +13,8 @@ QString NumbersOnlyKeyFilter::hintText() { return QStringLiteral("Numbers only."
 bool NumbersOnlyKeyFilter::accepts(const QString &typed)
 {
     for (const QChar c : typed) {
-        const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                        c == QLatin1Char('-') || c == QChar(8);
+        const bool ok = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
+                        c == QChar(8);
         if (!ok)
             return false;
     }

@@ -71,7 +71,8 @@ TEST_F(DestinationTest, AFolderThatCannotBeMadeIsReportedAndNotOpened)
     const QString path = blocker + "/sub/";
     prompt.answers = {PromptAnswer::Yes};
     OpenDestinationFolder(path, true);
-    EXPECT_EQ(prompt.texts, QStringList({question(path), "The path: " + path + " cannot be created."}));
+    EXPECT_EQ(prompt.texts,
+              QStringList({question(path), "The path: " + path + " cannot be created."}));
     EXPECT_EQ(prompt.buttonsAsked.last(), PromptButtons::Ok);
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_TRUE(LoadPathHistory().isEmpty());

@@ -87,7 +87,9 @@ TEST(TextFile, WritesUtf8WithCrLfAndReadsBack)
         {"a", "a\r\n", "a"},
         {"ab", "ab\r\n", "ab"},
         {"one\r\ntwo", "one\r\ntwo\r\n", "one\r\ntwo"},
-        {QString::fromUtf8("Grüße ✓"), "Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93\r\n",
+        {QString::fromUtf8("Grüße ✓"),
+         "Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x9c\x93\r\n",
          QString::fromUtf8("Grüße ✓")},
         {"", "\r\n", "\r\n"}, // one empty line reads back as CR LF
     };
@@ -111,10 +113,10 @@ TEST(TextFile, LineRules)
         {"a", {"a"}},
         {"a\r\nb", {"a", "b"}},
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},               // a lone CR ends a line
-        {"a\nb\r\n", {"a\nb"}},               // a lone LF stays in the line
-        {"a\r\r\nb", {"a", "", "b"}},         // CR then CR LF: an empty line between
-        {"\xef\xbb\xbfx\r\n", {"x"}},         // byte order mark dropped
+        {"a\rb\r", {"a", "b"}},                            // a lone CR ends a line
+        {"a\nb\r\n", {"a\nb"}},                            // a lone LF stays in the line
+        {"a\r\r\nb", {"a", "", "b"}},                      // CR then CR LF: an empty line between
+        {"\xef\xbb\xbfx\r\n", {"x"}},                      // byte order mark dropped
         {"caf\xe9\r\n", {QString::fromLatin1("caf\xe9")}}, // not UTF-8: read as Latin-1
     };
     for (const auto &r : rows) {
@@ -146,7 +148,7 @@ TEST(PathHistory, LoadCreatesTheFileAndSaveKeepsNewestFirst)
     EXPECT_EQ(LoadPathHistory(file), QStringList({"/a/", "/b/"}));
     EXPECT_EQ(fileBytes(file), QByteArray("/a/\r\n/b/\r\n"));
     SavePathHistory("/B/", file); // case matters
-    SavePathHistory("", file);   // not recorded
+    SavePathHistory("", file);    // not recorded
     EXPECT_EQ(LoadPathHistory(file), QStringList({"/B/", "/a/", "/b/"}));
 }
 

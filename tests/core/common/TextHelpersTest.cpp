@@ -14,8 +14,8 @@ TEST(TimeText, SecondsToTimeText)
     const struct {
         qint64 seconds;
         const char *text;
-    } rows[] = {{0, "0:00:00"},      {59, "0:00:59"},     {60, "0:01:00"},
-                {3600, "1:00:00"},   {3725, "1:02:05"},   {90061, "25:01:01"},
+    } rows[] = {{0, "0:00:00"},        {59, "0:00:59"},   {60, "0:01:00"},
+                {3600, "1:00:00"},     {3725, "1:02:05"}, {90061, "25:01:01"},
                 {360000, "100:00:00"}, {-65, "-0:01:05"}, {4294967296LL, "1193046:28:16"}};
     for (const auto &r : rows)
         EXPECT_EQ(SecondsToTimeText(r.seconds), QString::fromLatin1(r.text)) << r.seconds;
@@ -26,14 +26,25 @@ TEST(TimeText, TimeTextToSeconds)
     const struct {
         const char *text;
         qint64 seconds;
-    } rows[] = {
-        {"0:01:30", 90},      {"1:2:3", 3723},      {"01:02", 3720}, // a time of day: h:mm
-        {"2:05 PM", 50700},   {"12:00 AM", 0},      {"12:30 pm", 45000},
-        {"100:00:00", 360000}, {"25:00:00", 90000}, {"0:00:90", 90}, // not a time of day
-        {"1:02:03:04", 3723}, {" 0:00:07 ", 7},     {"1.5:0:0", 5400},
-        {"abc", 0},           {"", 0},              {"5", 0},
-        {"1:x:3", 0},         {"::", 0},            {"13:00 PM", 0},
-        {"1e300:0:0", 0}};
+    } rows[] = {{"0:01:30", 90},
+                {"1:2:3", 3723},
+                {"01:02", 3720}, // a time of day: h:mm
+                {"2:05 PM", 50700},
+                {"12:00 AM", 0},
+                {"12:30 pm", 45000},
+                {"100:00:00", 360000},
+                {"25:00:00", 90000},
+                {"0:00:90", 90}, // not a time of day
+                {"1:02:03:04", 3723},
+                {" 0:00:07 ", 7},
+                {"1.5:0:0", 5400},
+                {"abc", 0},
+                {"", 0},
+                {"5", 0},
+                {"1:x:3", 0},
+                {"::", 0},
+                {"13:00 PM", 0},
+                {"1e300:0:0", 0}};
     for (const auto &r : rows)
         EXPECT_EQ(TimeTextToSeconds(QString::fromLatin1(r.text)), r.seconds) << r.text;
 }
@@ -95,8 +106,7 @@ TEST(PathText, PiecesOfPaths)
     for (const auto &r : rows) {
         const QString in = QString::fromLatin1(r.in);
         EXPECT_EQ(GetFileExtension(in), QString::fromLatin1(r.extension)) << r.in;
-        EXPECT_EQ(GetNameWithoutExtension(in), QString::fromLatin1(r.nameWithoutExtension))
-            << r.in;
+        EXPECT_EQ(GetNameWithoutExtension(in), QString::fromLatin1(r.nameWithoutExtension)) << r.in;
         EXPECT_EQ(GetFileNameFromPath(in), QString::fromLatin1(r.fileName)) << r.in;
         EXPECT_EQ(GetFolderFromPath(in), QString::fromLatin1(r.folder)) << r.in;
     }

@@ -56,8 +56,7 @@ TEST_F(RegistryTest, WritesOpenExistingKeysOnlyUntilTheProgramKeysAreCreated)
     // Creating again keeps what is stored.
     ASSERT_TRUE(CreateProgramKeys());
     EXPECT_EQ(reg.GetRegistryValue("chkDisplayPlayer").toString(), "1");
-    EXPECT_EQ(reg.EnumRegistryKeys(),
-              QStringList({"Display", "Events", "General", "IDv Tags"}));
+    EXPECT_EQ(reg.EnumRegistryKeys(), QStringList({"Display", "Events", "General", "IDv Tags"}));
 }
 
 TEST_F(RegistryTest, ValuesRoundTripByType)

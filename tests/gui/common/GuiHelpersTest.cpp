@@ -26,11 +26,9 @@ TEST(NumbersOnlyKeyFilter, LetsDigitsMinusAndBackspaceThrough)
         Qt::Key key;
         const char *text;
         bool typed;
-    } rows[] = {{Qt::Key_1, "1", true},      {Qt::Key_0, "0", true},
-                {Qt::Key_Minus, "-", true},  {Qt::Key_9, "9", true},
-                {Qt::Key_Period, ".", false}, {Qt::Key_Comma, ",", false},
-                {Qt::Key_A, "a", false},     {Qt::Key_Space, " ", false},
-                {Qt::Key_Minus, "-", true}};
+    } rows[] = {{Qt::Key_1, "1", true},  {Qt::Key_0, "0", true},       {Qt::Key_Minus, "-", true},
+                {Qt::Key_9, "9", true},  {Qt::Key_Period, ".", false}, {Qt::Key_Comma, ",", false},
+                {Qt::Key_A, "a", false}, {Qt::Key_Space, " ", false},  {Qt::Key_Minus, "-", true}};
     QString expected;
     for (const auto &r : rows) {
         QKeyEvent press(QEvent::KeyPress, r.key, Qt::NoModifier, QString::fromLatin1(r.text));
@@ -77,8 +75,7 @@ TEST(QtDialogs, FilterAndOpenResult)
     s.filter = {{"AviSynth File (*.avs)", "*.avs"},
                 {"Video Files", "*.avi;*.mpg"},
                 {"All Files (*.*)", "*.*"}};
-    EXPECT_EQ(QtNameFilter(s),
-              "AviSynth File (*.avs);;Video Files (*.avi *.mpg);;All Files (*.*)");
+    EXPECT_EQ(QtNameFilter(s), "AviSynth File (*.avs);;Video Files (*.avi *.mpg);;All Files (*.*)");
 
     const FileDialogResult r = OpenResultFromPaths({"/clips/a.avi", "/clips/b c.mpg"});
     EXPECT_FALSE(r.Cancelled);
