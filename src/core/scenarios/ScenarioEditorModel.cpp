@@ -328,8 +328,12 @@ bool ScenarioEditorModel::handOver(const QString &name, bool suppressSelection)
     if (index >= 0)
         chooseScenario(index);
     m_loading = wasLoading;
-    if (index < 0)
+    if (index < 0) {
+        // Nothing is chosen rather than another Scenario, so that neither OK nor Save can put
+        // these values into a Scenario the caller did not name.
+        m_scenarioIndex = -1;
         return false;
+    }
     LoadScenario();
     return true;
 }

@@ -66,7 +66,7 @@ public:
     void chooseScenario(int index);
     // Hands a Scenario over from another window: lists anew (selection events ignored when
     // suppressSelection), selects the entry with this name and loads it. False, with nothing
-    // loaded, when no Scenario has this name.
+    // loaded and no Scenario chosen, when no Scenario has this name.
     bool handOver(const QString &name, bool suppressSelection = true);
 
     // Puts the values of the chosen Scenario's file into the controls, in stored order. A file

@@ -363,6 +363,8 @@ TEST(ScenarioEditorModel, HandOverIgnoresSelectionsOnlyWhenAsked)
     ASSERT_TRUE(m.handOver("Good", false));
     EXPECT_EQ(p.texts.size(), 1);
     EXPECT_FALSE(m.handOver("Gone"));
+    EXPECT_EQ(m.currentScenario(), "") << "no other Scenario stands in for a missing one";
+    EXPECT_FALSE(m.isEraseEnabled());
 }
 
 TEST(ScenarioEditorModel, AcceptSavesWhenAskedAndAnnouncesUnprotectedChoices)
