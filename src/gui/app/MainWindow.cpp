@@ -33,8 +33,8 @@ namespace {
 
 QLabel *makeLink(const QString &name, const QString &text, const QString &tip, QWidget *parent)
 {
-    auto *link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()),
-                            parent);
+    auto *link =
+        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
     link->setObjectName(name);
     link->setToolTip(tip);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -122,9 +122,9 @@ void MainWindow::buildBottomPanel()
     auto *cmdEditScen = new QPushButton(QStringLiteral("Edit"), m_picButtom);
     cmdEditScen->setObjectName(QStringLiteral("cmdEditScen"));
     cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
-    auto *lblScenInfo = makeLink(QStringLiteral("lblScenInfo"),
-                                 QStringLiteral("Scenario Properties"),
-                                 QStringLiteral("Scenario properties"), m_picButtom);
+    auto *lblScenInfo =
+        makeLink(QStringLiteral("lblScenInfo"), QStringLiteral("Scenario Properties"),
+                 QStringLiteral("Scenario properties"), m_picButtom);
 
     auto *cmdWizard = new QPushButton(QStringLiteral("Wizard"), m_picButtom);
     cmdWizard->setObjectName(QStringLiteral("cmdWizard"));
@@ -215,7 +215,7 @@ void MainWindow::setCentralContent(QWidget *content)
         itemsLayout->addWidget(content);
 }
 
-void MainWindow::applyView()
+void MainWindow::SetAppView()
 {
     const QColor back = ProfileBackColor();
     if (back.isValid()) {
@@ -235,7 +235,7 @@ void MainWindow::Load()
     EnsureScensFolder();
     GetOptions();
     SetFormIcon32(this, QStringLiteral("AAA"));
-    applyView();
+    SetAppView();
     setWindowTitle(AppTitle());
     m_lblTitle->setText(AppTitle());
 
@@ -311,8 +311,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    const QString question = QStringLiteral("Are you sure you want to exit '") + AppTitle() +
-                             QStringLiteral("' ?");
+    const QString question =
+        QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
     if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes) {
         g_bExiting = false;
         event->ignore();

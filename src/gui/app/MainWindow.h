@@ -36,6 +36,11 @@ public:
     // bar, Scenario combo height. Start-up calls it once before showing the window.
     void Load();
 
+    // Applies the view options of AppOptions and the edition's back colour: window size (stored
+    // twips, 0 or less gives 14205 x 7935), the title band (DisplayTitle) and the right-hand
+    // panel (DisplayPlayer). Load() runs it; the Options dialog runs it again after OK.
+    void SetAppView();
+
     // Puts the widget (e.g. the items grid) into the items area, replacing what was there.
     void setCentralContent(QWidget *content);
     QWidget *picItems() const { return m_picItems; }
@@ -73,7 +78,6 @@ protected:
 private:
     void buildBottomPanel();
     void buildStatusBar();
-    void applyView();
     void unload();
     void closeOtherWindows();
 

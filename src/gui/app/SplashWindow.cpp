@@ -6,6 +6,8 @@
 #include "gui/common/WindowHelpers.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -34,9 +36,15 @@ SplashWindow::SplashWindow(QWidget *parent)
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     lblAppTitle->setFont(titleFont);
-    auto *titleLayout = new QVBoxLayout(picTitle);
+    auto *titleLayout = new QHBoxLayout(picTitle);
     titleLayout->setContentsMargins(10, 4, 10, 4);
-    titleLayout->addWidget(lblAppTitle);
+    const QIcon icon(QStringLiteral(":/icons/AAA.png"));
+    if (!icon.isNull()) {
+        auto *picIcon = new QLabel(picTitle);
+        picIcon->setPixmap(icon.pixmap(24, 24));
+        titleLayout->addWidget(picIcon);
+    }
+    titleLayout->addWidget(lblAppTitle, 1);
 
     auto *lblVersion =
         new QLabel(QStringLiteral("Version ") + editionProfile().g_sAppInsideVersion, this);
