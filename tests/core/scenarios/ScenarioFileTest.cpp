@@ -107,6 +107,20 @@ TEST(ScenarioFile, WhatIsWrittenReadsBackUnchanged)
     EXPECT_EQ(read, r);
 }
 
+// Nested entities that would expand to a billion characters.
+static QByteArray entityBomb()
+{
+    QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE XML_DIZ_INFO [\n<!ENTITY e0 \"lol\">\n";
+    for (int i = 1; i < 10; ++i) {
+        doc += "<!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            doc += "&e" + QByteArray::number(i - 1) + ";";
+        doc += "\">\n";
+    }
+    return doc + "]>\n<XML_DIZ_INFO><MASTER_PAD_VERSION_INFO><Prefix>&e9;</Prefix>"
+                 "</MASTER_PAD_VERSION_INFO></XML_DIZ_INFO>\n";
+}
+
 TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
 {
     struct Case {
@@ -121,6 +135,7 @@ TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
          ScenarioReadResult::NotWellFormed},
         {"binary", QByteArray("\x00\x01\x02\xff\xfe", 5), ScenarioReadResult::NotWellFormed},
         {"huge", QByteArray(kMaxScenarioFileBytes + 10, ' '), ScenarioReadResult::TooLarge},
+        {"entity bomb", entityBomb(), ScenarioReadResult::NotWellFormed},
     };
     freshScensFolder();
     for (const Case &c : cases) {
