@@ -171,6 +171,15 @@ TEST(PathHistory, HoldsSixteenAndMovesAKnownFolderToTheTop)
     EXPECT_EQ(LoadPathHistory(file).size(), 16);
 }
 
+TEST(PathHistory, AnUnreadableHistoryIsLeftAlone)
+{
+    const QString file = test::scratchDir() + "/PathHistory";
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be
+    SavePathHistory("/a/", file);
+    EXPECT_TRUE(LoadPathHistory(file).isEmpty());
+    EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
 TEST(PathHistory, DefaultFileLivesInAppDir)
 {
     EXPECT_EQ(PathHistoryFile(), test::appDir() + "/PathHistory");
