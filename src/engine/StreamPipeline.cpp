@@ -29,6 +29,27 @@ std::string num(double v)
     return buf;
 }
 
+// Trim to the range and start the output at 0; left out when there is nothing to cut or shift.
+std::vector<std::string> rangeFilters(const char *trim, const char *setpts, double start,
+                                      double end, bool hasEnd)
+{
+    std::vector<std::string> filters;
+    if (start > 0 || hasEnd)
+        filters.push_back(std::string(trim) + "=start=" + num(start) +
+                          (hasEnd ? ":end=" + num(end) : ""));
+    if (start != 0)
+        filters.push_back(std::string(setpts) + "=PTS-" + num(start) + "/TB");
+    return filters;
+}
+
+std::string joined(const std::vector<std::string> &filters)
+{
+    std::string out;
+    for (const std::string &f : filters)
+        out += (out.empty() ? "" : ",") + f;
+    return out;
+}
+
 std::string details(int rc)
 {
     std::string logged = takeLoggedErrors();
@@ -351,19 +372,19 @@ void StreamPipeline::buildGraph(const AVFrame *f)
                   std::to_string(tb.num) + "/" + std::to_string(tb.den) +
                   ":pixel_aspect=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
         const int w = m_enc->width, h = m_enc->height;
-        chain = "trim=start=" + num(start) + (hasEnd ? ":end=" + num(end) : "") +
-                ",setpts=PTS-" + num(start) + "/TB";
+        std::vector<std::string> filters = rangeFilters("trim", "setpts", start, end, hasEnd);
         if (f->width != w || f->height != m_pictureHeight)
-            chain += ",scale=" + std::to_string(w) + ":" + std::to_string(m_pictureHeight) +
-                     ":flags=bicubic";
+            filters.push_back("scale=" + std::to_string(w) + ":" +
+                              std::to_string(m_pictureHeight) + ":flags=bicubic");
         if (m_pictureHeight < h)
-            chain += ",pad=" + std::to_string(w) + ":" + std::to_string(h) + ":0:" +
-                     std::to_string((h - m_pictureHeight) / 2 & ~1);
-        chain += ",setsar=" + std::to_string(m_enc->sample_aspect_ratio.num) + "/" +
-                 std::to_string(std::max(1, m_enc->sample_aspect_ratio.den));
-        chain += ",fps=fps=" + std::to_string(m_enc->framerate.num) + "/" +
-                 std::to_string(m_enc->framerate.den);
-        chain += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(m_enc->pix_fmt);
+            filters.push_back("pad=" + std::to_string(w) + ":" + std::to_string(h) + ":0:" +
+                              std::to_string((h - m_pictureHeight) / 2 & ~1));
+        filters.push_back("setsar=" + std::to_string(m_enc->sample_aspect_ratio.num) + "/" +
+                          std::to_string(std::max(1, m_enc->sample_aspect_ratio.den)));
+        filters.push_back("fps=fps=" + std::to_string(m_enc->framerate.num) + "/" +
+                          std::to_string(m_enc->framerate.den));
+        filters.push_back(std::string("format=pix_fmts=") + av_get_pix_fmt_name(m_enc->pix_fmt));
+        chain = joined(filters);
         m_graphWidth = f->width;
         m_graphHeight = f->height;
     } else {
@@ -371,12 +392,13 @@ void StreamPipeline::buildGraph(const AVFrame *f)
                   ":sample_rate=" + std::to_string(f->sample_rate) +
                   ":sample_fmt=" + av_get_sample_fmt_name(AVSampleFormat(f->format)) +
                   ":channel_layout=" + layoutText(f->ch_layout);
-        chain = "atrim=start=" + num(start) + (hasEnd ? ":end=" + num(end) : "") +
-                ",asetpts=PTS-" + num(start) + "/TB";
-        chain += ",aresample=" + std::to_string(m_enc->sample_rate);
-        chain += std::string(",aformat=sample_fmts=") + av_get_sample_fmt_name(m_enc->sample_fmt) +
-                 ":sample_rates=" + std::to_string(m_enc->sample_rate) +
-                 ":channel_layouts=" + layoutText(m_enc->ch_layout);
+        std::vector<std::string> filters = rangeFilters("atrim", "asetpts", start, end, hasEnd);
+        filters.push_back("aresample=" + std::to_string(m_enc->sample_rate));
+        filters.push_back(std::string("aformat=sample_fmts=") +
+                          av_get_sample_fmt_name(m_enc->sample_fmt) +
+                          ":sample_rates=" + std::to_string(m_enc->sample_rate) +
+                          ":channel_layouts=" + layoutText(m_enc->ch_layout));
+        chain = joined(filters);
         m_graphRate = f->sample_rate;
         m_graphChannels = f->ch_layout.nb_channels;
     }

@@ -228,6 +228,14 @@ void Transcode::openOutput()
 
     addTags();
 
+    // The demuxer need not hand over streams that are not converted.
+    for (unsigned i = 0; i < m_in->nb_streams; ++i) {
+        const bool used = (m_video.active() && int(i) == m_video.inputIndex()) ||
+                          (m_audio.active() && int(i) == m_audio.inputIndex());
+        if (!used)
+            m_in->streams[i]->discard = AVDISCARD_ALL;
+    }
+
     // Seek near the range start; frames before it are decoded and dropped by the filters.
     if (m_start > 0) {
         const int64_t ts = int64_t(startAbs * AV_TIME_BASE);

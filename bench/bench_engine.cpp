@@ -1,0 +1,203 @@
+// The conversion engine against the ffmpeg command-line tool with the same settings, in turns,
+// on a generated 60-second 1280x720 clip with sound; and probing 200 small files in process
+// against one ffprobe process per file. Prints wall-time and peak-memory ratios (engine/ffmpeg).
+//
+// QM_BENCH_ROUNDS (default 3) sets the turns per case; QM_BENCH_DIR the work folder.
+
+#include "engine/CancelToken.h"
+#include "engine/MediaInfo.h"
+#include "engine/Transcoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Measure {
+    double seconds = 0;
+    long maxRssKb = 0;
+    int status = -1;
+};
+
+// Runs `work` in a child process; wall time and the child's peak resident memory.
+template <typename Work> Measure inChild(Work work)
+{
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(work());
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    Measure m;
+    m.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    m.maxRssKb = usage.ru_maxrss;
+    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m;
+}
+
+int runTool(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    if (FILE *null = std::fopen("/dev/null", "w"))
+        dup2(fileno(null), STDOUT_FILENO);
+    execvp(argv[0], argv.data());
+    return 127;
+}
+
+Measure tool(const std::vector<std::string> &args)
+{
+    return inChild([&] { return runTool(args); });
+}
+
+struct NullObserver final : qm::engine::JobObserver {
+    void progress(double, double, double) override {}
+    void warning(int, const std::string &) override {}
+};
+
+Measure engineRun(const qm::engine::Job &job)
+{
+    return inChild([&] {
+        NullObserver observer;
+        qm::engine::CancelToken cancel;
+        const qm::engine::JobResult r = qm::engine::runJob(job, observer, cancel);
+        if (r.code != 0)
+            std::fprintf(stderr, "engine: %s\n", r.message.c_str());
+        return r.code;
+    });
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Case {
+    const char *name;
+    qm::engine::Job job;
+    std::vector<std::string> ffmpegArgs;
+};
+
+} // namespace
+
+int main()
+{
+    const int rounds = std::max(1, std::getenv("QM_BENCH_ROUNDS")
+                                       ? std::atoi(std::getenv("QM_BENCH_ROUNDS"))
+                                       : 3);
+    const fs::path dir = std::getenv("QM_BENCH_DIR") ? fs::path(std::getenv("QM_BENCH_DIR"))
+                                                     : fs::temp_directory_path() / "qm-bench";
+    fs::create_directories(dir);
+    const std::string source = (dir / "source-720p.mp4").string();
+    if (!fs::exists(source)) {
+        std::printf("Making the 60-second 1280x720 clip...\n");
+        std::fflush(stdout);
+        const Measure m = tool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f",
+                                "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=60", "-f",
+                                "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=60",
+                                "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", "-b:a",
+                                "128k", source + ".part.mp4"});
+        if (m.status != 0) {
+            std::fprintf(stderr, "ffmpeg could not make the clip\n");
+            return 1;
+        }
+        fs::rename(source + ".part.mp4", source);
+    }
+
+    std::vector<Case> cases;
+    {
+        qm::engine::Job avi;
+        avi.source = source;
+        avi.convertTo = 1;  // AVI: MPEG-4 Part 2 (XVID tag) + MP3
+        avi.videoRate = 6;  // "1500 kbps"
+        avi.videoBitrate = 1500;
+        cases.push_back({"AVI  mpeg4 1500k + mp3", avi,
+                         {"-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "1500k", "-c:a",
+                          "libmp3lame", "-f", "avi"}});
+        qm::engine::Job mp4;
+        mp4.source = source;
+        mp4.convertTo = 7; // MP4: H.264 + AAC
+        cases.push_back({"MP4  h264 + aac", mp4,
+                         {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}});
+        qm::engine::Job mp3;
+        mp3.source = source;
+        mp3.convertTo = 12; // MP3 audio only
+        cases.push_back({"MP3  audio only", mp3, {"-vn", "-c:a", "libmp3lame", "-f", "mp3"}});
+    }
+
+    std::printf("%-24s %10s %10s %8s %12s %12s %8s\n", "case", "engine s", "ffmpeg s", "time",
+                "engine MB", "ffmpeg MB", "memory");
+    for (Case &c : cases) {
+        std::vector<double> et, ft, em, fm;
+        for (int r = 0; r < rounds; ++r) {
+            c.job.destination = (dir / "engine-out").string();
+            const Measure e = engineRun(c.job);
+            std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error",
+                                             "-y", "-i", source};
+            args.insert(args.end(), c.ffmpegArgs.begin(), c.ffmpegArgs.end());
+            args.push_back((dir / "ffmpeg-out").string());
+            const Measure f = tool(args);
+            if (e.status != 0 || f.status != 0) {
+                std::fprintf(stderr, "%s: engine %d, ffmpeg %d\n", c.name, e.status, f.status);
+                return 1;
+            }
+            et.push_back(e.seconds);
+            ft.push_back(f.seconds);
+            em.push_back(e.maxRssKb / 1024.0);
+            fm.push_back(f.maxRssKb / 1024.0);
+        }
+        const double te = median(et), tf = median(ft), me = median(em), mf = median(fm);
+        std::printf("%-24s %10.2f %10.2f %8.3f %12.1f %12.1f %8.3f\n", c.name, te, tf, te / tf,
+                    me, mf, me / mf);
+        std::fflush(stdout);
+    }
+
+    // Probing: 200 small files.
+    const fs::path probeDir = dir / "probe";
+    fs::create_directories(probeDir);
+    const std::string small = (probeDir / "small-000.mp4").string();
+    if (!fs::exists(small)) {
+        tool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+              "testsrc2=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+              "sine=duration=1", "-c:v", "libx264", "-c:a", "aac", small});
+    }
+    std::vector<std::string> files;
+    for (int i = 0; i < 200; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "small-%03d.mp4", i);
+        const fs::path p = probeDir / name;
+        if (!fs::exists(p))
+            fs::copy_file(small, p);
+        files.push_back(p.string());
+    }
+    const auto p0 = Clock::now();
+    int probed = 0;
+    for (const std::string &f : files) {
+        qm::engine::MediaInfo info;
+        probed += qm::engine::probeMedia(f, info) == 0;
+    }
+    const double inProcess = std::chrono::duration<double>(Clock::now() - p0).count();
+    const auto p1 = Clock::now();
+    for (const std::string &f : files)
+        tool({"ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json", f});
+    const double perFile = std::chrono::duration<double>(Clock::now() - p1).count();
+    std::printf("%-24s %10.3f %10.3f  ffprobe/engine = %.1fx faster (%d/200 probed)\n",
+                "probe 200 files", inProcess, perFile, perFile / inProcess, probed);
+    return 0;
+}
