@@ -1,9 +1,62 @@
-#include "engine/EngineVersion.h"
+#include "CliArguments.h"
+#include "CliPrompt.h"
+#include "ConvertCommand.h"
+#include "InfoCommands.h"
+
+#include "core/app/AppPaths.h"
+#include "core/app/FirstStart.h"
+#include "core/settings/AppOptions.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 #include <cstdio>
 
-int main()
+using namespace qm;
+using namespace qm::cli;
+
+int main(int argc, char **argv)
 {
-    std::printf("quillmoor-cli on %s\n", qm::engine::libraryVersions());
-    return 0;
+    QCoreApplication app(argc, argv);
+    const CliArguments args = ParseCliArguments(app.arguments().mid(1));
+    if (args.command == CliCommand::Help) {
+        std::fputs(qPrintable(CliUsageText()), stdout);
+        return 0;
+    }
+    if (!args.error.isEmpty()) {
+        std::fprintf(stderr, "%s\nRun \"quillmoor-cli --help\" for the usage.\n",
+                     qPrintable(args.error));
+        return 2;
+    }
+    if (!args.appDir.isEmpty())
+        setAppDir(QFileInfo(args.appDir).absoluteFilePath());
+
+    // The same AppDir, Scenarios and settings as the desktop program, laid out on first use.
+    QString error;
+    if (!PrepareAppDir(&error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    GetOptions();
+
+    CliPrompt prompt(args.overwrite, ::isatty(STDIN_FILENO) == 1);
+    installPrompt(&prompt);
+    int status = 2;
+    switch (args.command) {
+    case CliCommand::Convert: {
+        ConvertCommand command(args, prompt, ::isatty(STDOUT_FILENO) == 1);
+        status = command.run();
+        break;
+    }
+    case CliCommand::Probe:
+        status = ProbeFiles(args.inputs);
+        break;
+    case CliCommand::Scenarios:
+        status = ListScenarios();
+        break;
+    default:
+        break;
+    }
+    installPrompt(nullptr);
+    return status;
 }

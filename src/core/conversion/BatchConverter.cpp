@@ -146,7 +146,7 @@ bool BatchConverter::Start()
 
     const ScenarioRecord settings = editor->record();
     WriteScenarioSettings(settings, *m_engine);
-    m_nameTemplate = settings.Prefix;
+    m_nameTemplate = m_templateOverride.isEmpty() ? settings.Prefix : m_templateOverride;
     m_convertToEntry = settings.ConvertTo;
 
     m_itemValue = 0;

@@ -46,6 +46,8 @@ public:
     // they stand (the command line loads a Scenario file into the editor itself).
     void setScenarioName(const QString &name) { m_scenarioName = name; }
     QString scenarioName() const { return m_scenarioName; }
+    // An output name template used instead of the Scenario's ("" = the Scenario's own).
+    void setNameTemplateOverride(const QString &nameTemplate) { m_templateOverride = nameTemplate; }
     // The three "Events when done:" boxes, read at the end of the run.
     void setEndOfRunChoices(const EndOfRunChoices &choices) { m_endChoices = choices; }
     const EndOfRunChoices &endOfRunChoices() const { return m_endChoices; }
@@ -143,6 +145,7 @@ private:
     ScenarioEditorModel *m_editor = nullptr;
     QString m_destination;
     QString m_scenarioName;
+    QString m_templateOverride;
     EndOfRunChoices m_endChoices;
     bool m_runEndEvents = true;
     QTimer m_timer;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CliArguments.h"
+
+#include "core/conversion/BatchConverter.h"
+#include "core/items/ItemsModel.h"
+#include "core/scenarios/ScenarioEditorModel.h"
+
+#include <QObject>
+
+namespace qm {
+class ItemsAdder;
+}
+
+namespace qm::cli {
+
+class CliPrompt;
+
+// "convert": turns the files and Items Lists of the command line into rows, runs the batch
+// converter over them with one Scenario and reports on the way. On a terminal one live line
+// shows the current item, the whole run and the time left; in a pipe the log lines are
+// printed as they come.
+class ConvertCommand : public QObject {
+    Q_OBJECT
+public:
+    ConvertCommand(const CliArguments &arguments, CliPrompt &prompt, bool stdoutIsTerminal);
+
+    // Runs to the end and gives the exit status: 0 every file converted, 1 any failed or the run
+    // was interrupted, 2 a usage error (an unknown Scenario).
+    int run();
+
+private:
+    bool chooseScenario();
+    QString destinationFolder() const;
+    int addInputs();
+    void interrupt();
+    void showProgress();
+    void clearProgress();
+    void printLine(const QString &text);
+
+    const CliArguments &m_args;
+    CliPrompt &m_prompt;
+    bool m_terminal;
+    ItemsModel m_items;
+    ScenarioEditorModel m_editor;
+    BatchConverter m_converter;
+    int m_notAdded = 0;
+    bool m_interrupted = false;
+    ItemsAdder *m_adder = nullptr; // while files are being added
+    bool m_lineShown = false;
+    QString m_scenarioShown;
+};
+
+} // namespace qm::cli
