@@ -1,6 +1,7 @@
 // The conversion engine against the ffmpeg command-line tool with the same settings, in turns,
 // on a generated 60-second 1280x720 clip with sound; and probing 200 small files in process
-// against one ffprobe process per file. Prints wall-time and peak-memory ratios (engine/ffmpeg).
+// against one ffprobe process per file. Prints wall-time, CPU-time and peak-memory ratios
+// (engine/ffmpeg); on a busy machine the CPU-time ratio is the steadier of the two times.
 //
 // QM_BENCH_ROUNDS (default 3) sets the turns per case; QM_BENCH_DIR the work folder.
 
@@ -26,6 +27,7 @@ namespace {
 
 struct Measure {
     double seconds = 0;
+    double cpuSeconds = 0; // user + system time of the child
     long maxRssKb = 0;
     int status = -1;
 };
@@ -44,6 +46,8 @@ template <typename Work> Measure inChild(Work work)
     Measure m;
     m.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     m.maxRssKb = usage.ru_maxrss;
+    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                   usage.ru_stime.tv_usec / 1e6;
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
 }
@@ -98,9 +102,8 @@ struct Case {
 
 int main()
 {
-    const int rounds = std::max(1, std::getenv("QM_BENCH_ROUNDS")
-                                       ? std::atoi(std::getenv("QM_BENCH_ROUNDS"))
-                                       : 3);
+    const int rounds =
+        std::max(1, std::getenv("QM_BENCH_ROUNDS") ? std::atoi(std::getenv("QM_BENCH_ROUNDS")) : 3);
     const fs::path dir = std::getenv("QM_BENCH_DIR") ? fs::path(std::getenv("QM_BENCH_DIR"))
                                                      : fs::temp_directory_path() / "qm-bench";
     fs::create_directories(dir);
@@ -108,11 +111,28 @@ int main()
     if (!fs::exists(source)) {
         std::printf("Making the 60-second 1280x720 clip...\n");
         std::fflush(stdout);
-        const Measure m = tool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f",
-                                "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=60", "-f",
-                                "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=60",
-                                "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", "-b:a",
-                                "128k", source + ".part.mp4"});
+        const Measure m = tool({"ffmpeg",
+                                "-hide_banner",
+                                "-loglevel",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "testsrc2=size=1280x720:rate=25:duration=60",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=frequency=440:sample_rate=44100:duration=60",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "veryfast",
+                                "-c:a",
+                                "aac",
+                                "-b:a",
+                                "128k",
+                                source + ".part.mp4"});
         if (m.status != 0) {
             std::fprintf(stderr, "ffmpeg could not make the clip\n");
             return 1;
@@ -124,32 +144,32 @@ int main()
     {
         qm::engine::Job avi;
         avi.source = source;
-        avi.convertTo = 1;  // AVI: MPEG-4 Part 2 (XVID tag) + MP3
-        avi.videoRate = 6;  // "1500 kbps"
+        avi.convertTo = 1; // AVI: MPEG-4 Part 2 (XVID tag) + MP3
+        avi.videoRate = 6; // "1500 kbps"
         avi.videoBitrate = 1500;
-        cases.push_back({"AVI  mpeg4 1500k + mp3", avi,
-                         {"-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "1500k", "-c:a",
-                          "libmp3lame", "-f", "avi"}});
+        cases.push_back({"AVI  mpeg4 1500k + mp3",
+                         avi,
+                         {"-c:v", "mpeg4", "-vtag", "XVID", "-b:v", "1500k", "-c:a", "libmp3lame",
+                          "-f", "avi"}});
         qm::engine::Job mp4;
         mp4.source = source;
         mp4.convertTo = 7; // MP4: H.264 + AAC
-        cases.push_back({"MP4  h264 + aac", mp4,
-                         {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}});
+        cases.push_back({"MP4  h264 + aac", mp4, {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}});
         qm::engine::Job mp3;
         mp3.source = source;
         mp3.convertTo = 12; // MP3 audio only
         cases.push_back({"MP3  audio only", mp3, {"-vn", "-c:a", "libmp3lame", "-f", "mp3"}});
     }
 
-    std::printf("%-24s %10s %10s %8s %12s %12s %8s\n", "case", "engine s", "ffmpeg s", "time",
-                "engine MB", "ffmpeg MB", "memory");
+    std::printf("%-24s %10s %10s %8s %8s %12s %12s %8s\n", "case", "engine s", "ffmpeg s", "time",
+                "cpu", "engine MB", "ffmpeg MB", "memory");
     for (Case &c : cases) {
-        std::vector<double> et, ft, em, fm;
+        std::vector<double> et, ft, em, fm, ec, fc;
         for (int r = 0; r < rounds; ++r) {
             c.job.destination = (dir / "engine-out").string();
             const Measure e = engineRun(c.job);
             std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error",
-                                             "-y", "-i", source};
+                                             "-y",     "-i",           source};
             args.insert(args.end(), c.ffmpegArgs.begin(), c.ffmpegArgs.end());
             args.push_back((dir / "ffmpeg-out").string());
             const Measure f = tool(args);
@@ -159,12 +179,14 @@ int main()
             }
             et.push_back(e.seconds);
             ft.push_back(f.seconds);
+            ec.push_back(e.cpuSeconds);
+            fc.push_back(f.cpuSeconds);
             em.push_back(e.maxRssKb / 1024.0);
             fm.push_back(f.maxRssKb / 1024.0);
         }
         const double te = median(et), tf = median(ft), me = median(em), mf = median(fm);
-        std::printf("%-24s %10.2f %10.2f %8.3f %12.1f %12.1f %8.3f\n", c.name, te, tf, te / tf,
-                    me, mf, me / mf);
+        std::printf("%-24s %10.2f %10.2f %8.3f %8.3f %12.1f %12.1f %8.3f\n", c.name, te, tf,
+                    te / tf, median(ec) / median(fc), me, mf, me / mf);
         std::fflush(stdout);
     }
 
@@ -174,8 +196,8 @@ int main()
     const std::string small = (probeDir / "small-000.mp4").string();
     if (!fs::exists(small)) {
         tool({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-              "testsrc2=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
-              "sine=duration=1", "-c:v", "libx264", "-c:a", "aac", small});
+              "testsrc2=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i", "sine=duration=1",
+              "-c:v", "libx264", "-c:a", "aac", small});
     }
     std::vector<std::string> files;
     for (int i = 0; i < 200; ++i) {

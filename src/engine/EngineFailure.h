@@ -10,8 +10,7 @@ struct EngineFailure {
     EngineFailure(int c, std::string text) : code(c), message(std::move(text)) {}
     EngineFailure(int c, const std::string &summary, const std::string &details)
         : code(c), message(summary + "\r\n" + details)
-    {
-    }
+    {}
     int code;
     std::string message;
 };

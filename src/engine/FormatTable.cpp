@@ -151,8 +151,9 @@ constexpr AudioRateEntry kAudioRates[] = {
 };
 
 constexpr AudioSampleEntry kAudioSamples[] = {
-    {"As Default", -1},           {"8.000 KHz", 8000},     {"11.025 KHz", 11025},
-    {"22.05 KHz (Radio/Voice)", 22050}, {"24 KHz (PSP)", 24000}, {"44.1 KHz (CD)", 44100},
+    {"As Default", -1},      {"8.000 KHz", 8000},
+    {"11.025 KHz", 11025},   {"22.05 KHz (Radio/Voice)", 22050},
+    {"24 KHz (PSP)", 24000}, {"44.1 KHz (CD)", 44100},
     {"48 KHz (DVD)", 48000},
 };
 
@@ -183,9 +184,9 @@ template <typename T, size_t N> std::vector<std::string> textsOf(const T (&entri
 const std::vector<std::string> &listEntries(EngineList list)
 {
     static const std::array<std::vector<std::string>, 11> lists = {
-        textsOf(kContainers),   textsOf(kVideoCodecs), textsOf(kResolutions),
-        textsOf(kVideoRates),   textsOf(kAspects),     textsOf(kFps),
-        textsOf(kAudioCodecs),  textsOf(kAudioRates),  textsOf(kAudioSamples),
+        textsOf(kContainers),    textsOf(kVideoCodecs),   textsOf(kResolutions),
+        textsOf(kVideoRates),    textsOf(kAspects),       textsOf(kFps),
+        textsOf(kAudioCodecs),   textsOf(kAudioRates),    textsOf(kAudioSamples),
         textsOf(kAudioChannels), textsOf(kAudioProfiles),
     };
     return lists[size_t(list)];

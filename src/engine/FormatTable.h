@@ -66,7 +66,7 @@ enum class ResolutionKind { Default, Same, Size };
 struct ResolutionEntry {
     std::string_view text;
     ResolutionKind kind;
-    int width;         // frame size
+    int width; // frame size
     int height;
     int pictureHeight; // letterbox: the picture's height inside the frame (bars above and below)
 };
@@ -76,9 +76,9 @@ enum class VideoRateKind { Default, Same, Bitrate, Quality };
 struct VideoRateEntry {
     std::string_view text;
     VideoRateKind kind;
-    int bitrate; // kb/s
-    int minRate; // kb/s
-    int maxRate; // kb/s
+    int bitrate;    // kb/s
+    int minRate;    // kb/s
+    int maxRate;    // kb/s
     int bufferSize; // kbit
     int qMin;
     int qMax;

@@ -28,11 +28,11 @@ struct Job {
     int videoBufferSize = -1; // kbit
     int videoQMin = -1;
     int videoQMax = -1;
-    double videoFpsX = -1;    // frames per second
-    int videoWidth = -1;      // an explicit frame size; both set or ignored
+    double videoFpsX = -1; // frames per second
+    int videoWidth = -1;   // an explicit frame size; both set or ignored
     int videoHeight = -1;
-    int audioBitrate = -1;    // kb/s
-    int audioSample = -1;     // Hz
+    int audioBitrate = -1; // kb/s
+    int audioSample = -1;  // Hz
 
     double startFrom = -1; // seconds into the source; < 0 = from the beginning
     double length = -1;    // seconds; <= 0 = to the end of the source

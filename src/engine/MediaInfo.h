@@ -6,16 +6,16 @@ namespace qm::engine {
 
 // What probing found in a media file. Values a file does not carry stay empty/0/-1.
 struct MediaInfo {
-    std::string formatName;   // FFmpeg demuxer name, "avi", "mov,mp4,m4a,3gp,3g2,mj2" ...
+    std::string formatName; // FFmpeg demuxer name, "avi", "mov,mp4,m4a,3gp,3g2,mj2" ...
     double durationSeconds = 0;
-    long long bitRate = 0;    // whole file, bit/s; 0 = unknown
+    long long bitRate = 0; // whole file, bit/s; 0 = unknown
 
     bool hasVideo = false;
-    std::string videoCodec;   // FFmpeg codec name, "h264"
+    std::string videoCodec; // FFmpeg codec name, "h264"
     std::string videoCodecLong;
     int width = 0;
     int height = 0;
-    int fpsNum = 0;           // average frame rate, 0/0 unknown
+    int fpsNum = 0; // average frame rate, 0/0 unknown
     int fpsDen = 0;
     long long videoBitRate = 0; // bit/s; 0 = unknown
 

@@ -40,8 +40,8 @@ void OutputFile::create(const std::string &destination)
     m_destination = destination;
     const size_t slash = destination.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash);
-    const std::string name = slash == std::string::npos ? destination
-                                                        : destination.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? destination : destination.substr(slash + 1);
     struct stat st {};
     if (name.empty())
         throw EngineFailure(CodeOutputWrite, "The destination file name is empty.",

@@ -66,7 +66,7 @@ int probeMedia(const std::string &path, MediaInfo &info, std::string *error)
         info.width = p->width;
         info.height = p->height;
         AVRational r = s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0 ? s->avg_frame_rate
-                                                                            : s->r_frame_rate;
+                                                                              : s->r_frame_rate;
         if (r.num > 0 && r.den > 0) {
             info.fpsNum = r.num;
             info.fpsDen = r.den;

@@ -226,8 +226,7 @@ void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineS
 {
     const AVCodec *enc = avcodec_find_encoder_by_name(plan.videoEncoder.c_str());
     if (!enc)
-        throw EngineFailure(CodeUnsupported, "No encoder for the video codec.",
-                            plan.videoEncoder);
+        throw EngineFailure(CodeUnsupported, "No encoder for the video codec.", plan.videoEncoder);
     const AVPixelFormat pix = choosePixelFormat(enc, m_dec->pix_fmt);
     const bool x264 = plan.videoEncoder == "libx264";
     const bool theora = plan.videoEncoder == "libtheora";
@@ -303,8 +302,7 @@ void StreamPipeline::openAudioEncoder(const TranscodePlan &plan, const PipelineS
 {
     const AVCodec *enc = avcodec_find_encoder_by_name(plan.audioEncoder.c_str());
     if (!enc)
-        throw EngineFailure(CodeUnsupported, "No encoder for the audio codec.",
-                            plan.audioEncoder);
+        throw EngineFailure(CodeUnsupported, "No encoder for the audio codec.", plan.audioEncoder);
     const AVSampleFormat fmt = chooseSampleFormat(enc, m_dec->sample_fmt);
     auto configure = [&](AVCodecContext *c, bool withRates) {
         c->sample_rate = plan.sampleRate;
@@ -344,8 +342,7 @@ bool StreamPipeline::graphMatches(const AVFrame *f) const
     if (!m_graph)
         return false;
     if (m_type == AVMEDIA_TYPE_VIDEO)
-        return f->width == m_graphWidth && f->height == m_graphHeight &&
-               f->format == m_graphFormat;
+        return f->width == m_graphWidth && f->height == m_graphHeight && f->format == m_graphFormat;
     return f->sample_rate == m_graphRate && f->format == m_graphFormat &&
            f->ch_layout.nb_channels == m_graphChannels;
 }
@@ -368,17 +365,17 @@ void StreamPipeline::buildGraph(const AVFrame *f)
         if (sar.num <= 0 || sar.den <= 0)
             sar = {1, 1};
         srcArgs = "video_size=" + std::to_string(f->width) + "x" + std::to_string(f->height) +
-                  ":pix_fmt=" + std::to_string(f->format) + ":time_base=" +
-                  std::to_string(tb.num) + "/" + std::to_string(tb.den) +
-                  ":pixel_aspect=" + std::to_string(sar.num) + "/" + std::to_string(sar.den);
+                  ":pix_fmt=" + std::to_string(f->format) + ":time_base=" + std::to_string(tb.num) +
+                  "/" + std::to_string(tb.den) + ":pixel_aspect=" + std::to_string(sar.num) + "/" +
+                  std::to_string(sar.den);
         const int w = m_enc->width, h = m_enc->height;
         std::vector<std::string> filters = rangeFilters("trim", "setpts", start, end, hasEnd);
         if (f->width != w || f->height != m_pictureHeight)
-            filters.push_back("scale=" + std::to_string(w) + ":" +
-                              std::to_string(m_pictureHeight) + ":flags=bicubic");
+            filters.push_back("scale=" + std::to_string(w) + ":" + std::to_string(m_pictureHeight) +
+                              ":flags=bicubic");
         if (m_pictureHeight < h)
-            filters.push_back("pad=" + std::to_string(w) + ":" + std::to_string(h) + ":0:" +
-                              std::to_string((h - m_pictureHeight) / 2 & ~1));
+            filters.push_back("pad=" + std::to_string(w) + ":" + std::to_string(h) +
+                              ":0:" + std::to_string((h - m_pictureHeight) / 2 & ~1));
         filters.push_back("setsar=" + std::to_string(m_enc->sample_aspect_ratio.num) + "/" +
                           std::to_string(std::max(1, m_enc->sample_aspect_ratio.den)));
         filters.push_back("fps=fps=" + std::to_string(m_enc->framerate.num) + "/" +
@@ -407,8 +404,8 @@ void StreamPipeline::buildGraph(const AVFrame *f)
     const AVFilter *bufferSrc = avfilter_get_by_name(video ? "buffer" : "abuffer");
     const AVFilter *bufferSink = avfilter_get_by_name(video ? "buffersink" : "abuffersink");
     takeLoggedErrors();
-    int rc = avfilter_graph_create_filter(&m_src, bufferSrc, "in", srcArgs.c_str(), nullptr,
-                                          m_graph);
+    int rc =
+        avfilter_graph_create_filter(&m_src, bufferSrc, "in", srcArgs.c_str(), nullptr, m_graph);
     if (rc >= 0)
         rc = avfilter_graph_create_filter(&m_sink, bufferSink, "out", nullptr, nullptr, m_graph);
     AVFilterInOut *outputs = avfilter_inout_alloc();

@@ -24,9 +24,9 @@ struct AVStream;
 namespace qm::engine {
 
 struct PipelineSettings {
-    int threads = 0;          // codec threads, 0 = one per core
-    double startSeconds = 0;  // range in source timestamps (seconds)
-    double endSeconds = 0;    // +inf = to the end
+    int threads = 0;         // codec threads, 0 = one per core
+    double startSeconds = 0; // range in source timestamps (seconds)
+    double endSeconds = 0;   // +inf = to the end
     bool globalHeader = false;
 };
 

@@ -16,7 +16,10 @@ namespace qm::engine {
 
 namespace {
 
-std::string sizeText(FrameSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string sizeText(FrameSize s)
+{
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
 
 std::string rateText(int num, int den)
 {
@@ -165,15 +168,15 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     if (plan.videoEncoder == "h263")
         fitted = nearestSize(frame, h263Sizes());
     else
-        fitted = alignedSize(frame, sizeAlignment(plan.videoEncoder),
-                             maxFrameSide(plan.videoEncoder));
+        fitted =
+            alignedSize(frame, sizeAlignment(plan.videoEncoder), maxFrameSide(plan.videoEncoder));
     if (!(fitted == frame)) {
         plan.warnings.push_back("Frame size adjusted to one the encoder allows.\r\n" +
                                 std::string(plan.videoEncoder) + ": " + sizeText(frame) + " -> " +
                                 sizeText(fitted));
-        picture = picture == frame.height ? fitted.height
-                                          : std::min(fitted.height, (picture * fitted.height /
-                                                                     frame.height) & ~1);
+        picture = picture == frame.height
+                      ? fitted.height
+                      : std::min(fitted.height, (picture * fitted.height / frame.height) & ~1);
         frame = fitted;
     }
     plan.frame = frame;
@@ -200,9 +203,9 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
         fps = {fe->num, fe->den};
     AVRational fitRate = fps;
     // MPEG-1 knows only the standard rates (MPEG-2 adds the others through its extension).
-    static const AVRational mpeg1Rates[] = {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001},
-                                            {30, 1},       {50, 1}, {60000, 1001}, {60, 1},
-                                            {0, 0}};
+    static const AVRational mpeg1Rates[] = {{24000, 1001}, {24, 1}, {25, 1},
+                                            {30000, 1001}, {30, 1}, {50, 1},
+                                            {60000, 1001}, {60, 1}, {0, 0}};
     const AVRational *allowedRates =
         plan.videoEncoder == "mpeg1video" ? mpeg1Rates : enc->supported_framerates;
     if (allowedRates) {
@@ -212,9 +215,8 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     }
     if (av_cmp_q(fitRate, fps) != 0) {
         plan.warnings.push_back("Frame rate adjusted to one the encoder allows.\r\n" +
-                                std::string(plan.videoEncoder) + ": " +
-                                rateText(fps.num, fps.den) + " -> " +
-                                rateText(fitRate.num, fitRate.den) + " fps");
+                                std::string(plan.videoEncoder) + ": " + rateText(fps.num, fps.den) +
+                                " -> " + rateText(fitRate.num, fitRate.den) + " fps");
     }
     plan.fpsNum = fitRate.num;
     plan.fpsDen = fitRate.den;
@@ -286,8 +288,8 @@ void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     }
 
     // Sample rate.
-    const int wanted = job.audioSample > 0 ? job.audioSample
-                                           : (src.sampleRate > 0 ? src.sampleRate : 44100);
+    const int wanted =
+        job.audioSample > 0 ? job.audioSample : (src.sampleRate > 0 ? src.sampleRate : 44100);
     std::vector<int> encoderRates;
     if (enc->supported_samplerates) {
         for (const int *r = enc->supported_samplerates; *r; ++r)
@@ -299,8 +301,8 @@ void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     if (plan.sampleRate != wanted) {
         plan.warnings.push_back("Sample rate adjusted to one the encoder allows.\r\n" +
                                 plan.audioEncoder + " in " + std::string(box.muxer) + ": " +
-                                std::to_string(wanted) + " -> " +
-                                std::to_string(plan.sampleRate) + " Hz");
+                                std::to_string(wanted) + " -> " + std::to_string(plan.sampleRate) +
+                                " Hz");
     }
 
     // Channels.
@@ -331,8 +333,8 @@ void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
         plan.audioKbps = nearestValue(audioKbps, rates);
         if (plan.audioKbps != audioKbps) {
             plan.warnings.push_back("Audio bit rate adjusted to one the encoder allows.\r\n" +
-                                    plan.audioEncoder + ": " + std::to_string(audioKbps) +
-                                    " -> " + std::to_string(plan.audioKbps) + " kb/s");
+                                    plan.audioEncoder + ": " + std::to_string(audioKbps) + " -> " +
+                                    std::to_string(plan.audioKbps) + " kb/s");
         }
     }
     if (plan.audioEncoder == "aac") {

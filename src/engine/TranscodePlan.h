@@ -30,26 +30,26 @@ struct SourceFacts {
 struct TranscodePlan {
     const ContainerEntry *container = nullptr;
 
-    bool video = false;      // a video stream is written
-    bool videoCopy = false;  // ... copied from the source
+    bool video = false;     // a video stream is written
+    bool videoCopy = false; // ... copied from the source
     std::string videoEncoder;
-    std::string videoTag;    // fourcc, "" = muxer's own
+    std::string videoTag; // fourcc, "" = muxer's own
     int videoProfile = -1;
-    FrameSize frame;          // output frame size
-    int pictureHeight = 0;    // picture inside the frame (letterbox bars when < frame height)
+    FrameSize frame;       // output frame size
+    int pictureHeight = 0; // picture inside the frame (letterbox bars when < frame height)
     int sarNum = 1, sarDen = 1;
     int fpsNum = 25, fpsDen = 1;
-    int videoKbps = -1;       // target bit rate, -1 = quality mode
+    int videoKbps = -1; // target bit rate, -1 = quality mode
     int minKbps = -1, maxKbps = -1, bufferKbit = -1;
     int qMin = -1, qMax = -1;
-    int quality = -1;         // constant quantiser when no bit rate (encoder's scale), -1 = default
+    int quality = -1; // constant quantiser when no bit rate (encoder's scale), -1 = default
 
     bool audio = false;
     bool audioCopy = false;
     std::string audioEncoder;
     int sampleRate = 0;
     int channels = 0;
-    int audioKbps = -1;       // -1 = encoder default
+    int audioKbps = -1; // -1 = encoder default
     int audioProfile = -1;
 
     // Adjusted values and fall-backs, each "summary\r\ndetails", reported as warnings.

@@ -39,8 +39,7 @@ class Transcode {
 public:
     Transcode(const Job &job, JobObserver &observer, const CancelToken &cancel)
         : m_job(job), m_observer(observer), m_cancel(cancel)
-    {
-    }
+    {}
     ~Transcode() { cleanUp(); }
 
     JobResult run();
@@ -71,10 +70,10 @@ private:
     StreamPipeline m_video{AVMEDIA_TYPE_VIDEO};
     StreamPipeline m_audio{AVMEDIA_TYPE_AUDIO};
 
-    double m_inputStart = 0; // seconds: the source's first timestamp
-    double m_start = 0;      // range start, seconds into the source
+    double m_inputStart = 0;                                // seconds: the source's first timestamp
+    double m_start = 0;                                     // range start, seconds into the source
     double m_end = std::numeric_limits<double>::infinity(); // range end, seconds into the source
-    double m_total = 0;      // seconds to convert (0 = unknown)
+    double m_total = 0;                                     // seconds to convert (0 = unknown)
     long long m_limitBytes = 0;
     long long m_bytesSubmitted = 0;
     bool m_limitHit = false;
@@ -109,10 +108,8 @@ JobResult Transcode::run()
             return result;
         }
         finish();
-        m_observer.progress(100.0, m_end < std::numeric_limits<double>::infinity()
-                                       ? m_end
-                                       : m_start + m_total,
-                            0);
+        m_observer.progress(
+            100.0, m_end < std::numeric_limits<double>::infinity() ? m_end : m_start + m_total, 0);
     } catch (const EngineFailure &f) {
         cleanUp();
         if (m_cancel.isCancelled()) {
@@ -168,8 +165,8 @@ void Transcode::openInput()
         m_facts.fpsDen = fps.den;
         m_facts.videoBitRate = s->codecpar->bit_rate;
         if (m_facts.videoBitRate <= 0 && m_in->bit_rate > 0)
-            m_facts.videoBitRate = m_in->bit_rate - (a >= 0 ? m_in->streams[a]->codecpar->bit_rate
-                                                            : 0);
+            m_facts.videoBitRate =
+                m_in->bit_rate - (a >= 0 ? m_in->streams[a]->codecpar->bit_rate : 0);
         m_video.attachInput(m_in, v);
     }
     if (a >= 0) {
@@ -306,9 +303,8 @@ bool Transcode::sizeLimitReached() const
 void Transcode::loop()
 {
     AVPacket *pkt = av_packet_alloc();
-    std::unique_ptr<AVPacket, void (*)(AVPacket *)> guard(pkt, [](AVPacket *p) {
-        av_packet_free(&p);
-    });
+    std::unique_ptr<AVPacket, void (*)(AVPacket *)> guard(pkt,
+                                                          [](AVPacket *p) { av_packet_free(&p); });
     while (!m_cancel.isCancelled()) {
         const int rc = av_read_frame(m_in, pkt);
         if (rc == AVERROR(EAGAIN))

@@ -19,9 +19,9 @@ public:
 };
 
 struct JobResult {
-    int code = 0;          // 0 success, else an EngineCode
-    bool aborted = false;  // stopped by the cancel token (code stays 0)
-    std::string message;   // summary CR LF details, when code != 0
+    int code = 0;         // 0 success, else an EngineCode
+    bool aborted = false; // stopped by the cancel token (code stays 0)
+    std::string message;  // summary CR LF details, when code != 0
 };
 
 // Runs one conversion to the end on the calling thread. The output goes to a temporary file

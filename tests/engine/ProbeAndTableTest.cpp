@@ -131,7 +131,8 @@ TEST(Probe, RefusesWhatIsNotMedia)
     QFile empty(dir + "/empty.mp4");
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    for (const QString &path : {dir + "/notes.mp4", dir + "/empty.mp4", dir + "/missing.mp4", dir}) {
+    for (const QString &path :
+         {dir + "/notes.mp4", dir + "/empty.mp4", dir + "/missing.mp4", dir}) {
         MediaInfo info;
         std::string error;
         EXPECT_NE(probeMedia(path.toStdString(), info, &error), 0) << path.toStdString();

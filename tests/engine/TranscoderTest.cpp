@@ -26,8 +26,9 @@ QString clip()
 
 QString extensionOf(int convertTo)
 {
-    return QString::fromUtf8(engine::containerEntries()[size_t(convertTo - 1)].extension.data(),
-                             int(engine::containerEntries()[size_t(convertTo - 1)].extension.size()));
+    return QString::fromUtf8(
+        engine::containerEntries()[size_t(convertTo - 1)].extension.data(),
+        int(engine::containerEntries()[size_t(convertTo - 1)].extension.size()));
 }
 
 // No file of the scratch folder but the ones named.
@@ -71,25 +72,18 @@ TEST_P(ConvertToDefault, GivesTheFormatsDefaultStreams)
 
 const char *kMp4 = "mov,mp4,m4a,3gp,3g2,mj2";
 
-INSTANTIATE_TEST_SUITE_P(EveryEntry, ConvertToDefault,
-                         ::testing::Values(FormatCase{1, "avi", "mpeg4", "mp3"},
-                                           FormatCase{2, "mpeg", "mpeg2video", "mp2"},
-                                           FormatCase{3, "asf", "wmv2", "wmav2"},
-                                           FormatCase{4, kMp4, "h264", "aac"},
-                                           FormatCase{5, "flv", "flv1", "mp3"},
-                                           FormatCase{6, "swf", "flv1", "mp3"},
-                                           FormatCase{7, kMp4, "h264", "aac"},
-                                           FormatCase{8, "asf", "wmv2", "wmav2"},
-                                           FormatCase{9, kMp4, "h263", "aac"},
-                                           FormatCase{10, kMp4, "h263", "aac"},
-                                           FormatCase{11, "ogg", "theora", "vorbis"},
-                                           FormatCase{12, "mp3", "", "mp3"},
-                                           FormatCase{13, "wav", "", "pcm_s16le"},
-                                           FormatCase{14, "ogg", "", "vorbis"},
-                                           FormatCase{15, "aac", "", "aac"},
-                                           FormatCase{16, "ac3", "", "ac3"},
-                                           FormatCase{17, "mp3", "", "mp2"},
-                                           FormatCase{18, "asf", "", "wmav2"}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryEntry, ConvertToDefault,
+    ::testing::Values(FormatCase{1, "avi", "mpeg4", "mp3"},
+                      FormatCase{2, "mpeg", "mpeg2video", "mp2"},
+                      FormatCase{3, "asf", "wmv2", "wmav2"}, FormatCase{4, kMp4, "h264", "aac"},
+                      FormatCase{5, "flv", "flv1", "mp3"}, FormatCase{6, "swf", "flv1", "mp3"},
+                      FormatCase{7, kMp4, "h264", "aac"}, FormatCase{8, "asf", "wmv2", "wmav2"},
+                      FormatCase{9, kMp4, "h263", "aac"}, FormatCase{10, kMp4, "h263", "aac"},
+                      FormatCase{11, "ogg", "theora", "vorbis"}, FormatCase{12, "mp3", "", "mp3"},
+                      FormatCase{13, "wav", "", "pcm_s16le"}, FormatCase{14, "ogg", "", "vorbis"},
+                      FormatCase{15, "aac", "", "aac"}, FormatCase{16, "ac3", "", "ac3"},
+                      FormatCase{17, "mp3", "", "mp2"}, FormatCase{18, "asf", "", "wmav2"}));
 
 struct CodecCase {
     int convertTo;
@@ -144,12 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{1, 2, 1, "", "mp3"}, CodecCase{7, 1, 2, "h264", ""},
         // Audio codec list, each into a container that holds it.
         CodecCase{13, 2, 4, "", "pcm_alaw"}, CodecCase{13, 2, 5, "", "pcm_mulaw"},
-        CodecCase{1, 2, 6, "", "ac3"}, CodecCase{1, 2, 7, "", "mp2"},
-        CodecCase{1, 2, 8, "", "mp3"}, CodecCase{7, 2, 9, "", "aac"},
-        CodecCase{18, 2, 10, "", "wmav1"}, CodecCase{18, 2, 11, "", "wmav2"},
-        CodecCase{14, 2, 12, "", "vorbis"}, CodecCase{4, 2, 13, "", "pcm_s8"},
-        CodecCase{4, 2, 14, "", "pcm_s16be"}, CodecCase{13, 2, 15, "", "pcm_s16le"},
-        CodecCase{13, 2, 16, "", "pcm_u8"},
+        CodecCase{1, 2, 6, "", "ac3"}, CodecCase{1, 2, 7, "", "mp2"}, CodecCase{1, 2, 8, "", "mp3"},
+        CodecCase{7, 2, 9, "", "aac"}, CodecCase{18, 2, 10, "", "wmav1"},
+        CodecCase{18, 2, 11, "", "wmav2"}, CodecCase{14, 2, 12, "", "vorbis"},
+        CodecCase{4, 2, 13, "", "pcm_s8"}, CodecCase{4, 2, 14, "", "pcm_s16be"},
+        CodecCase{13, 2, 15, "", "pcm_s16le"}, CodecCase{13, 2, 16, "", "pcm_u8"},
         // Combinations no container of FFmpeg holds: a clean error.
         CodecCase{13, 2, 17, nullptr, nullptr}, CodecCase{14, 2, 8, nullptr, nullptr},
         CodecCase{7, 16, 1, nullptr, nullptr}));
@@ -178,9 +171,9 @@ TEST(Transcoder, SameCodecCopiesTheStreamsWhereTheContainerTakesThem)
         EXPECT_NEAR(durationOf(p), 2.0, 0.15);
         // Every frame decodes.
         QString frames;
-        EXPECT_EQ(runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v",
-                                      "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
-                                      out},
+        EXPECT_EQ(runTool("ffprobe",
+                          {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                           "stream=nb_read_frames", "-of", "csv=p=0", out},
                           &frames),
                   0);
         EXPECT_EQ(frames.trimmed(), "50") << convertTo;
@@ -240,8 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Transcoder, OddSourceSizeIsEvenedWithAWarning)
 {
-    const QString src = makeClip("odd.mp4", 1.0, true, true, "320x240",
-                                 {"-vf", "scale=321:241", "-c:v", "libx264", "-pix_fmt", "yuv444p"});
+    const QString src =
+        makeClip("odd.mp4", 1.0, true, true, "320x240",
+                 {"-vf", "scale=321:241", "-c:v", "libx264", "-pix_fmt", "yuv444p"});
     ASSERT_FALSE(src.isEmpty());
     const QString out = scratchDir() + "/odd.avi";
     const JobRun run = runEngine(jobFor(src, out, 1));
@@ -260,8 +254,8 @@ TEST(Transcoder, ResolutionAspectAndFrameRateEntries)
         int width, height;
         const char *dar, *rate;
     } cases[] = {
-        {4, 1, 1, 176, 144, "11:9", "25/1"},   // QCIF, square pixels
-        {5, 1, 3, 176, 144, "11:9", "15/1"},   // letterbox inside QCIF, 15 fps
+        {4, 1, 1, 176, 144, "11:9", "25/1"},        // QCIF, square pixels
+        {5, 1, 3, 176, 144, "11:9", "15/1"},        // letterbox inside QCIF, 15 fps
         {10, 8, 9, 320, 180, "16:9", "30000/1001"}, // 16:9 size, 16:9 aspect, NTSC
         {11, 4, 7, 320, 240, "4:3", "25/1"},
     };
@@ -282,8 +276,9 @@ TEST(Transcoder, ResolutionAspectAndFrameRateEntries)
     // Letterbox: the top rows are black bars, the middle is picture.
     const QString box = dir + "/r5.mp4";
     QString out;
-    runTool("ffmpeg", {"-v", "info", "-i", box, "-vf", "crop=176:4:0:0,signalstats,metadata=print",
-                       "-frames:v", "1", "-f", "null", "-"},
+    runTool("ffmpeg",
+            {"-v", "info", "-i", box, "-vf", "crop=176:4:0:0,signalstats,metadata=print",
+             "-frames:v", "1", "-f", "null", "-"},
             &out);
     const int at = out.indexOf("lavfi.signalstats.YAVG=");
     ASSERT_GE(at, 0) << out.toStdString();
@@ -332,8 +327,9 @@ TEST(Transcoder, RangeStartsAtTheChosenPointAndLastsTheLength)
     // The first output frame equals the source frame at 2 s.
     const QString out = dir + "/range.mp4";
     QString psnr;
-    runTool("ffmpeg", {"-v", "info", "-i", out, "-ss", "2", "-i", src, "-frames:v", "1",
-                       "-lavfi", "[0:v][1:v]psnr", "-f", "null", "-"},
+    runTool("ffmpeg",
+            {"-v", "info", "-i", out, "-ss", "2", "-i", src, "-frames:v", "1", "-lavfi",
+             "[0:v][1:v]psnr", "-f", "null", "-"},
             &psnr);
     const int at = psnr.indexOf("average:");
     ASSERT_GE(at, 0) << psnr.toStdString();

@@ -127,7 +127,8 @@ engine::Job ConversionEngine::job() const
 {
     engine::Job j = m_job;
     const QString source = m_sourceFile.isEmpty() ? m_openedFile : m_sourceFile;
-    j.source = source.isEmpty() ? std::string() : QFileInfo(source).absoluteFilePath().toStdString();
+    j.source =
+        source.isEmpty() ? std::string() : QFileInfo(source).absoluteFilePath().toStdString();
     j.destination = m_destinationFile.isEmpty()
                         ? std::string()
                         : QFileInfo(m_destinationFile).absoluteFilePath().toStdString();

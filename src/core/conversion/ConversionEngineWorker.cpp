@@ -57,9 +57,8 @@ ConversionEngineWorker::ConversionEngineWorker(ConversionEngine *owner, engine::
                                                Finished finished)
     : m_owner(owner)
 {
-    m_thread = std::thread([this, job = std::move(job), finished = std::move(finished)] {
-        run(job, finished);
-    });
+    m_thread = std::thread(
+        [this, job = std::move(job), finished = std::move(finished)] { run(job, finished); });
 }
 
 ConversionEngineWorker::~ConversionEngineWorker()

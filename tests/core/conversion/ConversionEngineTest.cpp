@@ -123,7 +123,7 @@ TEST(ConversionEngine, DerivedValuesFollowTheChosenEntries)
         e.setAudioRate(c[0]);
         EXPECT_EQ(e.AudioBitrate(), c[1]) << c[0];
     }
-    const int samples[][2] = {{1, -1}, {2, 8000}, {3, 11025}, {4, 22050},
+    const int samples[][2] = {{1, -1},    {2, 8000},  {3, 11025}, {4, 22050},
                               {5, 24000}, {6, 44100}, {7, 48000}, {0, -1}};
     for (const auto &c : samples) {
         e.setAudioSampleIndex(c[0]);
