@@ -29,12 +29,12 @@ bool run(const QString &program, const QStringList &args)
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QStringList makeFiles(const QString &dir, const QString &seed, int count)
+QStringList makeFiles(const QString &dir, const QString &sample, int count)
 {
     QStringList out;
     for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("%1/clip%2.mp4").arg(dir).arg(i, 5, 10, QChar('0'));
-        if (QFile::exists(path) || QFile::copy(seed, path))
+        if (QFile::exists(path) || QFile::copy(sample, path))
             out << path;
     }
     return out;
@@ -102,15 +102,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    const QString seed = dir + QStringLiteral("/seed.mp4");
+    const QString sample = dir + QStringLiteral("/sample.mp4");
     if (!run(QStringLiteral("ffmpeg"),
              {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
               "testsrc2=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
-              "sine=frequency=440:duration=1", "-shortest", seed})) {
-        std::fprintf(stderr, "ffmpeg could not make the seed clip\n");
+              "sine=frequency=440:duration=1", "-shortest", sample})) {
+        std::fprintf(stderr, "ffmpeg could not make the sample clip\n");
         return 1;
     }
-    const QStringList files = makeFiles(dir, seed, 1000);
+    const QStringList files = makeFiles(dir, sample, 1000);
 
     int added100 = 0, added1000 = 0;
     addFiles(files, &added1000); // warm-up: every file read once
