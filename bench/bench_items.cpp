@@ -102,15 +102,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    const QString sample = dir + QStringLiteral("/sample.mp4");
+    const QString clip = dir + QStringLiteral("/sample.mp4");
     if (!run(QStringLiteral("ffmpeg"),
              {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
               "testsrc2=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
-              "sine=frequency=440:duration=1", "-shortest", sample})) {
+              "sine=frequency=440:duration=1", "-shortest", clip})) {
         std::fprintf(stderr, "ffmpeg could not make the sample clip\n");
         return 1;
     }
-    const QStringList files = makeFiles(dir, sample, 1000);
+    const QStringList files = makeFiles(dir, clip, 1000);
 
     int added100 = 0, added1000 = 0;
     addFiles(files, &added1000); // warm-up: every file read once
@@ -125,12 +125,12 @@ int main(int argc, char **argv)
                 added1000 / (ms1000 / 1000), added1000);
     std::printf("add cost 1000/100: %.2f (linear = 10)\n", ms1000 / ms100);
 
-    const int sample = 100;
+    const int probes = 100;
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < sample; ++i)
+    for (int i = 0; i < probes; ++i)
         run(QStringLiteral("ffprobe"), {"-v", "error", "-show_format", "-show_streams", files[i]});
-    const double probeToolMs = t.nsecsElapsed() / 1e6 / sample;
+    const double probeToolMs = t.nsecsElapsed() / 1e6 / probes;
     const double addMsPerFile = ms1000 / added1000;
     std::printf("per file: add (probe + row) %.3f ms, ffprobe process %.3f ms, ratio %.1fx\n",
                 addMsPerFile, probeToolMs, probeToolMs / addMsPerFile);
