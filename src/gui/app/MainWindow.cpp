@@ -12,6 +12,7 @@
 #include "gui/common/OleColor.h"
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
+#include "gui/conversion/MainWindowConversion.h"
 #include "gui/items/MainWindowItems.h"
 #include "gui/scenarios/ScenarioEditorHookup.h"
 
@@ -261,6 +262,8 @@ void MainWindow::Load()
 
     // The items grid, its empty-list panel and the first Items List.
     InstallItemsPane(this);
+    // Convert, Abort, Wizard and the "Converter" command.
+    InstallConverterCommands(this);
 }
 
 void MainWindow::selectMainScen()

@@ -3,7 +3,6 @@
 #include "core/app/EditionProfile.h"
 #include "core/conversion/ConversionLog.h"
 #include "core/common/TextFile.h"
-#include "core/settings/AppOptions.h"
 #include "engine/FormatTable.h"
 
 #include <QJsonArray>
@@ -52,7 +51,6 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
     const QString b = test::makeClip(QStringLiteral("Beta.Take.MOV"), 1.0);
     addItem(a);
     addItem(b);
-    appOptions().PlayAtEnd = QStringLiteral("/sounds/chime.wav");
     QStringList captions;
     QObject::connect(&converter, &BatchConverter::captionChanged,
                      [&](const QString &c) { captions << c; });

@@ -13,6 +13,7 @@
 #include "core/scenarios/BundledScenarios.h"
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioStore.h"
+#include "core/settings/AppOptions.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -41,6 +42,7 @@ protected:
         converter.setScenarioEditor(&editor);
         converter.setScenarioName(kMobile);
         converter.setDestination(dest);
+        appOptions().PlayAtEnd = QStringLiteral("/sounds/chime.wav");
         EndOfRunChoices choices;
         choices.playSound = choices.openDestination = choices.turnOffComputer = true;
         converter.setEndOfRunChoices(choices);

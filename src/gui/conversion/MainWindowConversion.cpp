@@ -1,0 +1,117 @@
+#include "gui/conversion/MainWindowConversion.h"
+
+#include "core/common/PathText.h"
+#include "core/common/Prompt.h"
+#include "core/items/ItemsList.h"
+#include "gui/app/MainWindow.h"
+#include "gui/common/PathHistoryCombo.h"
+#include "gui/conversion/ConverterWindow.h"
+#include "gui/scenarios/ScenarioCombo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace qm {
+
+namespace {
+
+int gridRows()
+{
+    ItemsList *list = mainItemsList();
+    return list ? list->rowCount() : 0;
+}
+
+// Commands that need items: with none, the empty-list message and the Add action. True when
+// the grid has rows afterwards.
+bool EnsureItems(MainWindow *main)
+{
+    if (gridRows() > 0)
+        return true;
+    prompt().tell(QStringLiteral("The video files list is empty.") + QString(48, QLatin1Char(' ')));
+    if (auto *add = main->findChild<QAction *>(QStringLiteral("AddFile")))
+        add->trigger();
+    return gridRows() > 0;
+}
+
+// The main window's destination, with its '/', first in the history and in its combo.
+QString RecordDestination(MainWindow *main)
+{
+    QComboBox *combo = main->txtToPath();
+    const QString folder = WithTrailingSlash(combo->currentText());
+    combo->setEditText(folder);
+    SavePathHistory(combo);
+    LoadPathHistory(combo);
+    combo->setEditText(folder);
+    return folder;
+}
+
+// The converter takes the main window's destination and Scenario.
+void HandOverChoices(MainWindow *main, ConverterWindow *window, const QString &folder)
+{
+    if (!folder.isEmpty()) {
+        LoadPathHistory(window->destinationCombo());
+        window->destinationCombo()->setEditText(folder);
+    }
+    SelectScenario(window->scenarioCombo(), main->cboScens()->currentText());
+}
+
+} // namespace
+
+ConverterWindow *converterWindow(MainWindow *main)
+{
+    if (!main)
+        return nullptr;
+    if (auto *existing = main->findChild<ConverterWindow *>(QStringLiteral("g_frmVideoConverter")))
+        return existing;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto *window = new ConverterWindow(nullptr, main);
+    QApplication::restoreOverrideCursor();
+    return window;
+}
+
+void ConvertList(MainWindow *main)
+{
+    if (!EnsureItems(main))
+        return;
+    // The run goes to the folder the main window shows, not to an older one of the converter.
+    const QString folder = main->txtToPath()->currentText().trimmed().isEmpty()
+                               ? QString()
+                               : RecordDestination(main);
+    ConverterWindow *window = converterWindow(main);
+    HandOverChoices(main, window, folder);
+    window->startClicked();
+}
+
+void AbortRun(MainWindow *main)
+{
+    if (main->cmdConvert()->isEnabled())
+        return;
+    if (ConverterWindow *window = converterWindow(main))
+        window->abortClicked();
+}
+
+void ShowConverterTool(MainWindow *main)
+{
+    const QString folder = RecordDestination(main);
+    if (!EnsureItems(main))
+        return;
+    ConverterWindow *window = converterWindow(main);
+    HandOverChoices(main, window, folder);
+    window->exec();
+}
+
+void InstallConverterCommands(MainWindow *main)
+{
+    QObject::connect(main->cmdConvert(), &QPushButton::clicked, main, [main] { ConvertList(main); });
+    QObject::connect(main->cmdAbort(), &QPushButton::clicked, main, [main] { AbortRun(main); });
+    if (auto *wizard = main->findChild<QPushButton *>(QStringLiteral("cmdWizard")))
+        QObject::connect(wizard, &QPushButton::clicked, main, [main] { ShowConverterTool(main); });
+    auto *converter = new QAction(QStringLiteral("Converter"), main);
+    converter->setObjectName(QStringLiteral("Converter"));
+    QObject::connect(converter, &QAction::triggered, main, [main] { ShowConverterTool(main); });
+    main->addAction(converter);
+}
+
+} // namespace qm

@@ -1,0 +1,266 @@
+#include "MediaFixtures.h"
+#include "QtPrinters.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedPrompt.h"
+#include "TestEnvironment.h"
+
+#include "core/app/AppPaths.h"
+#include "core/app/EditionProfile.h"
+#include "core/app/FirstStart.h"
+#include "core/items/ItemsList.h"
+#include "core/items/ItemsModel.h"
+#include "core/scenarios/ScenarioStore.h"
+#include "core/settings/AppOptions.h"
+#include "gui/app/MainWindow.h"
+#include "gui/conversion/ConverterWindow.h"
+#include "gui/conversion/MainWindowConversion.h"
+#include "gui/items/ItemsPane.h"
+#include "gui/items/MainWindowItems.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+const QString kMobile = QStringLiteral("MP4 H.264 AAC - 320x240 Mobile");
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    T *found = w->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+// Runs the event loop until the run of the window ends (the guard only keeps a broken run from
+// hanging the suite).
+bool waitForRunEnd(ConverterWindow *window)
+{
+    if (!window->converter().isRunning())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&window->converter(), &BatchConverter::runFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(240000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !window->converter().isRunning();
+}
+
+ItemRow itemFor(const QString &source)
+{
+    ItemRow row;
+    row[ColFile] = QFileInfo(source).fileName();
+    row[COL_SOURCE] = source;
+    row[COL_RANGE_ALL] = QStringLiteral("1");
+    return row;
+}
+
+class ConverterWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(PrepareAppDir()); }
+
+    // Loads the main window over an empty first Items List (tests may share a process).
+    void load(MainWindow &main)
+    {
+        main.Load();
+        ItemsPane *pane = itemsPaneOf(&main);
+        ASSERT_TRUE(pane);
+        pane->itemsList()->model()->clear();
+        pane->itemsList()->SaveGridToFile();
+    }
+
+    test::ScriptedPrompt prompt;
+    test::ScriptedDialogs dialogs;
+};
+
+TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
+{
+    appOptions().PlaySound = true;
+    appOptions().TurnOffComputer = false;
+    appOptions().OpenDestFolderAtEnd = true;
+    ItemsModel items;
+    items.appendRow(itemFor(test::makeClip(QStringLiteral("one.mp4"), 1.0)));
+    items.appendRow(itemFor(test::makeClip(QStringLiteral("two.mkv"), 1.0)));
+
+    ConverterWindow window(&items, nullptr);
+    window.show();
+    EXPECT_EQ(window.objectName(), QStringLiteral("g_frmVideoConverter"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Convert many types of Video Files"));
+    EXPECT_EQ(child<QLabel>(&window, "lblTitle")->text(), QStringLiteral("Video Converter"));
+    EXPECT_EQ(child<QLabel>(&window, "lblProgressCurrent")->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(child<QLabel>(&window, "lblProgressTotal")->text(), QStringLiteral("Total (0/2)"));
+    EXPECT_EQ(child<QLabel>(&window, "lblFPS")->text(), QStringLiteral("FPS:0"));
+    EXPECT_EQ(child<QLabel>(&window, "lblTimeLeft")->text(),
+              QStringLiteral("Time Left: 00:00:00"));
+    EXPECT_EQ(child<QProgressBar>(&window, "XP_ProgressBarCurrent")->text(), QStringLiteral("0 %"));
+    EXPECT_EQ(child<QProgressBar>(&window, "XP_ProgressBar1")->text(), QStringLiteral("0 %"));
+    EXPECT_FALSE(child<QLabel>(&window, "lblError")->isVisible());
+    auto *tabs = child<QTabWidget>(&window, "cTabControl1");
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Properties"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Log"));
+    EXPECT_EQ(tabs->currentWidget()->objectName(), QStringLiteral("TabProperties"));
+    EXPECT_TRUE(child<QCheckBox>(&window, "chkPlaySound")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(&window, "chkOpenDestinationFolder")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&window, "chkTurnOffComputer")->isChecked());
+    auto *start = child<QPushButton>(&window, "cmdStart");
+    auto *abort = child<QPushButton>(&window, "cmdAbort");
+    auto *exit = child<QPushButton>(&window, "cmdExit");
+    EXPECT_TRUE(start->isDefault());
+    EXPECT_FALSE(abort->isEnabled());
+    for (const char *name : {"cmdSelectPath", "cmdEditScen"})
+        EXPECT_TRUE(child<QPushButton>(&window, name));
+    for (const char *name :
+         {"lblOpenDestinationDestinationFolder", "lblSetAsDefaultFormat", "lblScenInfo"})
+        EXPECT_TRUE(child<QLabel>(&window, name));
+    auto *log = child<QPlainTextEdit>(&window, "txtLog");
+    const QStringList loadLines = log->toPlainText().split('\n');
+    ASSERT_EQ(loadLines.size(), 4); // three entries and the empty text after the last line end
+    EXPECT_TRUE(loadLines[0].endsWith(QStringLiteral(":Loading properties...")));
+    EXPECT_TRUE(loadLines[1].endsWith(QStringLiteral(":Ready.")));
+    EXPECT_TRUE(loadLines[2].endsWith(QStringLiteral(":2 items to convert.")));
+    // No destination history yet: the program's folder.
+    auto *dest = child<QComboBox>(&window, "txtToPath");
+    EXPECT_EQ(dest->currentText(), AppDir() + QLatin1Char('/'));
+    auto *scens = child<QComboBox>(&window, "cboScens");
+    EXPECT_EQ(scens->currentText(), LoadMainScen());
+
+    const QString out = test::scratchDir();
+    dest->setEditText(out);
+    scens->setCurrentText(kMobile);
+    start->click();
+    // While the run goes: Start and Exit are off, Abort on, and the window cannot be closed.
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(exit->isEnabled());
+    EXPECT_TRUE(abort->isEnabled());
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(dest->currentText(), out + QLatin1Char('/'));
+    ASSERT_TRUE(waitForRunEnd(&window));
+
+    EXPECT_EQ(items.text(0, ColProgress), QStringLiteral("Done."));
+    EXPECT_EQ(items.text(1, ColProgress), QStringLiteral("Done."));
+    EXPECT_TRUE(QFileInfo::exists(out + "/one.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(out + "/two.mp4"));
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_TRUE(exit->isEnabled());
+    EXPECT_FALSE(abort->isEnabled());
+    EXPECT_EQ(child<QLabel>(&window, "lblProgressTotal")->text(), QStringLiteral("Total (2/2)"));
+    EXPECT_EQ(child<QProgressBar>(&window, "XP_ProgressBar1")->text(), QStringLiteral("100 %"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("(100 %) Quillmoor 1.0"));
+    EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral(": - Done.\n")));
+    // Start made this window's Scenario the default.
+    EXPECT_EQ(LoadMainScen(), kMobile);
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(ConverterWindowTest, SetAsDefaultFollowsTheMainWindow)
+{
+    MainWindow main;
+    load(main);
+    ConverterWindow *window = converterWindow(&main);
+    ASSERT_TRUE(window);
+    auto *link = child<QLabel>(window, "lblSetAsDefaultFormat");
+    EXPECT_EQ(window->scenarioCombo()->currentText(), main.cboScens()->currentText());
+    EXPECT_FALSE(link->isEnabled());
+    const QString other = main.cboScens()->currentText() == kMobile ? kDefaultScenarioName : kMobile;
+    window->scenarioCombo()->setCurrentText(other);
+    EXPECT_TRUE(link->isEnabled());
+    window->setAsDefault();
+    EXPECT_EQ(main.cboScens()->currentText(), other);
+    EXPECT_EQ(LoadMainScen(), other);
+    EXPECT_FALSE(link->isEnabled());
+}
+
+// The main window's Convert: the converter stays hidden, converts the grid into the folder the
+// main window shows, and its progress shows in the grid and the main caption.
+TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
+{
+    MainWindow main;
+    load(main);
+    main.show();
+    ItemsPane *pane = itemsPaneOf(&main);
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("first.mp4"), 1.0),
+                                     test::makeClip(QStringLiteral("second.mov"), 1.0)}),
+              2);
+    const QString out = test::scratchDir() + QStringLiteral("/typed");
+    QDir().mkpath(out);
+    main.txtToPath()->setEditText(out); // typed, never chosen through "..."
+    main.cboScens()->setCurrentText(kMobile);
+    QStringList captions;
+    QObject::connect(&main, &QWidget::windowTitleChanged,
+                     [&](const QString &t) { captions << t; });
+
+    main.cmdConvert()->click();
+    ConverterWindow *window = converterWindow(&main);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(main.cmdConvert()->isEnabled());
+    ASSERT_TRUE(waitForRunEnd(window));
+
+    const ItemsModel *grid = pane->itemsList()->model();
+    EXPECT_EQ(grid->text(0, ColProgress), QStringLiteral("Done."));
+    EXPECT_EQ(grid->text(1, ColProgress), QStringLiteral("Done."));
+    EXPECT_TRUE(QFileInfo::exists(out + "/first.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(out + "/second.mp4"));
+    EXPECT_TRUE(main.cmdConvert()->isEnabled());
+    EXPECT_EQ(main.windowTitle(), AppTitle());
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_TRUE(captions.first().endsWith(QStringLiteral(" %) Quillmoor 1.0")));
+    EXPECT_EQ(main.txtToPath()->itemText(0), out + QLatin1Char('/'));
+    EXPECT_TRUE(prompt.texts.isEmpty());
+}
+
+TEST_F(ConverterWindowTest, AbortOnTheMainWindowOnlyWhileARunGoes)
+{
+    MainWindow main;
+    load(main);
+    ItemsPane *pane = itemsPaneOf(&main);
+    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
+                                                    QStringLiteral("640x480"))}),
+              1);
+    main.txtToPath()->setEditText(test::scratchDir());
+    main.cmdAbort()->click(); // no run: nothing is asked
+    EXPECT_TRUE(prompt.texts.isEmpty());
+
+    main.cmdConvert()->click();
+    prompt.answers = {PromptAnswer::Yes};
+    main.cmdAbort()->click();
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_EQ(prompt.texts[0], QStringLiteral("Abort operation?") + QString(33, ' '));
+    ConverterWindow *window = converterWindow(&main);
+    EXPECT_TRUE(child<QPushButton>(window, "cmdExit")->isEnabled()); // before the engine's Done
+    ASSERT_TRUE(waitForRunEnd(window));
+    EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Aborted."));
+    EXPECT_EQ(child<QLabel>(window, "lblProgressCurrent")->text(), QStringLiteral("Aborted"));
+}
+
+// Commands that need items warn about an empty list and offer the Add action; cancelling the
+// file dialog leaves the converter unopened.
+TEST_F(ConverterWindowTest, AnEmptyListIsReportedAndAddIsOffered)
+{
+    MainWindow main;
+    load(main);
+    const QString empty = QStringLiteral("The video files list is empty.") + QString(48, ' ');
+    for (const char *button : {"cmdConvert", "cmdWizard"}) {
+        SCOPED_TRACE(button);
+        prompt.texts.clear();
+        child<QPushButton>(&main, button)->click();
+        EXPECT_EQ(prompt.texts, QStringList{empty});
+        EXPECT_EQ(dialogs.lastSettings.title, QStringLiteral("Add all supported media files"));
+        EXPECT_FALSE(main.findChild<ConverterWindow *>());
+    }
+}
+
+} // namespace
+} // namespace qm
