@@ -13,6 +13,7 @@
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
+#include "core/scenarios/ScenarioStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,6 +125,14 @@ bool BatchConverter::Start()
                           QStringLiteral(" cannot be created."));
             return false;
         }
+    }
+
+    // A Scenario deleted since the list was filled: never run with the settings left over from
+    // another one.
+    if (!m_scenarioName.isEmpty() && !ScenarioExists(m_scenarioName)) {
+        prompt().tell(QStringLiteral("The Scenario '") + m_scenarioName +
+                      QStringLiteral("' cannot be found. Choose another Scenario."));
+        return false;
     }
 
     emit scenarioMadeDefault();

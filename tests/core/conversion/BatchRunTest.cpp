@@ -437,6 +437,17 @@ TEST_F(BatchFixture, AMissingDestinationIsOfferedForCreation)
     }
 }
 
+TEST_F(BatchFixture, AScenarioDeletedSinceTheListWasFilledStopsTheStart)
+{
+    addItem(test::makeClip(QStringLiteral("any.mp4"), 1.0));
+    ASSERT_TRUE(QFile::remove(ScensFolder() + "/" + test::kMobile + ".xml"));
+    EXPECT_FALSE(converter.Start());
+    EXPECT_EQ(prompt.texts, QStringList{"The Scenario '" + test::kMobile +
+                                        "' cannot be found. Choose another Scenario."});
+    EXPECT_FALSE(converter.isRunning());
+    EXPECT_EQ(progressCell(0), QString());
+}
+
 TEST_F(BatchFixture, ProgressDrivesBarsCaptionAndTimeLeft)
 {
     const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
