@@ -68,8 +68,8 @@ std::string busyText(const CpuTimes &a, const CpuTimes &b)
         const double total = double(b.total[i] - a.total[i]);
         const double busy = double(b.busy[i] - a.busy[i]);
         char part[48];
-        std::snprintf(part, sizeof part, "%s%s %3.0f%%", out.empty() ? "" : " ",
-                      a.names[i].c_str(), total > 0 ? 100.0 * busy / total : 0.0);
+        std::snprintf(part, sizeof part, "%s%s %3.0f%%", out.empty() ? "" : " ", a.names[i].c_str(),
+                      total > 0 ? 100.0 * busy / total : 0.0);
         out += part;
     }
     return out;
@@ -155,11 +155,27 @@ int main(int, char **argv)
     for (int i = 1; i <= kClips; ++i) {
         const std::string clip = (dir / "clips" / ("clip" + std::to_string(i) + ".mkv")).string();
         const std::string d = std::to_string(seconds);
-        const Measure m = run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
-                               "-i", "testsrc2=size=640x480:rate=25:duration=" + d, "-f", "lavfi",
-                               "-i", "sine=frequency=330+" + std::to_string(i * 40) +
-                                         ":sample_rate=44100:duration=" + d,
-                               "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", clip});
+        const Measure m = run(
+            {"ffmpeg",
+             "-hide_banner",
+             "-loglevel",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             "testsrc2=size=640x480:rate=25:duration=" + d,
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=330+" + std::to_string(i * 40) + ":sample_rate=44100:duration=" + d,
+             "-c:v",
+             "libx264",
+             "-preset",
+             "veryfast",
+             "-c:a",
+             "aac",
+             clip});
         if (m.status != 0) {
             std::fprintf(stderr, "ffmpeg could not make the clips\n");
             return 1;
@@ -172,9 +188,9 @@ int main(int, char **argv)
     const std::string appDir = (dir / "appdir").string();
     const std::string outCli = (dir / "out-cli").string();
     const std::string outLoop = (dir / "out-ffmpeg").string();
-    std::vector<std::string> cliArgs = {cli.string(), "--appdir", appDir,          "convert",
-                                        "--scenario", "A General", "--overwrite=yes", "--dest",
-                                        outCli};
+    std::vector<std::string> cliArgs = {cli.string(),      "--appdir",   appDir,
+                                        "convert",         "--scenario", "A General",
+                                        "--overwrite=yes", "--dest",     outCli};
     cliArgs.insert(cliArgs.end(), clips.begin(), clips.end());
     std::string loop = "mkdir -p " + quoted(outLoop) + " && for f in";
     for (const std::string &c : clips)
@@ -204,8 +220,8 @@ int main(int, char **argv)
                          f.status);
             return 1;
         }
-        std::printf("%-5d %-14s %8.2f %8.2f  %s\n", r + 1, "quillmoor-cli", q.seconds,
-                    q.cpuSeconds, q.busy.c_str());
+        std::printf("%-5d %-14s %8.2f %8.2f  %s\n", r + 1, "quillmoor-cli", q.seconds, q.cpuSeconds,
+                    q.busy.c_str());
         std::printf("%-5d %-14s %8.2f %8.2f  %s\n", r + 1, "ffmpeg loop", f.seconds, f.cpuSeconds,
                     f.busy.c_str());
         ratios.push_back(q.seconds / f.seconds);

@@ -66,7 +66,8 @@ CliArguments ParseCliArguments(const QStringList &arguments)
                 else if (value == QLatin1String("no"))
                     a.overwrite = OverwritePolicy::No;
                 else
-                    fail(QStringLiteral("--overwrite takes ask, yes or no, not \"%1\".").arg(value));
+                    fail(
+                        QStringLiteral("--overwrite takes ask, yes or no, not \"%1\".").arg(value));
             } else {
                 fail(QStringLiteral("Unknown option %1.").arg(name));
             }

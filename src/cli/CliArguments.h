@@ -24,7 +24,7 @@ struct CliArguments {
     QString destination;  // --dest DIR
     QString nameTemplate; // --template TEXT
     OverwritePolicy overwrite = OverwritePolicy::Default;
-    QString error;        // a usage error; the program exits with status 2
+    QString error; // a usage error; the program exits with status 2
 };
 
 // Reads the arguments after the program name. Options take their value as the next argument

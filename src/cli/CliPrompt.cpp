@@ -8,8 +8,7 @@ namespace qm::cli {
 
 CliPrompt::CliPrompt(OverwritePolicy policy, bool stdinIsTerminal)
     : m_policy(policy), m_stdinIsTerminal(stdinIsTerminal)
-{
-}
+{}
 
 QString CliPrompt::plainText(const QString &text)
 {

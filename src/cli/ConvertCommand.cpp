@@ -254,9 +254,8 @@ int ConvertCommand::run()
                     printLine(line);
                 });
     } else {
-        connect(&m_converter, &BatchConverter::logAppended, this, [this](const QString &line) {
-            printLine(line.chopped(2));
-        });
+        connect(&m_converter, &BatchConverter::logAppended, this,
+                [this](const QString &line) { printLine(line.chopped(2)); });
     }
 
     printLine(QStringLiteral("Scenario: %1; destination: %2; %3 item(s)")

@@ -18,8 +18,8 @@ int ProbeFiles(const QStringList &files)
             continue;
         }
         const auto field = [](const char *name, const QString &value) {
-            std::printf("  %-15s %s\n", name, qPrintable(value.isEmpty() ? QStringLiteral("-")
-                                                                         : value));
+            std::printf("  %-15s %s\n", name,
+                        qPrintable(value.isEmpty() ? QStringLiteral("-") : value));
         };
         std::printf("%s\n", qPrintable(file));
         field("Duration:", engine.SourceDuration());

@@ -20,8 +20,8 @@ extern "C" void onSignal(int signalNumber)
     // The next one ends the program the usual way.
     std::signal(signalNumber, SIG_DFL);
     const char byte = 1;
-    if (g_pipe[1] >= 0)
-        [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    if (g_pipe[1] >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(g_pipe[1], &byte, 1);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
-#include "core/items/ItemsListFile.h"
 #include "core/common/TextFile.h"
+#include "core/items/ItemsListFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,8 +86,8 @@ QByteArray fileBytes(const QString &path)
 
 TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
 {
-    const QString a = test::makeClip(QStringLiteral("first.mkv"), 1.0, true, true,
-                                     QStringLiteral("640x480"));
+    const QString a =
+        test::makeClip(QStringLiteral("first.mkv"), 1.0, true, true, QStringLiteral("640x480"));
     const QString b = test::makeClip(QStringLiteral("Second.Take.MOV"), 1.0);
     const QString c = test::makeClip(QStringLiteral("listed.avi"), 1.0);
     // A list as the program writes it, holding one item with a title tag.
@@ -100,15 +100,15 @@ TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
     ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({row}), list));
     const QString dest = test::scratchDir() + QStringLiteral("/out");
 
-    const CliResult r =
-        runCli({"convert", "--scenario", kMobile, "--dest", dest, a, list, b});
+    const CliResult r = runCli({"convert", "--scenario", kMobile, "--dest", dest, a, list, b});
     ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
     for (const char *name : {"first.mp4", "listed.mp4", "secondtake.mp4"})
         EXPECT_EQ(probeSummary(dest + "/" + name), QStringLiteral("h264 320x240 aac")) << name;
-    const QJsonObject tags = QJsonDocument::fromJson(test::ffprobeJson(dest + "/listed.mp4").toUtf8())
-                                 .object()["format"]
-                                 .toObject()["tags"]
-                                 .toObject();
+    const QJsonObject tags =
+        QJsonDocument::fromJson(test::ffprobeJson(dest + "/listed.mp4").toUtf8())
+            .object()["format"]
+            .toObject()["tags"]
+            .toObject();
     EXPECT_EQ(tags["title"].toString(), QStringLiteral("Item 2"));
     // Without a terminal the log lines are printed as they come.
     EXPECT_EQ(r.out.count(QStringLiteral(": - Success.\n")), 3);
@@ -144,7 +144,9 @@ TEST(CliTest, ExitStatusSaysWhetherEveryFileWasConverted)
         {"unknown option", {"convert", "--fast", "1", clip}, 2, "Unknown option --fast."},
         {"convert without files", {"convert", "--dest", dest}, 2, "No files given."},
         {"bad overwrite policy", {"convert", "--overwrite=maybe", clip}, 2, "--overwrite takes"},
-        {"unknown Scenario", {"convert", "--scenario", "No Such One", clip}, 2,
+        {"unknown Scenario",
+         {"convert", "--scenario", "No Such One", clip},
+         2,
          "There is no Scenario named \"No Such One\""},
         {"option value missing", {"convert", clip, "--dest"}, 2, "--dest needs a value."},
         {"convert option on probe", {"probe", "--dest", dest, clip}, 2, "belong to"},
@@ -153,9 +155,13 @@ TEST(CliTest, ExitStatusSaysWhetherEveryFileWasConverted)
         {"probe", {"probe", clip}, 0, ""},
         {"probe of a missing file", {"probe", clip, missing}, 1, "cannot be opened"},
         {"corrupt source", {"convert", "--dest", dest, corrupt}, 1, "Format is not supported."},
-        {"listed source deleted", {"convert", "--dest", dest, list}, 1,
+        {"listed source deleted",
+         {"convert", "--dest", dest, list},
+         1,
          "Error opening the source file."},
-        {"missing source among good ones", {"convert", "--dest", dest, clip, missing}, 1,
+        {"missing source among good ones",
+         {"convert", "--dest", dest, clip, missing},
+         1,
          "no such file"},
         {"all good", {"convert", "--dest", dest, "--overwrite=yes", clip}, 0, ""},
     };
@@ -203,9 +209,8 @@ TEST(CliTest, OverwritePolicyDecidesAboutExistingFiles)
         SCOPED_TRACE(c.name);
         const QString dest = test::scratchDir();
         writeBytes(dest + "/again.mp4", "older file");
-        const CliResult r =
-            runCli(QStringList{"convert", "--scenario", kMobile, "--dest", dest} + c.policy +
-                   QStringList{clip});
+        const CliResult r = runCli(QStringList{"convert", "--scenario", kMobile, "--dest", dest} +
+                                   c.policy + QStringList{clip});
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("is already exists, overwrite it?")));
         if (c.replaced)
@@ -219,8 +224,8 @@ TEST(CliTest, ScenarioFileAndNameTemplate)
 {
     const QString tone = test::makeClip(QStringLiteral("Tone.wav"), 1.0, false, true);
     const QString scenario = test::scratchDir() + QStringLiteral("/my wav.xml");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(":/Scens/Audio WAV - Waveform Audio Format.xml"),
-                            scenario));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(":/Scens/Audio WAV - Waveform Audio Format.xml"), scenario));
     const QString dest = test::scratchDir();
     const CliResult r = runCli({"convert", "--scenario", scenario, "--dest", dest, "--template",
                                 "[123]-[file_name].[source_extension].[convert_extension]", tone});
@@ -236,8 +241,8 @@ TEST(CliTest, ScenarioFileAndNameTemplate)
 
 TEST(CliTest, InterruptAbortsAndRemovesTheUnfinishedFile)
 {
-    const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
-                                        QStringLiteral("640x480"));
+    const QString clip =
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
     const QString dest = test::scratchDir();
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());

@@ -27,8 +27,8 @@ namespace qm {
 
 namespace {
 
-const QString kCannotConvert = QStringLiteral(
-    "Cannot convert to selected format. Change the codec/rate/resolution etc..");
+const QString kCannotConvert =
+    QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..");
 const QString kOpenError = QStringLiteral("Error opening the source file.");
 const QString kNotConverted = QStringLiteral("Not converted.");
 
@@ -170,7 +170,8 @@ void BatchConverter::scheduleNextItem()
     if (m_nextQueued)
         return;
     m_nextQueued = true;
-    QMetaObject::invokeMethod(this, [this] { beginItem(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { beginItem(); }, Qt::QueuedConnection);
 }
 
 void BatchConverter::beginItem()
@@ -270,8 +271,10 @@ void BatchConverter::beginItem()
     }
 
     m_engine->setWriteTags(true);
-    m_engine->setTagTitle(ExpandNameTemplate(cell(COL_TAG_TITLE), m_row, display, m_convertToEntry));
-    m_engine->setTagAuthor(ExpandNameTemplate(cell(COL_TAG_AUTH), m_row, display, m_convertToEntry));
+    m_engine->setTagTitle(
+        ExpandNameTemplate(cell(COL_TAG_TITLE), m_row, display, m_convertToEntry));
+    m_engine->setTagAuthor(
+        ExpandNameTemplate(cell(COL_TAG_AUTH), m_row, display, m_convertToEntry));
     m_engine->setTagComment(
         ExpandNameTemplate(cell(COL_TAG_COMMENT), m_row, display, m_convertToEntry));
 

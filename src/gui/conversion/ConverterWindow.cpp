@@ -35,8 +35,8 @@ namespace {
 
 QLabel *makeLink(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *link = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()),
-                            parent);
+    auto *link =
+        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
     link->setObjectName(name);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     return link;
@@ -71,10 +71,8 @@ ConverterWindow::ConverterWindow(ItemsModel *items, MainWindow *main, QWidget *p
 
     connect(&m_converter, &BatchConverter::stateChanged, this, &ConverterWindow::refresh);
     connect(&m_converter, &BatchConverter::logAppended, this, &ConverterWindow::appendLog);
-    connect(&m_converter, &BatchConverter::runningChanged, this,
-            &ConverterWindow::runningChanged);
-    connect(&m_converter, &BatchConverter::captionChanged, this,
-            &ConverterWindow::captionChanged);
+    connect(&m_converter, &BatchConverter::runningChanged, this, &ConverterWindow::runningChanged);
+    connect(&m_converter, &BatchConverter::captionChanged, this, &ConverterWindow::captionChanged);
     connect(&m_converter, &BatchConverter::abortRequested, this,
             [this] { m_cmdExit->setEnabled(true); });
     connect(&m_converter, &BatchConverter::scenarioMadeDefault, this,

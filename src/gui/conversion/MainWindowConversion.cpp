@@ -76,9 +76,8 @@ void ConvertList(MainWindow *main)
     if (!EnsureItems(main))
         return;
     // The run goes to the folder the main window shows, not to an older one of the converter.
-    const QString folder = main->txtToPath()->currentText().trimmed().isEmpty()
-                               ? QString()
-                               : RecordDestination(main);
+    const QString folder =
+        main->txtToPath()->currentText().trimmed().isEmpty() ? QString() : RecordDestination(main);
     ConverterWindow *window = converterWindow(main);
     HandOverChoices(main, window, folder);
     window->startClicked();
@@ -104,7 +103,8 @@ void ShowConverterTool(MainWindow *main)
 
 void InstallConverterCommands(MainWindow *main)
 {
-    QObject::connect(main->cmdConvert(), &QPushButton::clicked, main, [main] { ConvertList(main); });
+    QObject::connect(main->cmdConvert(), &QPushButton::clicked, main,
+                     [main] { ConvertList(main); });
     QObject::connect(main->cmdAbort(), &QPushButton::clicked, main, [main] { AbortRun(main); });
     if (auto *wizard = main->findChild<QPushButton *>(QStringLiteral("cmdWizard")))
         QObject::connect(wizard, &QPushButton::clicked, main, [main] { ShowConverterTool(main); });

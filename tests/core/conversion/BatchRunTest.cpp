@@ -1,8 +1,8 @@
 #include "BatchTestSupport.h"
 
 #include "core/app/EditionProfile.h"
-#include "core/conversion/ConversionLog.h"
 #include "core/common/TextFile.h"
+#include "core/conversion/ConversionLog.h"
 #include "engine/FormatTable.h"
 
 #include <QJsonArray>
@@ -46,8 +46,8 @@ const QString kDone = QStringLiteral(" - Done.");
 
 TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
 {
-    const QString a = test::makeClip(QStringLiteral("alpha.mkv"), 1.0, true, true,
-                                     QStringLiteral("640x480"));
+    const QString a =
+        test::makeClip(QStringLiteral("alpha.mkv"), 1.0, true, true, QStringLiteral("640x480"));
     const QString b = test::makeClip(QStringLiteral("Beta.Take.MOV"), 1.0);
     addItem(a);
     addItem(b);
@@ -55,8 +55,7 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
     QObject::connect(&converter, &BatchConverter::captionChanged,
                      [&](const QString &c) { captions << c; });
     QList<bool> running;
-    QObject::connect(&converter, &BatchConverter::runningChanged,
-                     [&](bool on) { running << on; });
+    QObject::connect(&converter, &BatchConverter::runningChanged, [&](bool on) { running << on; });
 
     ASSERT_TRUE(converter.Start());
     // The Scenario's settings went to the engine once, from the editor.
@@ -85,8 +84,8 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_TRUE(captions.first().endsWith(QStringLiteral(" %) Quillmoor 1.0")));
     EXPECT_EQ(captions.last(), AppTitle());
-    EXPECT_EQ(recorder.calls, (QStringList{"sound:/sounds/chime.wav", "open:" + dest,
-                                           "countdown:30"}));
+    EXPECT_EQ(recorder.calls,
+              (QStringList{"sound:/sounds/chime.wav", "open:" + dest, "countdown:30"}));
 }
 
 TEST_F(BatchFixture, EmptyListEndsAtOnceWithTheEndOfRunActions)
@@ -171,9 +170,8 @@ TEST_F(BatchFixture, OverwriteQuestionYesNoAndCancel)
         ASSERT_TRUE(converter.Start());
         ASSERT_TRUE(waitForEnd());
         ASSERT_EQ(prompt.texts.size(), 1);
-        EXPECT_EQ(prompt.texts[0],
-                  QStringLiteral("The file: \r\n") + output +
-                      QStringLiteral("\r\nis already exists, overwrite it?"));
+        EXPECT_EQ(prompt.texts[0], QStringLiteral("The file: \r\n") + output +
+                                       QStringLiteral("\r\nis already exists, overwrite it?"));
         EXPECT_EQ(prompt.buttonsAsked[0], PromptButtons::YesNoCancel);
         EXPECT_EQ(progressCell(0), QString::fromUtf8(c.cell));
         EXPECT_EQ(test::fileBytes(output) == "old file", c.oldKept);
@@ -213,8 +211,8 @@ struct AbortCase {
 
 TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
 {
-    const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
-                                        QStringLiteral("640x480"));
+    const QString clip =
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
     const AbortCase cases[] = {{"No goes on", PromptAnswer::No, "Done."},
                                {"Yes stops", PromptAnswer::Yes, "Aborted."}};
     for (const AbortCase &c : cases) {
@@ -230,13 +228,13 @@ TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
         bool asked = false;
         bool exitFreed = false;
         const qsizetype logMark = converter.logText().size();
-        auto onProgress = QObject::connect(&converter.engine(), &ConversionEngine::Progress,
-                                           [&](int percent) {
-                                               if (!asked && percent > 0) {
-                                                   asked = true;
-                                                   converter.Abort();
-                                               }
-                                           });
+        auto onProgress =
+            QObject::connect(&converter.engine(), &ConversionEngine::Progress, [&](int percent) {
+                if (!asked && percent > 0) {
+                    asked = true;
+                    converter.Abort();
+                }
+            });
         auto onAbort = QObject::connect(&converter, &BatchConverter::abortRequested,
                                         [&] { exitFreed = converter.isRunning(); });
         ASSERT_TRUE(converter.Start());
@@ -269,8 +267,8 @@ TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
 
 TEST_F(BatchFixture, AbortOverAnExistingFileKeepsIt)
 {
-    const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
-                                        QStringLiteral("640x480"));
+    const QString clip =
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
     addItem(clip);
     test::writeBytes(dest + "long.mp4", "the user's older file");
     prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes}; // overwrite, abort
@@ -367,15 +365,14 @@ TEST_F(BatchFixture, UnreadableSourcesAreReportedAndTheRunGoesOn)
     addItem(test::makeClip(QStringLiteral("fine.mp4"), 1.0));
     ASSERT_TRUE(converter.Start());
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(prompt.texts, (QStringList{"Error opening the source file.",
-                                         "Error opening the source file."}));
+    EXPECT_EQ(prompt.texts,
+              (QStringList{"Error opening the source file.", "Error opening the source file."}));
     EXPECT_EQ(progressCell(0), QStringLiteral("Error opening the source file."));
     EXPECT_EQ(progressCell(1), QStringLiteral("Error opening the source file."));
     EXPECT_EQ(progressCell(2), QStringLiteral("Done."));
-    EXPECT_EQ(logEntries(),
-              (QStringList{" - Opening corrupt.mp4", "Error opening the source file.",
-                           " - Opening gone.mp4", "Error opening the source file.",
-                           " - Opening fine.mp4", " - Start convert..."}));
+    EXPECT_EQ(logEntries(), (QStringList{" - Opening corrupt.mp4", "Error opening the source file.",
+                                         " - Opening gone.mp4", "Error opening the source file.",
+                                         " - Opening fine.mp4", " - Start convert..."}));
     EXPECT_EQ(probeSummary(dest + "fine.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_EQ(recorder.count("countdown:"), 0);
 }
@@ -417,10 +414,12 @@ TEST_F(BatchFixture, AMissingDestinationIsOfferedForCreation)
     const QString blocked = root + QStringLiteral("/a-file/out/");
     const QString ask = QStringLiteral(" not exist.\r\nWould you like to create it?");
     const FolderCase cases[] = {
-        {"No: nothing starts", false, PromptAnswer::No, false,
-         {"The folder " + missing + ask}},
+        {"No: nothing starts", false, PromptAnswer::No, false, {"The folder " + missing + ask}},
         {"Yes: made and used", false, PromptAnswer::Yes, true, {"The folder " + missing + ask}},
-        {"cannot be made", true, PromptAnswer::Yes, false,
+        {"cannot be made",
+         true,
+         PromptAnswer::Yes,
+         false,
          {"The folder " + blocked + ask, "The path: " + blocked + " cannot be created."}},
     };
     for (const FolderCase &c : cases) {
@@ -450,8 +449,8 @@ TEST_F(BatchFixture, AScenarioDeletedSinceTheListWasFilledStopsTheStart)
 
 TEST_F(BatchFixture, ProgressDrivesBarsCaptionAndTimeLeft)
 {
-    const QString clip = test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
-                                        QStringLiteral("640x480"));
+    const QString clip =
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
     addItem(clip);
     addItem(clip, QStringLiteral("b.mp4"));
     ASSERT_TRUE(converter.Start());

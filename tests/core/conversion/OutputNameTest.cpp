@@ -46,7 +46,7 @@ TEST(OutputNameTest, ExpandsEveryPlaceholderAndLowersTheWholeName)
 TEST(OutputNameTest, TagExpansionKeepsLetterCase)
 {
     EXPECT_EQ(ExpandNameTemplate(QStringLiteral("[file_name] #[123] ([source_extension] to "
-                                                 "[convert_extension])"),
+                                                "[convert_extension])"),
                                  3, QStringLiteral("Holiday.Clip.MOV"), kAvi),
               QStringLiteral("HolidayClip #3 (mov to AVI)"));
     EXPECT_EQ(ExpandNameTemplate(QStringLiteral("My Title"), 1, QStringLiteral("a.b"), kAvi),

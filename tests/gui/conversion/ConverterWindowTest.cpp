@@ -100,8 +100,7 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_EQ(child<QLabel>(&window, "lblProgressCurrent")->text(), QStringLiteral("Ready"));
     EXPECT_EQ(child<QLabel>(&window, "lblProgressTotal")->text(), QStringLiteral("Total (0/2)"));
     EXPECT_EQ(child<QLabel>(&window, "lblFPS")->text(), QStringLiteral("FPS:0"));
-    EXPECT_EQ(child<QLabel>(&window, "lblTimeLeft")->text(),
-              QStringLiteral("Time Left: 00:00:00"));
+    EXPECT_EQ(child<QLabel>(&window, "lblTimeLeft")->text(), QStringLiteral("Time Left: 00:00:00"));
     EXPECT_EQ(child<QProgressBar>(&window, "XP_ProgressBarCurrent")->text(), QStringLiteral("0 %"));
     EXPECT_EQ(child<QProgressBar>(&window, "XP_ProgressBar1")->text(), QStringLiteral("0 %"));
     EXPECT_FALSE(child<QLabel>(&window, "lblError")->isVisible());
@@ -172,7 +171,8 @@ TEST_F(ConverterWindowTest, SetAsDefaultFollowsTheMainWindow)
     auto *link = child<QLabel>(window, "lblSetAsDefaultFormat");
     EXPECT_EQ(window->scenarioCombo()->currentText(), main.cboScens()->currentText());
     EXPECT_FALSE(link->isEnabled());
-    const QString other = main.cboScens()->currentText() == kMobile ? kDefaultScenarioName : kMobile;
+    const QString other =
+        main.cboScens()->currentText() == kMobile ? kDefaultScenarioName : kMobile;
     window->scenarioCombo()->setCurrentText(other);
     EXPECT_TRUE(link->isEnabled());
     window->setAsDefault();
@@ -198,8 +198,7 @@ TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
     main.txtToPath()->setEditText(out); // typed, never chosen through "..."
     main.cboScens()->setCurrentText(kMobile);
     QStringList captions;
-    QObject::connect(&main, &QWidget::windowTitleChanged,
-                     [&](const QString &t) { captions << t; });
+    QObject::connect(&main, &QWidget::windowTitleChanged, [&](const QString &t) { captions << t; });
 
     main.cmdConvert()->click();
     ConverterWindow *window = converterWindow(&main);
