@@ -3,8 +3,11 @@
 #include "core/items/ItemsList.h"
 #include "gui/app/MainWindow.h"
 #include "gui/items/ItemsPane.h"
+#include "gui/items/ListToolbar.h"
 
 #include <QAction>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace qm
 {
@@ -13,8 +16,15 @@ ItemsPane *InstallItemsPane(MainWindow *window)
 {
     if (ItemsPane *existing = itemsPaneOf(window))
         return existing;
-    auto *pane = new ItemsPane(window);
-    window->setCentralContent(pane);
+    // The grid with the list toolbar as a band under it.
+    auto *area = new QWidget(window);
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *pane = new ItemsPane(area);
+    column->addWidget(pane, 1);
+    column->addWidget(BuildListToolbar(pane));
+    window->setCentralContent(area);
     ItemsList *list = pane->itemsList();
     QObject::connect(list, &ItemsList::statusTextChanged, window, &MainWindow::setStatusPanelText);
 

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,44 @@ TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_TRUE(prompt.texts[0].startsWith("The file: '" + video + "'"));
     EXPECT_EQ(m->rowCount(), 2);
+}
+
+TEST(MainWindowItems, ListToolbarMovesRowsAndDeleteRemovesThem)
+{
+    const QString a = test::makeClip("a.mp4", 1.0);
+    const QString b = test::makeClip("b.wav", 1.0, false, true);
+    ASSERT_FALSE(a.isEmpty() || b.isEmpty());
+    test::ScriptedPrompt prompt;
+    MainWindow window;
+    window.Load();
+    window.show();
+    ItemsPane *pane = itemsPaneOf(&window);
+    ASSERT_TRUE(pane);
+    auto *grid = window.findChild<ItemsGridView *>("cGrid1");
+    ItemsList *list = pane->itemsList();
+    list->RemoveAllItems(); // a list left by an earlier test in this process
+    test::dropFiles(grid->viewport(), {a, b});
+    ASSERT_EQ(list->rowCount(), 2);
+
+    auto *bar = window.findChild<QToolBar *>("tlbrList");
+    ASSERT_TRUE(bar);
+    list->selectRow(0);
+    bar->findChild<QAction *>("Move To Last")->trigger();
+    EXPECT_EQ(list->model()->text(0, ColFile), "b.wav");
+    EXPECT_EQ(list->model()->text(1, ColFile), "a.mp4");
+
+    // The order is saved with the list: a reload shows it.
+    list->LoadItemsList(list->listPath(), list->listName());
+    EXPECT_EQ(list->model()->text(0, ColFile), "b.wav");
+
+    list->selectRow(1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->model()->text(0, ColFile), "b.wav");
+    EXPECT_EQ(window.statusPanel(1)->text(), "1 Items.");
 }
 
 } // namespace
