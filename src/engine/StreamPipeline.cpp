@@ -222,6 +222,29 @@ void StreamPipeline::copyPacket(AVPacket *pkt, const PacketSink &sink)
     }
 }
 
+// Opens the encoder with the chosen rates; when it refuses them, once more with its own
+// defaults and a warning. A second refusal is a failure.
+void StreamPipeline::openEncoder(const AVCodec *enc,
+                                 const std::function<void(AVCodecContext *, bool)> &configure,
+                                 const char *refused, const std::string &what,
+                                 const char *fallbackWarning)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_enc = avcodec_alloc_context3(enc);
+        configure(m_enc, attempt == 0);
+        takeLoggedErrors();
+        const int rc = avcodec_open2(m_enc, enc, nullptr);
+        if (rc >= 0)
+            return;
+        const std::string why = details(rc);
+        avcodec_free_context(&m_enc);
+        if (attempt == 1)
+            throw EngineFailure(CodeEncoderOpen, refused, why + what);
+        m_warnings.push_back(std::string(fallbackWarning) + "\r\n" + why + ". Encoder " +
+                             enc->name);
+    }
+}
+
 void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineSettings &settings)
 {
     const AVCodec *enc = avcodec_find_encoder_by_name(plan.videoEncoder.c_str());
@@ -278,24 +301,10 @@ void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineS
         }
     };
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        m_enc = avcodec_alloc_context3(enc);
-        configure(m_enc, attempt == 0);
-        takeLoggedErrors();
-        const int rc = avcodec_open2(m_enc, enc, nullptr);
-        if (rc >= 0)
-            return;
-        const std::string why = details(rc);
-        avcodec_free_context(&m_enc);
-        if (attempt == 1)
-            throw EngineFailure(CodeEncoderOpen, "The video encoder refused the settings.",
-                                why + ". Encoder " + plan.videoEncoder + ", " +
-                                    std::to_string(plan.frame.width) + "x" +
-                                    std::to_string(plan.frame.height));
-        m_warnings.push_back("The video rate settings do not fit the encoder; its defaults are "
-                             "used.\r\n" +
-                             why + ". Encoder " + plan.videoEncoder);
-    }
+    openEncoder(enc, configure, "The video encoder refused the settings.",
+                ". Encoder " + plan.videoEncoder + ", " + std::to_string(plan.frame.width) + "x" +
+                    std::to_string(plan.frame.height),
+                "The video rate settings do not fit the encoder; its defaults are used.");
 }
 
 void StreamPipeline::openAudioEncoder(const TranscodePlan &plan, const PipelineSettings &settings)
@@ -317,24 +326,10 @@ void StreamPipeline::openAudioEncoder(const TranscodePlan &plan, const PipelineS
         if (settings.globalHeader)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     };
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        m_enc = avcodec_alloc_context3(enc);
-        configure(m_enc, attempt == 0);
-        takeLoggedErrors();
-        const int rc = avcodec_open2(m_enc, enc, nullptr);
-        if (rc >= 0)
-            return;
-        const std::string why = details(rc);
-        avcodec_free_context(&m_enc);
-        if (attempt == 1)
-            throw EngineFailure(CodeEncoderOpen, "The audio encoder refused the settings.",
-                                why + ". Encoder " + plan.audioEncoder + ", " +
-                                    std::to_string(plan.sampleRate) + " Hz, " +
-                                    std::to_string(plan.channels) + " channels");
-        m_warnings.push_back("The audio bit rate does not fit the encoder; its default is "
-                             "used.\r\n" +
-                             why + ". Encoder " + plan.audioEncoder);
-    }
+    openEncoder(enc, configure, "The audio encoder refused the settings.",
+                ". Encoder " + plan.audioEncoder + ", " + std::to_string(plan.sampleRate) +
+                    " Hz, " + std::to_string(plan.channels) + " channels",
+                "The audio bit rate does not fit the encoder; its default is used.");
 }
 
 bool StreamPipeline::graphMatches(const AVFrame *f) const

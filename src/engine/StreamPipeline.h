@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 struct AVBSFContext;
+struct AVCodec;
 struct AVCodecContext;
 struct AVFilterContext;
 struct AVFilterGraph;
@@ -73,6 +74,8 @@ public:
 
 private:
     void openCopyFilter(AVFormatContext *out);
+    void openEncoder(const AVCodec *enc, const std::function<void(AVCodecContext *, bool)> &configure,
+                     const char *refused, const std::string &what, const char *fallbackWarning);
     void openVideoEncoder(const TranscodePlan &plan, const PipelineSettings &settings);
     void openAudioEncoder(const TranscodePlan &plan, const PipelineSettings &settings);
     void buildGraph(const AVFrame *frame);

@@ -54,22 +54,6 @@ CliResult runCli(const QStringList &args)
     return r;
 }
 
-// ffprobe's view of a file: "h264 320x240 aac", "" when it is not media.
-QString probeSummary(const QString &path)
-{
-    const QJsonObject root = QJsonDocument::fromJson(test::ffprobeJson(path).toUtf8()).object();
-    QStringList parts;
-    for (const QJsonValue &s : root.value(QStringLiteral("streams")).toArray()) {
-        const QJsonObject stream = s.toObject();
-        QString part = stream.value(QStringLiteral("codec_name")).toString();
-        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-            part += QStringLiteral(" %1x%2")
-                        .arg(stream.value(QStringLiteral("width")).toInt())
-                        .arg(stream.value(QStringLiteral("height")).toInt());
-        parts << part;
-    }
-    return parts.join(QLatin1Char(' '));
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -103,7 +87,7 @@ TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
     const CliResult r = runCli({"convert", "--scenario", kMobile, "--dest", dest, a, list, b});
     ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
     for (const char *name : {"first.mp4", "listed.mp4", "secondtake.mp4"})
-        EXPECT_EQ(probeSummary(dest + "/" + name), QStringLiteral("h264 320x240 aac")) << name;
+        EXPECT_EQ(test::ffprobeSummary(dest + "/" + name), QStringLiteral("h264 320x240 aac")) << name;
     const QJsonObject tags =
         QJsonDocument::fromJson(test::ffprobeJson(dest + "/listed.mp4").toUtf8())
             .object()["format"]
@@ -214,7 +198,7 @@ TEST(CliTest, OverwritePolicyDecidesAboutExistingFiles)
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("is already exists, overwrite it?")));
         if (c.replaced)
-            EXPECT_EQ(probeSummary(dest + "/again.mp4"), QStringLiteral("h264 320x240 aac"));
+            EXPECT_EQ(test::ffprobeSummary(dest + "/again.mp4"), QStringLiteral("h264 320x240 aac"));
         else
             EXPECT_EQ(fileBytes(dest + "/again.mp4"), QByteArray("older file"));
     }
@@ -230,7 +214,7 @@ TEST(CliTest, ScenarioFileAndNameTemplate)
     const CliResult r = runCli({"convert", "--scenario", scenario, "--dest", dest, "--template",
                                 "[123]-[file_name].[source_extension].[convert_extension]", tone});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(probeSummary(dest + "/1-tone.wav.wav"), QStringLiteral("pcm_s16le"));
+    EXPECT_EQ(test::ffprobeSummary(dest + "/1-tone.wav.wav"), QStringLiteral("pcm_s16le"));
 
     const QString broken = test::scratchDir() + QStringLiteral("/broken.xml");
     writeBytes(broken, "<XML_DIZ_INFO><unclosed>");

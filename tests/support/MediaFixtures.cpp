@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 namespace qm::test {
@@ -58,6 +61,22 @@ QString ffprobeJson(const QString &path)
                             QStringLiteral("-show_format"), QStringLiteral("-show_streams"), path},
                            &out);
     return rc == 0 ? out : QString();
+}
+
+QString ffprobeSummary(const QString &path)
+{
+    const QJsonObject root = QJsonDocument::fromJson(ffprobeJson(path).toUtf8()).object();
+    QStringList parts;
+    for (const QJsonValue &s : root.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = s.toObject();
+        QString part = stream.value(QStringLiteral("codec_name")).toString();
+        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            part += QStringLiteral(" %1x%2")
+                        .arg(stream.value(QStringLiteral("width")).toInt())
+                        .arg(stream.value(QStringLiteral("height")).toInt());
+        parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace qm::test

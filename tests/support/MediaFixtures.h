@@ -15,6 +15,10 @@ QString makeClip(const QString &name, double seconds = 2.0, bool withVideo = tru
 // Runs ffprobe and returns its JSON output (-show_format -show_streams), "" on failure.
 QString ffprobeJson(const QString &path);
 
+// ffprobe's view of a file's streams: "h264 320x240 aac" (codec names, frame size after a video
+// codec), "" when it is not media.
+QString ffprobeSummary(const QString &path);
+
 // Runs a tool to the end; returns its exit code (-1 when it could not start). Output goes to *out.
 int runTool(const QString &program, const QStringList &args, QString *out = nullptr,
             int timeoutMs = 120000);

@@ -10,13 +10,11 @@
 
 #include <functional>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
-QAction *addCommand(QToolBar *bar, const QString &key, const QString &tip, QStyle::StandardPixmap icon,
-                    std::function<void()> run)
+namespace {
+QAction *addCommand(QToolBar *bar, const QString &key, const QString &tip,
+                    QStyle::StandardPixmap icon, std::function<void()> run)
 {
     QAction *action = bar->addAction(bar->style()->standardIcon(icon), tip);
     action->setObjectName(key);

@@ -2,8 +2,7 @@
 
 class QToolBar;
 
-namespace qm
-{
+namespace qm {
 
 class ItemsPane;
 

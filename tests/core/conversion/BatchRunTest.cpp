@@ -1,4 +1,5 @@
 #include "BatchTestSupport.h"
+#include "MediaFixtures.h"
 
 #include "core/app/EditionProfile.h"
 #include "core/common/TextFile.h"
@@ -14,22 +15,6 @@ namespace {
 
 using test::BatchFixture;
 
-// What ffprobe says of a file: "h264 320x240 aac" style, "" when it is not media.
-QString probeSummary(const QString &path)
-{
-    const QJsonObject root = QJsonDocument::fromJson(test::ffprobeJson(path).toUtf8()).object();
-    QStringList parts;
-    for (const QJsonValue &s : root.value(QStringLiteral("streams")).toArray()) {
-        const QJsonObject stream = s.toObject();
-        QString part = stream.value(QStringLiteral("codec_name")).toString();
-        if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-            part += QStringLiteral(" %1x%2")
-                        .arg(stream.value(QStringLiteral("width")).toInt())
-                        .arg(stream.value(QStringLiteral("height")).toInt());
-        parts << part;
-    }
-    return parts.join(QLatin1Char(' '));
-}
 
 double probeDuration(const QString &path)
 {
@@ -72,8 +57,8 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
                            " - Opening Beta.Take.MOV", " - Start convert...", kSuccess, kDone}));
     EXPECT_EQ(progressCell(0), QStringLiteral("Done."));
     EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
-    EXPECT_EQ(probeSummary(dest + "alpha.mp4"), QStringLiteral("h264 320x240 aac"));
-    EXPECT_EQ(probeSummary(dest + "betatake.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_EQ(test::ffprobeSummary(dest + "alpha.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_EQ(test::ffprobeSummary(dest + "betatake.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_FALSE(RunFailed());
     EXPECT_EQ(converter.convertedCount(), 2);
     EXPECT_EQ(converter.progressTotalText(), QStringLiteral("Total (2/2)"));
@@ -176,7 +161,7 @@ TEST_F(BatchFixture, OverwriteQuestionYesNoAndCancel)
         EXPECT_EQ(progressCell(0), QString::fromUtf8(c.cell));
         EXPECT_EQ(test::fileBytes(output) == "old file", c.oldKept);
         if (!c.oldKept)
-            EXPECT_EQ(probeSummary(output), QStringLiteral("h264 320x240 aac"));
+            EXPECT_EQ(test::ffprobeSummary(output), QStringLiteral("h264 320x240 aac"));
         const QStringList log = logEntries(logMark);
         EXPECT_EQ(log.contains(kSuccess), c.success);
         EXPECT_EQ(log.endsWith(kDone), c.done);
@@ -259,7 +244,7 @@ TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
         } else {
             EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
             EXPECT_TRUE(log.endsWith(kDone));
-            EXPECT_EQ(probeSummary(dest + "long.mp4"), QStringLiteral("h264 320x240 aac"));
+            EXPECT_EQ(test::ffprobeSummary(dest + "long.mp4"), QStringLiteral("h264 320x240 aac"));
             EXPECT_EQ(recorder.count("countdown:"), 1);
         }
     }
@@ -349,7 +334,7 @@ TEST_F(BatchFixture, AnItemWithoutOutputShowsTheErrorLinkAndTheRunGoesOn)
     EXPECT_TRUE(logEntries().contains(QStringLiteral(
         "Cannot convert to selected format. Change the codec/rate/resolution etc..")));
     EXPECT_FALSE(ReadTextFile(LastErrorPath()).isEmpty());
-    EXPECT_EQ(probeSummary(dest + "free.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_EQ(test::ffprobeSummary(dest + "free.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_FALSE(logEntries().contains(kDone));
 }
 
@@ -373,7 +358,7 @@ TEST_F(BatchFixture, UnreadableSourcesAreReportedAndTheRunGoesOn)
     EXPECT_EQ(logEntries(), (QStringList{" - Opening corrupt.mp4", "Error opening the source file.",
                                          " - Opening gone.mp4", "Error opening the source file.",
                                          " - Opening fine.mp4", " - Start convert..."}));
-    EXPECT_EQ(probeSummary(dest + "fine.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_EQ(test::ffprobeSummary(dest + "fine.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_EQ(recorder.count("countdown:"), 0);
 }
 
@@ -394,7 +379,7 @@ TEST_F(BatchFixture, AnOutputThatIsTheSourceItselfIsRefused)
     EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("The output file is the source file")));
     EXPECT_TRUE(logEntries().contains(
         QStringLiteral(" - Not converted: the output file is the source file ") + self));
-    EXPECT_EQ(probeSummary(dest + "other.mp4"), QStringLiteral("h264 320x240 aac"));
+    EXPECT_EQ(test::ffprobeSummary(dest + "other.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_TRUE(RunFailed());
 }
 
