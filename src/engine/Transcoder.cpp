@@ -81,6 +81,7 @@ private:
     int m_decodeErrors = 0;
     std::chrono::steady_clock::time_point m_startedAt;
     double m_lastProgress = -1;
+    double m_lastFps = 0; // frames a second of the latest progress report
 };
 
 JobResult Transcode::run()
@@ -109,7 +110,8 @@ JobResult Transcode::run()
         }
         finish();
         m_observer.progress(
-            100.0, m_end < std::numeric_limits<double>::infinity() ? m_end : m_start + m_total, 0);
+            100.0, m_end < std::numeric_limits<double>::infinity() ? m_end : m_start + m_total,
+            m_lastFps);
     } catch (const EngineFailure &f) {
         cleanUp();
         if (m_cancel.isCancelled()) {
@@ -429,7 +431,8 @@ void Transcode::reportProgress(double outSeconds)
     double percent = 0;
     if (m_total > 0)
         percent = std::clamp(outSeconds / m_total * 100.0, 0.0, 99.9);
-    m_observer.progress(percent, m_start + std::max(0.0, outSeconds), std::round(fps * 10) / 10);
+    m_lastFps = std::round(fps * 10) / 10;
+    m_observer.progress(percent, m_start + std::max(0.0, outSeconds), m_lastFps);
 }
 
 void Transcode::finish()

@@ -129,17 +129,19 @@ bool BatchConverter::Start()
 
     // A Scenario deleted since the list was filled: never run with the settings left over from
     // another one.
-    if (!m_scenarioName.isEmpty() && !ScenarioExists(m_scenarioName)) {
+    const auto scenarioMissing = [this] {
         prompt().tell(QStringLiteral("The Scenario '") + m_scenarioName +
                       QStringLiteral("' cannot be found. Choose another Scenario."));
         return false;
-    }
+    };
+    if (!m_scenarioName.isEmpty() && !ScenarioExists(m_scenarioName))
+        return scenarioMissing();
 
     emit scenarioMadeDefault();
 
     ScenarioEditorModel *editor = scenarioEditor();
-    if (!m_scenarioName.isEmpty())
-        editor->handOver(m_scenarioName, false);
+    if (!m_scenarioName.isEmpty() && !editor->handOver(m_scenarioName, false))
+        return scenarioMissing();
 
     setRunFailed(false);
     m_row = 1;

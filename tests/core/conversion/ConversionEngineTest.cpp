@@ -20,7 +20,8 @@ namespace {
 struct EventLog {
     explicit EventLog(ConversionEngine &e) : engine(e)
     {
-        QObject::connect(&e, &ConversionEngine::Progress, [this](int percent, double, double) {
+        QObject::connect(&e, &ConversionEngine::Progress, [this](int percent, double, double fps) {
+            lastFps = fps;
             events << QStringLiteral("P");
             percents << percent;
             threadsOk &= QThread::currentThread() == engine.thread();
@@ -71,6 +72,7 @@ struct EventLog {
     ConversionEngine &engine;
     QStringList events, messages;
     QList<int> percents;
+    double lastFps = -1;
     int dones = 0;
     bool threadsOk = true;
     QString destinationAtDone;
@@ -195,6 +197,7 @@ TEST(ConversionEngine, SuccessGivesProgressThenOneDoneOnTheOwnersThread)
     EXPECT_TRUE(log.threadsOk);
     ASSERT_FALSE(log.percents.isEmpty());
     EXPECT_EQ(log.percents.last(), 100);
+    EXPECT_GT(log.lastFps, 0) << "the closing report keeps the frame rate";
     EXPECT_LE(log.percents.size(), 110) << "progress must be throttled";
     for (int i = 1; i < log.percents.size(); ++i)
         EXPECT_GE(log.percents[i], log.percents[i - 1]);
