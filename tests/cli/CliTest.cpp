@@ -54,7 +54,6 @@ CliResult runCli(const QStringList &args)
     return r;
 }
 
-
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -87,7 +86,8 @@ TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
     const CliResult r = runCli({"convert", "--scenario", kMobile, "--dest", dest, a, list, b});
     ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
     for (const char *name : {"first.mp4", "listed.mp4", "secondtake.mp4"})
-        EXPECT_EQ(test::ffprobeSummary(dest + "/" + name), QStringLiteral("h264 320x240 aac")) << name;
+        EXPECT_EQ(test::ffprobeSummary(dest + "/" + name), QStringLiteral("h264 320x240 aac"))
+            << name;
     const QJsonObject tags =
         QJsonDocument::fromJson(test::ffprobeJson(dest + "/listed.mp4").toUtf8())
             .object()["format"]
@@ -198,7 +198,8 @@ TEST(CliTest, OverwritePolicyDecidesAboutExistingFiles)
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("is already exists, overwrite it?")));
         if (c.replaced)
-            EXPECT_EQ(test::ffprobeSummary(dest + "/again.mp4"), QStringLiteral("h264 320x240 aac"));
+            EXPECT_EQ(test::ffprobeSummary(dest + "/again.mp4"),
+                      QStringLiteral("h264 320x240 aac"));
         else
             EXPECT_EQ(fileBytes(dest + "/again.mp4"), QByteArray("older file"));
     }
@@ -244,6 +245,37 @@ TEST(CliTest, InterruptAbortsAndRemovesTheUnfinishedFile)
     EXPECT_TRUE(out.contains(QStringLiteral(":Aborted\n")));
     EXPECT_FALSE(out.contains(QStringLiteral(" - Done.")));
     EXPECT_TRUE(QDir(dest).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A destination that fills up while the file is written: the write error is reported, the run
+// fails, an older file of the same name survives and no partial file is left. The file-size limit
+// (with SIGXFSZ ignored) makes every write past 200 KiB fail as a full disk would.
+TEST(CliTest, ADestinationThatFillsUpFailsCleanlyAndKeepsTheOldFile)
+{
+    const QString clip =
+        test::makeClip(QStringLiteral("big.mp4"), 4.0, true, true, QStringLiteral("640x480"));
+    const QString dest = test::scratchDir();
+    const QString old = dest + QStringLiteral("/big.avi");
+    writeBytes(old, QByteArray("an older file"));
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("bash"),
+            {"-c", "trap '' XFSZ; ulimit -f 200; exec \"$0\" \"$@\"", cliPath(), "convert",
+             "--scenario", "Video AVI - Audio Video Interleave (DIVX)", "--overwrite=yes", "--dest",
+             dest, clip});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Writing the destination file failed.")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral(" - Success.")));
+    EXPECT_FALSE(out.contains(QStringLiteral(" - Done.")));
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), QStringList{"big.avi"});
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an older file"));
 }
 
 } // namespace
