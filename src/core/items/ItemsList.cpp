@@ -44,8 +44,10 @@ void ItemsList::LoadItemsList(const QString &path, const QString &name)
     m_path = path;
     m_name = name;
     emit listOpened(path, name);
+    emit busyChanged(true);
     const QString text = ReadTextFile(path);
     m_model->setRows(ItemsListFile::parseListText(text, isExistingFile));
+    emit busyChanged(false);
     if (m_model->rowCount() > 0) {
         setEmptyPanelShown(false);
         setAddOrDrag(QString::fromLatin1(kAddOrDragFiles));

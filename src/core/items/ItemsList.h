@@ -75,6 +75,8 @@ signals:
     // The information panel should show this row (-1: clear it).
     void infoRefreshRequested(int row);
     void listOpened(const QString &path, const QString &name);
+    // A list is being read (true) or has been read (false): the window shows a busy pointer.
+    void busyChanged(bool busy);
 
 private:
     void setStatus(int panel, const QString &text);

@@ -12,6 +12,7 @@
 #include "gui/items/ItemsListsTreeWidget.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 
 namespace qm
@@ -38,6 +39,12 @@ ItemsPane::ItemsPane(QWidget *parent)
     m_empty->raise();
     m_empty->setVisible(m_list->emptyPanelShown());
     m_empty->setAddOrDragText(m_list->addOrDragText());
+    connect(m_list, &ItemsList::busyChanged, this, [](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     connect(m_list, &ItemsList::emptyPanelChanged, this, [this](bool) { placeEmptyPanel(); });
     connect(m_list, &ItemsList::addOrDragTextChanged, m_empty, &EmptyListPanel::setAddOrDragText);
     connect(m_grid, &ItemsGridView::filesDropped, this, &ItemsPane::AddDroppedFiles);

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolBar>
@@ -39,6 +40,7 @@ TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
     window.Load();
     ItemsPane *pane = itemsPaneOf(&window); // the load put the items area in
     ASSERT_TRUE(pane);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left after loading";
     window.show();
     auto *grid = window.findChild<ItemsGridView *>("cGrid1");
     auto *panel = window.findChild<EmptyListPanel *>("picEmptyMsg");
