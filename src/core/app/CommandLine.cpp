@@ -38,7 +38,7 @@ QString UsageText()
                "Usage: quillmoor [--appdir DIR] [-st]\n"
                "\n"
                "  -st           start with the main window minimised and hidden; the tray icon\n"
-               "                shows it again\n"
+               "                shows it again (without a tray it stays on the task bar)\n"
                "  --appdir DIR  keep the program's files (Scenarios, Items Lists, history, sound) "
                "in\n"
                "                DIR instead of $XDG_DATA_HOME/Quillmoor (also: QUILLMOOR_APPDIR)\n"

@@ -277,9 +277,11 @@ void MainWindow::startHidden()
 {
     show();
     setWindowState(windowState() | Qt::WindowMinimized);
-    hide();
+    // Hidden only behind a tray icon: on a desktop without a tray the window stays minimised on
+    // the task bar, or nothing could ever bring it back.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
+    hide();
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(windowIcon(), this);
         m_tray->setObjectName(QStringLiteral("trayIcon"));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,9 @@ TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
 TEST_F(MainWindowTest, DashStStartsMinimisedAndHidden)
 {
     auto hidden = StartApplication(ParseCommandLine({"-st"}));
-    EXPECT_FALSE(hidden->isVisible());
+    // Hidden behind the tray icon where the desktop has a tray; without one (as offscreen) it
+    // stays minimised on the task bar so it can always be brought back.
+    EXPECT_EQ(hidden->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_TRUE(hidden->isMinimized());
     hidden->showFromTray();
     EXPECT_TRUE(hidden->isVisible());
