@@ -59,11 +59,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_picTitle = new QFrame(central);
     m_picTitle->setObjectName(QStringLiteral("picTitle"));
     m_picTitle->setFixedHeight(TwipsToPixels(375));
-    m_lblTitle = new QLabel(AppTitle(), m_picTitle);
-    m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont = m_lblTitle->font();
-    titleFont.setBold(true);
-    m_lblTitle->setFont(titleFont);
+    m_lblTitle = MakeTitleLabel(AppTitle(), QStringLiteral("lblTitle"), 1.0, m_picTitle);
     auto *titleLayout = new QHBoxLayout(m_picTitle);
     titleLayout->setContentsMargins(8, 0, 8, 0);
     titleLayout->addWidget(m_lblTitle);

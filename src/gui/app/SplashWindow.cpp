@@ -30,12 +30,8 @@ SplashWindow::SplashWindow(QWidget *parent)
     auto *picTitle = new QWidget(this);
     picTitle->setObjectName(QStringLiteral("picTitle"));
     picTitle->setAutoFillBackground(true);
-    auto *lblAppTitle = new QLabel(AppTitle(), picTitle);
-    lblAppTitle->setObjectName(QStringLiteral("lblAppTitle"));
-    QFont titleFont = lblAppTitle->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    lblAppTitle->setFont(titleFont);
+    auto *lblAppTitle =
+        MakeTitleLabel(AppTitle(), QStringLiteral("lblAppTitle"), 1.4, picTitle);
     auto *titleLayout = new QHBoxLayout(picTitle);
     titleLayout->setContentsMargins(10, 4, 10, 4);
     const QIcon icon(QStringLiteral(":/icons/AAA.png"));

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QWidget>
@@ -63,6 +64,19 @@ void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, co
     gradient.setColorAt(0, start);
     gradient.setColorAt(1, end);
     painter.fillRect(rect, gradient);
+}
+
+QLabel *MakeTitleLabel(const QString &text, const QString &objectName, double scale,
+                       QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setBold(true);
+    if (scale != 1.0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
 }
 
 } // namespace qm

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QPainter;
 class QWidget;
 
@@ -31,6 +32,10 @@ void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, co
                    Qt::Orientation direction);
 
 // Twips (15 to a pixel) and pixels.
+// The bold title label of a window's title band, its font scaled by `scale`.
+QLabel *MakeTitleLabel(const QString &text, const QString &objectName, double scale,
+                       QWidget *parent);
+
 constexpr int TwipsToPixels(int twips) { return twips / 15; }
 constexpr int PixelsToTwips(int pixels) { return pixels * 15; }
 

@@ -100,12 +100,8 @@ void ConverterWindow::build()
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
 
-    auto *title = new QLabel(QStringLiteral("Video Converter"), this);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    title->setFont(titleFont);
+    auto *title =
+        MakeTitleLabel(QStringLiteral("Video Converter"), QStringLiteral("lblTitle"), 1.4, this);
     layout->addWidget(title);
 
     // Tabs: the destination and Scenario, and the log.

@@ -90,12 +90,8 @@ void ScenarioEditorWindow::build()
     // Title strip.
     auto *titleStrip = new QWidget(this);
     titleStrip->setObjectName(QStringLiteral("picTitle"));
-    auto *title = new QLabel(QStringLiteral("Converting Scenarios Editor"), titleStrip);
-    title->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    auto *title = MakeTitleLabel(QStringLiteral("Converting Scenarios Editor"),
+                                 QStringLiteral("lblTitle"), 1.3, titleStrip);
     auto *titleLayout = new QHBoxLayout(titleStrip);
     titleLayout->addWidget(title);
     const QColor back = ProfileBackColor();
