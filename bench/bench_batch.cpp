@@ -8,6 +8,8 @@
 // QM_BENCH_ROUNDS (default 3) sets the turns, QM_BENCH_SECONDS (default 6) the clip length,
 // QM_BENCH_DIR the work folder; QUILLMOOR_CLI the program (default: beside this build).
 
+#include "BenchChild.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +24,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -75,39 +76,17 @@ std::string busyText(const CpuTimes &a, const CpuTimes &b)
     return out;
 }
 
-struct Measure {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    int status = -1;
-    std::string busy;
+struct Measure : qm::bench::ChildMeasure {
+    std::string busy; // how busy each core was during the run
 };
 
 Measure run(const std::vector<std::string> &args)
 {
     const CpuTimes before = readCpuTimes();
-    const auto t0 = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE *null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), STDOUT_FILENO);
-            dup2(fileno(null), STDERR_FILENO);
-        }
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
     Measure m;
-    m.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    static_cast<qm::bench::ChildMeasure &>(m) =
+        qm::bench::inChild([&] { return qm::bench::execTool(args, true); });
     m.busy = busyText(before, readCpuTimes());
-    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                   usage.ru_stime.tv_usec / 1e6;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
 }
 

@@ -5,6 +5,7 @@
 //
 // QM_BENCH_ROUNDS (default 3) sets the turns per case; QM_BENCH_DIR the work folder.
 
+#include "BenchChild.h"
 #include "engine/CancelToken.h"
 #include "engine/MediaInfo.h"
 #include "engine/Transcoder.h"
@@ -25,48 +26,12 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Measure {
-    double seconds = 0;
-    double cpuSeconds = 0; // user + system time of the child
-    long maxRssKb = 0;
-    int status = -1;
-};
-
-// Runs `work` in a child process; wall time and the child's peak resident memory.
-template <typename Work> Measure inChild(Work work)
-{
-    const auto t0 = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(work());
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    Measure m;
-    m.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    m.maxRssKb = usage.ru_maxrss;
-    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                   usage.ru_stime.tv_usec / 1e6;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return m;
-}
-
-int runTool(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    if (FILE *null = std::fopen("/dev/null", "w"))
-        dup2(fileno(null), STDOUT_FILENO);
-    execvp(argv[0], argv.data());
-    return 127;
-}
+using Measure = qm::bench::ChildMeasure;
+using qm::bench::inChild;
 
 Measure tool(const std::vector<std::string> &args)
 {
-    return inChild([&] { return runTool(args); });
+    return inChild([&] { return qm::bench::execTool(args, false); });
 }
 
 struct NullObserver final : qm::engine::JobObserver {
