@@ -214,12 +214,7 @@ void MainWindow::setCentralContent(QWidget *content)
 
 void MainWindow::SetAppView()
 {
-    const QColor back = ProfileBackColor();
-    if (back.isValid()) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, back);
-        setPalette(pal);
-    }
+    ApplyProfileBackColor(this);
     const AppOptions &o = appOptions();
     resize(TwipsToPixels(MainWidthOrDefault(o.MainWidth)),
            TwipsToPixels(MainHeightOrDefault(o.MainHeight)));

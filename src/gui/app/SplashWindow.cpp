@@ -57,12 +57,8 @@ SplashWindow::SplashWindow(QWidget *parent)
     for (QLabel *label : {lblVersion, m_lblStat})
         label->setContentsMargins(10, 0, 10, 0);
 
-    const QColor back = ProfileBackColor();
+    const QColor back = ApplyProfileBackColor(this);
     if (back.isValid()) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, back);
-        setPalette(pal);
-        setAutoFillBackground(true);
         QPalette titlePal = picTitle->palette();
         titlePal.setColor(QPalette::Window, back.darker(115));
         picTitle->setPalette(titlePal);

@@ -1,11 +1,14 @@
 #include "gui/common/WindowHelpers.h"
 
+#include "gui/common/OleColor.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPalette>
 #include <QWidget>
 
 namespace qm {
@@ -64,6 +67,18 @@ void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, co
     gradient.setColorAt(0, start);
     gradient.setColorAt(1, end);
     painter.fillRect(rect, gradient);
+}
+
+QColor ApplyProfileBackColor(QWidget *window)
+{
+    const QColor back = ProfileBackColor();
+    if (back.isValid()) {
+        QPalette pal = window->palette();
+        pal.setColor(QPalette::Window, back);
+        window->setPalette(pal);
+        window->setAutoFillBackground(true);
+    }
+    return back;
 }
 
 QLabel *MakeTitleLabel(const QString &text, const QString &objectName, double scale,

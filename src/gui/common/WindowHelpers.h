@@ -32,6 +32,10 @@ void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, co
                    Qt::Orientation direction);
 
 // Twips (15 to a pixel) and pixels.
+// Paints the window's background with the edition's back colour, when the profile sets one.
+// Returns that colour (invalid when the design colours stay).
+QColor ApplyProfileBackColor(QWidget *window);
+
 // The bold title label of a window's title band, its font scaled by `scale`.
 QLabel *MakeTitleLabel(const QString &text, const QString &objectName, double scale,
                        QWidget *parent);

@@ -94,13 +94,7 @@ void ScenarioEditorWindow::build()
                                  QStringLiteral("lblTitle"), 1.3, titleStrip);
     auto *titleLayout = new QHBoxLayout(titleStrip);
     titleLayout->addWidget(title);
-    const QColor back = ProfileBackColor();
-    if (back.isValid()) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, back);
-        setPalette(pal);
-        setAutoFillBackground(true);
-    }
+    ApplyProfileBackColor(this);
 
     // Toolbar: Save, separator, New, separator, Erase.
     m_toolbar = new QToolBar(this);
