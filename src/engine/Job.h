@@ -4,12 +4,21 @@
 
 namespace qm::engine {
 
+// What the job does when, at the end, a file already sits at the destination.
+enum class ExistingDestination {
+    Keep,    // never replace it: the job fails and the file stays as it is
+    Replace, // replace it (the user agreed to overwrite it)
+};
+
 // One conversion as a plain value: what to read, where to write, and the chosen settings.
 // List settings are positions counted from 1 in the lists of FormatTable.h (audioChannels is the
 // index counted from 0). Integer settings override what a list entry implies; -1 = automatic.
 struct Job {
     std::string source;
     std::string destination;
+    // Keep also covers a file that appears while the job runs (another program writing the same
+    // name), so only an explicit Replace ever writes over a file.
+    ExistingDestination existingDestination = ExistingDestination::Keep;
 
     int convertTo = 1;
     int videoCodec = 1;

@@ -78,6 +78,8 @@ private:
     long long m_bytesSubmitted = 0;
     bool m_limitHit = false;
     long long m_packetsWritten = 0;
+    long long m_videoPackets = 0; // packets written to the output's video stream
+    long long m_audioPackets = 0;
     int m_decodeErrors = 0;
     std::chrono::steady_clock::time_point m_startedAt;
     double m_lastProgress = -1;
@@ -242,7 +244,7 @@ void Transcode::openOutput()
             av_seek_frame(m_in, -1, ts, AVSEEK_FLAG_BACKWARD);
     }
 
-    m_file.create(m_job.destination);
+    m_file.create(m_job.destination, m_job.existingDestination);
     AVDictionary *ioOptions = nullptr;
     rc = avio_open2(&m_out->pb, ffmpegUrl(m_file.tempPath()).c_str(), AVIO_FLAG_WRITE,
                     &m_out->interrupt_callback, &ioOptions);
@@ -417,6 +419,10 @@ void Transcode::deliver(AVPacket *pkt, AVStream *out)
                                 ". File: " + m_job.destination);
     }
     ++m_packetsWritten;
+    if (out == m_video.outputStream())
+        ++m_videoPackets;
+    else if (out == m_audio.outputStream())
+        ++m_audioPackets;
 }
 
 void Transcode::reportProgress(double outSeconds)
@@ -455,6 +461,18 @@ void Transcode::finish()
                                 std::string(m_start > 0 ? " in the chosen range" : "") +
                                 ". File: " + m_job.source);
     }
+    // A stream the job asked for that got nothing (a frame rate far below one frame in the
+    // source's length, a range after the end of the sound) would make a file that looks fine
+    // but lacks it.
+    if (m_video.active() && m_videoPackets == 0)
+        throw EngineFailure(CodeProcessing, "The output would have no video.",
+                            "No video frame came through the chosen settings (frame rate, "
+                            "range). File: " +
+                                m_job.source);
+    if (m_audio.active() && m_audioPackets == 0)
+        throw EngineFailure(CodeProcessing, "The output would have no sound.",
+                            "No audio came through the chosen settings (range). File: " +
+                                m_job.source);
     int rc = av_write_trailer(m_out);
     if (rc >= 0 && m_out->pb && m_out->pb->error < 0)
         rc = m_out->pb->error;

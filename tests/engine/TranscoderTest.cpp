@@ -530,3 +530,21 @@ TEST(Transcoder, DamagedDataInsideAStreamIsSkippedWithAWarning)
 }
 
 } // namespace
+
+namespace {
+
+// A frame rate so low that no frame falls in the source's length leaves the output without the
+// video the job asked for: an error, never a "good" file of sound alone.
+TEST(Transcoder, AStreamThatGotNothingIsAnError)
+{
+    const QString dir = scratchDir();
+    const QString out = dir + "/nofps.avi";
+    engine::Job job = jobFor(clip(), out, 1);
+    job.videoFpsX = 0.01;
+    const JobRun run = runEngine(job);
+    EXPECT_EQ(run.result.code, engine::CodeProcessing) << run.result.message;
+    EXPECT_NE(run.result.message.find("no video"), std::string::npos) << run.result.message;
+    EXPECT_TRUE(filesIn(dir).isEmpty());
+}
+
+} // namespace

@@ -32,6 +32,17 @@ const QString kCannotConvert =
 const QString kOpenError = QStringLiteral("Error opening the source file.");
 const QString kNotConverted = QStringLiteral("Not converted.");
 
+// Range numbers round to the nearest whole number, halves to the even one (2.5 gives 2, 3.5
+// gives 4), whatever rounding mode the process runs in.
+double RoundHalfEven(double value)
+{
+    const double down = std::floor(value);
+    const double fraction = value - down;
+    if (fraction != 0.5)
+        return std::round(value);
+    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
+
 // True when both paths name the same file (also through links or another spelling).
 bool SameFile(const QString &a, const QString &b)
 {
@@ -44,7 +55,36 @@ bool SameFile(const QString &a, const QString &b)
            QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
+// The file identity of a path (through links); false when it cannot be read.
+bool FileIdentity(const QString &path, QPair<quint64, quint64> &id)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    id = {quint64(st.st_dev), quint64(st.st_ino)};
+    return true;
+}
+
 } // namespace
+
+bool BatchConverter::isSourceOfRun(const QString &path)
+{
+    QPair<quint64, quint64> id;
+    if (!FileIdentity(path, id))
+        return false;
+    // Rows may be added or removed while a run goes on: the identities are read anew then.
+    const int rows = itemCount();
+    if (rows != m_sourceIdsRows) {
+        m_sourceIds.clear();
+        for (int row = 0; row < rows; ++row) {
+            QPair<quint64, quint64> source;
+            if (FileIdentity(m_items->text(row, COL_SOURCE), source))
+                m_sourceIds.insert(source);
+        }
+        m_sourceIdsRows = rows;
+    }
+    return m_sourceIds.contains(id);
+}
 
 BatchConverter::BatchConverter(QObject *parent)
     : QObject(parent), m_engine(std::make_unique<ConversionEngine>()), m_caption(AppTitle())
@@ -153,6 +193,9 @@ bool BatchConverter::Start()
     m_aborted = false;
     m_failedCount = 0;
     m_convertedCount = 0;
+    m_usedNames.clear();
+    m_sourceIds.clear();
+    m_sourceIdsRows = -1;
     emit runningChanged(true);
 
     const ScenarioRecord settings = editor->record();
@@ -199,11 +242,11 @@ void BatchConverter::beginItem()
 
     const QString source = cell(COL_SOURCE);
     const QString display = cell(ColFile);
-    const QString name = OutputFileName(m_nameTemplate, m_row, display, m_convertToEntry);
-    const QString output = m_destination + name;
-    m_currentOutput = output;
+    const QString templateName =
+        OutputFileName(m_nameTemplate, m_row, display, m_convertToEntry, source);
+    m_currentOutput = m_destination + templateName;
 
-    if (name.isEmpty()) {
+    if (templateName.isEmpty()) {
         Log(QStringLiteral(" - Not converted: the name template gives no file name for ") +
             display);
         prompt().tell(QStringLiteral("The name template of the Scenario gives no file name for ") +
@@ -212,12 +255,35 @@ void BatchConverter::beginItem()
         return;
     }
 
+    // Two items of one run never share an output: the later one gets a numbered name.
+    const QString name = DistinctOutputName(templateName, m_usedNames);
+    m_usedNames.insert(name);
+    if (name != templateName)
+        Log(QStringLiteral(" - The output name ") + templateName +
+            QStringLiteral(" is taken by an earlier item; writing ") + name);
+    const QString output = m_destination + name;
+    m_currentOutput = output;
+
+    // Only a file the user agreed to overwrite is ever replaced; any other file found at the
+    // end (one another program wrote meanwhile) is kept and the item fails.
+    engine::ExistingDestination existing = engine::ExistingDestination::Keep;
     if (FileExists(output)) {
         // Writing over the item's own source would destroy it: refuse the item.
         if (SameFile(output, source)) {
             Log(QStringLiteral(" - Not converted: the output file is the source file ") + source);
             prompt().tell(QStringLiteral("The output file is the source file itself:\r\n") +
                           source +
+                          QStringLiteral("\r\n\r\nChoose another destination folder or name "
+                                         "template; this file was not converted."));
+            failItem(kNotConverted);
+            return;
+        }
+        // So would writing over the source of another item (a.mp4 to a.avi beside a.avi).
+        if (isSourceOfRun(output)) {
+            Log(QStringLiteral(" - Not converted: the output file is the source of another item ") +
+                output);
+            prompt().tell(QStringLiteral("The output file is the source of another item:\r\n") +
+                          output +
                           QStringLiteral("\r\n\r\nChoose another destination folder or name "
                                          "template; this file was not converted."));
             failItem(kNotConverted);
@@ -231,6 +297,7 @@ void BatchConverter::beginItem()
             finishItem(true, true);
             return;
         case PromptAnswer::Yes:
+            existing = engine::ExistingDestination::Replace;
             break;
         default:
             m_aborted = true;
@@ -244,6 +311,7 @@ void BatchConverter::beginItem()
     }
 
     m_engine->setDestinationFile(output);
+    m_engine->setExistingDestination(existing);
     m_itemValue = 0;
     Log(QStringLiteral(" - Opening ") + GetFileNameFromPath(source));
 
@@ -265,11 +333,11 @@ void BatchConverter::beginItem()
 
     if (cell(COL_RANGE_ALL) == QLatin1String("0")) {
         if (!cell(COL_RANGE_START_TIME).isEmpty()) {
-            m_engine->setStartFrom(std::round(LeadingNumber(cell(COL_RANGE_START_TIME))));
-            m_engine->setLength(std::round(LeadingNumber(cell(COL_RANGE_LENGTH_TIME))));
+            m_engine->setStartFrom(RoundHalfEven(LeadingNumber(cell(COL_RANGE_START_TIME))));
+            m_engine->setLength(RoundHalfEven(LeadingNumber(cell(COL_RANGE_LENGTH_TIME))));
         }
         if (!cell(COL_RANGE_MB).isEmpty())
-            m_engine->setSizeLimitMB(std::round(LeadingNumber(cell(COL_RANGE_MB))));
+            m_engine->setSizeLimitMB(RoundHalfEven(LeadingNumber(cell(COL_RANGE_MB))));
     }
 
     m_engine->setWriteTags(true);

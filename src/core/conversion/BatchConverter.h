@@ -3,6 +3,8 @@
 #include "core/conversion/EndOfRun.h"
 
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -138,6 +140,7 @@ private:
     void setCaption(const QString &caption);
     void drawProgress(const QString &text, bool percent);
     QString cell(int column) const;
+    bool isSourceOfRun(const QString &path);
 
     std::unique_ptr<ConversionEngine> m_engine;
     std::unique_ptr<ScenarioEditorModel> m_ownEditor;
@@ -163,6 +166,11 @@ private:
     int m_sourceLength = 0;
     QString m_nameTemplate, m_convertToEntry;
     QString m_currentOutput;
+    QSet<QString> m_usedNames; // output names given out in this run
+    // File identities (device, inode) of the run's sources, for the rows counted in
+    // m_sourceIdsRows.
+    QSet<QPair<quint64, quint64>> m_sourceIds;
+    int m_sourceIdsRows = -1;
     QString m_itemErrorCell; // the grid text of an engine error in the current item
     int m_failedCount = 0;
     int m_convertedCount = 0;

@@ -101,6 +101,12 @@ public:
     QString SourceFile() const { return m_sourceFile; }
     void setDestinationFile(const QString &path) { m_destinationFile = path; }
     QString DestinationFile() const { return m_destinationFile; }
+    // Whether a file found at the destination when the output is put in place is replaced
+    // (the default, Keep, never writes over a file).
+    void setExistingDestination(engine::ExistingDestination existing)
+    {
+        m_job.existingDestination = existing;
+    }
     void setStartFrom(double seconds) { m_job.startFrom = seconds; }
     double StartFrom() const { return m_job.startFrom; }
     void setLength(double seconds) { m_job.length = seconds; }

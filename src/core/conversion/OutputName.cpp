@@ -4,6 +4,15 @@
 
 namespace qm {
 
+namespace {
+
+const QString kFallbackBase = QStringLiteral("output");
+
+// A base name a user can see: not empty and not starting with '.'.
+bool IsVisibleBase(const QString &base) { return !base.isEmpty() && !base.startsWith('.'); }
+
+} // namespace
+
 QString ConvertExtensionOf(const QString &convertToEntry)
 {
     const qsizetype dash = convertToEntry.indexOf(QLatin1String(" -"));
@@ -22,12 +31,44 @@ QString ExpandNameTemplate(const QString &text, int row, const QString &displayN
 }
 
 QString OutputFileName(const QString &nameTemplate, int row, const QString &displayName,
-                       const QString &convertToEntry)
+                       const QString &convertToEntry, const QString &sourcePath)
 {
+    if (nameTemplate.isEmpty())
+        return {};
     QString name = ExpandNameTemplate(nameTemplate, row, displayName, convertToEntry).toLower();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.remove(QChar(0));
-    return name;
+    if (IsVisibleBase(name))
+        return name;
+
+    const QString sourceName = GetFileNameFromPath(sourcePath);
+    QString base =
+        (sourceName.contains(QLatin1Char('.')) ? GetNameWithoutExtension(sourceName) : sourceName)
+            .toLower();
+    base.remove(QChar(0));
+    if (!IsVisibleBase(base))
+        base = kFallbackBase;
+    qsizetype dots = 0;
+    while (dots < name.size() && name.at(dots) == QLatin1Char('.'))
+        ++dots;
+    const QString rest = name.mid(dots);
+    if (rest.indexOf(QLatin1Char('.')) > 0) // a name of its own behind the dots: "..clip.avi"
+        return rest;
+    return rest.isEmpty() ? base : base + QLatin1Char('.') + rest;
+}
+
+QString DistinctOutputName(const QString &name, const QSet<QString> &taken)
+{
+    if (!taken.contains(name))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QStringLiteral(" (%1)").arg(n) + extension;
+        if (!taken.contains(candidate))
+            return candidate;
+    }
 }
 
 } // namespace qm

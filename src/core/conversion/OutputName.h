@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 namespace qm {
@@ -24,7 +25,17 @@ QString ExpandNameTemplate(const QString &text, int row, const QString &displayN
 // "[file_name]_[123].[source_extension].[convert_extension]" and AVI gives
 // "holidayclip_3.mov.avi". A '/' (from a display name or a hand-edited template) would reach
 // outside the destination folder, so it becomes '_'.
+//
+// A name that would be hidden (a display name of "." or "..", or one that is all extension,
+// gives ".mp4", "." or ""; a template may begin with dots) loses its leading dots, and when
+// nothing but an extension is left, gets a visible base name: the source file's name without
+// its extension, or "output" when that too is empty or hidden (".mp4" becomes "clip.mp4" or
+// "output.mp4", "..x.avi" becomes "x.avi"). An empty template still gives "" (it names nothing).
 QString OutputFileName(const QString &nameTemplate, int row, const QString &displayName,
-                       const QString &convertToEntry);
+                       const QString &convertToEntry, const QString &sourcePath = {});
+
+// `name` when no earlier item of the run took it, else the first free "name (2).ext",
+// "name (3).ext", ... (the number goes before the last extension).
+QString DistinctOutputName(const QString &name, const QSet<QString> &taken);
 
 } // namespace qm

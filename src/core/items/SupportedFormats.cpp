@@ -1,11 +1,15 @@
 #include "core/items/SupportedFormats.h"
 
-namespace qm
-{
+namespace qm {
 
-const QList<QPair<QString, QString>> &SupportedFormats()
+namespace {
+
+// The described entries, in their order and with their texts, then the formats the engine reads
+// that users have on Linux, and the ones the program itself writes (3GP, 3GP2, OGM, SWF), so
+// every output can be added back.
+QList<QPair<QString, QString>> FormatEntries()
 {
-    static const QList<QPair<QString, QString>> formats = {
+    return {
         {QStringLiteral("All supported audio files (*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;"
                         "*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)"),
          QStringLiteral("*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;"
@@ -29,7 +33,38 @@ const QList<QPair<QString, QString>> &SupportedFormats()
          QStringLiteral("*.ogv;*.ogg;*.oga;*.opus")},
         {QStringLiteral("Audio files (*.wav;*.mp3;*.ogg;*.flac;*.m4a;*.aac;*.wma;*.ac3;*.mp2)"),
          QStringLiteral("*.wav;*.mp3;*.ogg;*.flac;*.m4a;*.aac;*.wma;*.ac3;*.mp2")},
+        {QStringLiteral("Mobile video files (*.3gp;*.3g2;*.3gp2)"),
+         QStringLiteral("*.3gp;*.3g2;*.3gp2")},
+        {QStringLiteral("Ogg Media files (*.ogm)"), QStringLiteral("*.ogm")},
+        {QStringLiteral("DVD and MPEG program stream files (*.vob;*.m2p)"),
+         QStringLiteral("*.vob;*.m2p")},
+        {QStringLiteral("DV files (*.dv)"), QStringLiteral("*.dv")},
+        {QStringLiteral("MXF files (*.mxf)"), QStringLiteral("*.mxf")},
+        {QStringLiteral("Flash files (*.f4v;*.swf)"), QStringLiteral("*.f4v;*.swf")},
     };
+}
+
+} // namespace
+
+const QList<QPair<QString, QString>> &SupportedFormats()
+{
+    static const QList<QPair<QString, QString>> formats = [] {
+        QList<QPair<QString, QString>> entries = FormatEntries();
+        // The dialog opens on the first entry: its patterns take in every later entry's, after
+        // its own, so every supported file shows at once. Its described text stays as it is.
+        QString &all = entries[0].second;
+        const QStringList own = all.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QStringList added;
+        for (qsizetype i = 1; i < entries.size(); ++i) {
+            for (const QString &pattern :
+                 entries[i].second.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                if (!own.contains(pattern) && !added.contains(pattern))
+                    added << pattern;
+            }
+        }
+        all += added.join(QLatin1Char(';')) + QLatin1Char(';');
+        return entries;
+    }();
     return formats;
 }
 

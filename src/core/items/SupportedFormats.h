@@ -4,12 +4,13 @@
 #include <QPair>
 #include <QString>
 
-namespace qm
-{
+namespace qm {
 
 // The supported-formats filter: (description, patterns) pairs, first the nine entries of the
 // program's original list in their order and texts, then the formats the engine reads that
-// users have on Linux (Matroska/WebM, MPEG-TS, Ogg and the audio files).
+// users have on Linux (Matroska/WebM, MPEG-TS, Ogg, the audio files, 3GP, OGM, VOB, DV, MXF,
+// F4V/SWF). The first entry, the one the open dialog shows first, keeps its described text but
+// its patterns list every supported extension: its own nine, then all the others.
 const QList<QPair<QString, QString>> &SupportedFormats();
 
 // The filter as one text: description, NUL, patterns, NUL, ... and an extra NUL at the end.

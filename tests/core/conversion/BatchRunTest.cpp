@@ -15,7 +15,6 @@ namespace {
 
 using test::BatchFixture;
 
-
 double probeDuration(const QString &path)
 {
     const QJsonObject root = QJsonDocument::fromJson(test::ffprobeJson(path).toUtf8()).object();
@@ -174,18 +173,42 @@ TEST_F(BatchFixture, OverwriteQuestionYesNoAndCancel)
     }
 }
 
-// Two items whose names differ only in letter case meet in one output name: the second asks.
-TEST_F(BatchFixture, SameOutputNameInOneRunAsksForTheSecondItem)
+// Two items that meet in one output name (the dots inside a name are dropped, and names are
+// lowered): the later one gets a numbered name of its own, said in the log, and asks nothing.
+TEST_F(BatchFixture, SameOutputNameInOneRunGivesTheLaterItemANumberedName)
 {
-    const QString clip = test::makeClip(QStringLiteral("twin.mp4"), 1.0);
-    addItem(clip, QStringLiteral("Twin.avi"));
-    addItem(clip, QStringLiteral("twin.AVI"));
-    prompt.answers = {PromptAnswer::No};
+    addItem(test::makeClip(QStringLiteral("a.b.mp4"), 1.0));
+    addItem(test::makeClip(QStringLiteral("ab.mp4"), 2.0));
+    addItem(test::makeClip(QStringLiteral("twin.mp4"), 1.0), QStringLiteral("A.B.avi"));
     ASSERT_TRUE(converter.Start());
     ASSERT_TRUE(waitForEnd());
-    ASSERT_EQ(prompt.texts.size(), 1);
-    EXPECT_TRUE(prompt.texts[0].contains(dest + QStringLiteral("twin.mp4")));
-    EXPECT_EQ(logEntries().count(kSuccess), 2);
+    EXPECT_TRUE(prompt.texts.isEmpty());
+    EXPECT_NEAR(probeDuration(dest + "ab.mp4"), 1.0, 0.2);
+    EXPECT_NEAR(probeDuration(dest + "ab (2).mp4"), 2.0, 0.2);
+    EXPECT_EQ(test::ffprobeSummary(dest + "ab (3).mp4"), QStringLiteral("h264 320x240 aac"));
+    const QStringList log = logEntries();
+    EXPECT_TRUE(log.contains(" - The output name ab.mp4 is taken by an earlier item; writing "
+                             "ab (2).mp4"));
+    EXPECT_TRUE(log.contains(" - The output name ab.mp4 is taken by an earlier item; writing "
+                             "ab (3).mp4"));
+    EXPECT_EQ(log.count(kSuccess), 3);
+    EXPECT_EQ(converter.convertedCount(), 3);
+}
+
+// A file that another program writes under the item's name while it converts (the name was
+// free when the item began) is never replaced: the item fails and that file stays.
+TEST_F(BatchFixture, AFileThatAppearsDuringTheConversionIsKept)
+{
+    addItem(test::makeClip(QStringLiteral("race.mp4"), 1.0));
+    const QString output = dest + QStringLiteral("race.mp4");
+    QObject::connect(&converter, &BatchConverter::itemStarted,
+                     [&] { test::writeBytes(output, "the other program's file"); });
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(test::fileBytes(output), QByteArray("the other program's file"));
+    EXPECT_EQ(progressCell(0), QStringLiteral("Conversion Error (4)"));
+    EXPECT_FALSE(logEntries().contains(kSuccess));
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), QStringList{"race.mp4"});
 }
 
 struct AbortCase {
@@ -381,6 +404,71 @@ TEST_F(BatchFixture, AnOutputThatIsTheSourceItselfIsRefused)
         QStringLiteral(" - Not converted: the output file is the source file ") + self));
     EXPECT_EQ(test::ffprobeSummary(dest + "other.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_TRUE(RunFailed());
+}
+
+// a.mp4 and a.avi in one folder, converted to AVI into that folder with every overwrite
+// agreed: the first item's output would be the second item's source, which stays untouched.
+TEST_F(BatchFixture, AnOutputThatIsAnotherItemsSourceIsRefused)
+{
+    const QString first = dest + QStringLiteral("a.mp4");
+    const QString second = dest + QStringLiteral("a.avi");
+    ASSERT_TRUE(QFile::copy(test::makeClip(QStringLiteral("a.mp4"), 1.0), first));
+    ASSERT_TRUE(QFile::copy(test::makeClip(QStringLiteral("a.avi"), 1.0), second));
+    // The second item names its source through a link: identity counts, not spelling.
+    const QString link = test::scratchDir() + QStringLiteral("/link.avi");
+    ASSERT_TRUE(QFile::link(second, link));
+    const QByteArray before = test::fileBytes(second);
+    addItem(first);
+    addItem(link, QStringLiteral("a.avi"));
+    converter.setScenarioName(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"));
+    prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::Yes};
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(test::fileBytes(second), before);
+    EXPECT_EQ(progressCell(0), QStringLiteral("Not converted."));
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].startsWith(
+        QStringLiteral("The output file is the source of another item:\r\n") + second));
+    // The name a.avi went to the first item, so the second writes beside its source.
+    EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
+    EXPECT_EQ(test::ffprobeSummary(dest + "a (2).avi"), QStringLiteral("mpeg4 320x240 mp3"));
+    EXPECT_TRUE(logEntries().contains(
+        QStringLiteral(" - Not converted: the output file is the source of another item ") +
+        second));
+    EXPECT_TRUE(RunFailed());
+}
+
+// Range numbers round halves to the even neighbour.
+TEST_F(BatchFixture, RangeNumbersRoundHalvesToEven)
+{
+    const QString clip = test::makeClip(QStringLiteral("halves.mp4"), 3.0);
+    const struct {
+        const char *start, *length, *sizeMB;
+        double expectedStart, expectedLength, expectedSize;
+    } rows[] = {
+        {"0.5", "2.5", "3.5", 0, 2, 4},
+        {"1.5", "0.5", "2.5", 2, 0, 2},
+    };
+    for (const auto &r : rows) {
+        const int row = addItem(clip, QStringLiteral("h%1.mp4").arg(items.rowCount()));
+        items.setText(row, COL_RANGE_ALL, QStringLiteral("0"));
+        items.setText(row, COL_RANGE_START_TIME, QString::fromUtf8(r.start));
+        items.setText(row, COL_RANGE_LENGTH_TIME, QString::fromUtf8(r.length));
+        items.setText(row, COL_RANGE_MB, QString::fromUtf8(r.sizeMB));
+    }
+    QList<QList<double>> seen;
+    QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
+        ConversionEngine &e = converter.engine();
+        seen.append({e.StartFrom(), e.Length(), e.SizeLimitMB()});
+    });
+    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(seen.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].start);
+        EXPECT_EQ(seen[i], (QList<double>{rows[i].expectedStart, rows[i].expectedLength,
+                                          rows[i].expectedSize}));
+    }
 }
 
 struct FolderCase {

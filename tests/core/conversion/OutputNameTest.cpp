@@ -32,13 +32,65 @@ TEST(OutputNameTest, ExpandsEveryPlaceholderAndLowersTheWholeName)
         // a display name without a dot has no name part; its extension is the whole text
         {"[file_name]_[source_extension]", 4, "README", "AVI - x", "_readme"},
         // a '/' never leads out of the destination folder
-        {"../[file_name].[convert_extension]", 1, "clip.mp4", "AVI - x", ".._clip.avi"},
+        // nor does a leading "..", and the name never starts hidden
+        {"../[file_name].[convert_extension]", 1, "clip.mp4", "AVI - x", "_clip.avi"},
         {"", 1, "clip.mp4", "AVI - x", ""},
     };
     for (const NameCase &c : cases) {
         SCOPED_TRACE(c.nameTemplate);
         EXPECT_EQ(OutputFileName(QString::fromUtf8(c.nameTemplate), c.row,
                                  QString::fromUtf8(c.display), QString::fromUtf8(c.convertTo)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+struct FallbackCase {
+    const char *nameTemplate;
+    const char *display;
+    const char *source;
+    const char *expected;
+};
+
+// An item whose name part is empty would write a hidden ".mp4" that every such item shares.
+TEST(OutputNameTest, AnEmptyBaseNameFallsBackToAVisibleOne)
+{
+    const char *plain = "[file_name].[convert_extension]";
+    const FallbackCase cases[] = {
+        {plain, ".", "/v/Clip.MOV", "clip.mp4"},
+        {plain, "..", "/v/Clip.MOV", "clip.mp4"},
+        {plain, ".mov", "/v/Take.One.mov", "takeone.mp4"},
+        {"[file_name]", ".", "/v/Clip", "clip"}, // a source name without a dot is its own base
+        // the source's name is no help either
+        {plain, ".mov", "/v/.mov", "output.mp4"},
+        {plain, ".", "", "output.mp4"},
+        {"[file_name]", "..", "/v/.hidden", "output"},
+        // a visible name is never touched
+        {plain, "a.b.mov", "/v/.x.mov", "ab.mp4"},
+    };
+    for (const FallbackCase &c : cases) {
+        SCOPED_TRACE(std::string(c.display) + " from " + c.source);
+        EXPECT_EQ(OutputFileName(QString::fromUtf8(c.nameTemplate), 1, QString::fromUtf8(c.display),
+                                 "MP4 - MPEG4 Container", QString::fromUtf8(c.source)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(OutputNameTest, DistinctNamesNumberTheLaterItems)
+{
+    const struct {
+        const char *name;
+        QSet<QString> taken;
+        const char *expected;
+    } cases[] = {
+        {"ab.mp4", {}, "ab.mp4"},
+        {"ab.mp4", {"ab.mp4"}, "ab (2).mp4"},
+        {"ab.mp4", {"ab.mp4", "ab (2).mp4", "ab (4).mp4"}, "ab (3).mp4"},
+        {"a.b.avi", {"a.b.avi"}, "a.b (2).avi"},
+        {"noext", {"noext"}, "noext (2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DistinctOutputName(QString::fromUtf8(c.name), c.taken),
                   QString::fromUtf8(c.expected));
     }
 }
