@@ -5,6 +5,7 @@
 #include "core/items/ItemsAdder.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsListFile.h"
+#include "core/items/ItemsListReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,8 +19,7 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 bool run(const QString &program, const QStringList &args)
 {
@@ -95,6 +95,26 @@ SaveLoad saveAndLoad(const QString &dir, const QStringList &sources, int items)
     return best;
 }
 
+// Reading one record made of '<' characters with a single '>' at its end, the worst case of a
+// reader that searches for the '>' again after every '<'.
+double readAngleRecord(const QString &dir, int characters)
+{
+    const QString path = QStringLiteral("%1/angles%2.flst").arg(dir).arg(characters);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return -1;
+    file.write("<ITEM>" + QByteArray(characters, '<') + ">\r\n");
+    file.close();
+    double best = 1e18;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        ReadItemsListFile(path);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,5 +163,10 @@ int main(int argc, char **argv)
                 s10.loadMs, s10.loaded);
     std::printf("list cost 10000/1000: save %.2f, load %.2f (linear = 10)\n",
                 s10.saveMs / s1.saveMs, s10.loadMs / s1.loadMs);
+
+    const double angles1 = readAngleRecord(dir, 400 * 1000);
+    const double angles10 = readAngleRecord(dir, 4000 * 1000);
+    std::printf("'<' record 400 KB: read %7.1f ms;  4 MB: read %7.1f ms\n", angles1, angles10);
+    std::printf("'<' record cost 4 MB/400 KB: %.2f (linear = 10)\n", angles10 / angles1);
     return 0;
 }

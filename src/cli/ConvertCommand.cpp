@@ -9,6 +9,7 @@
 #include "core/conversion/RunFailedFlag.h"
 #include "core/items/ItemsAdder.h"
 #include "core/items/ItemsListFile.h"
+#include "core/items/ItemsListReader.h"
 #include "core/scenarios/ScenarioFile.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
@@ -195,7 +196,13 @@ int ConvertCommand::addInputs()
         }
         addFiles();
         // Rows of a list whose source is gone stay: the run reports them.
-        const QList<ItemRow> rows = ItemsListFile::parseListText(ReadTextFile(input));
+        const ItemsListReadResult list = ReadItemsListFile(input);
+        if (!list.usable()) {
+            std::fprintf(stderr, "%s\n", qPrintable(list.message));
+            ++m_notAdded;
+            continue;
+        }
+        const QList<ItemRow> &rows = list.rows;
         if (rows.isEmpty()) {
             std::fprintf(stderr, "%s: no items in this list\n", qPrintable(input));
             ++m_notAdded;

@@ -7,8 +7,8 @@
 namespace qm {
 
 // Text files of the program: UTF-8, lines ended by CR LF. Readers end a line at CR LF or at a
-// lone CR; a lone LF stays in the line's text. A file that is not valid UTF-8 is read as
-// Latin-1 so that nothing of it is lost.
+// lone CR; a lone LF stays in the line's text. Bytes that are not valid UTF-8 are read one by
+// one as Latin-1, so one bad byte changes only itself and nothing of the file is lost.
 
 // Writes the text followed by CR LF (an empty text gives a file holding only CR LF). The file is
 // written beside its final place and renamed over it, so an old file is never left half
@@ -27,10 +27,14 @@ QStringList ReadTextLines(const QString &path);
 // Splits decoded text into lines by the same rule.
 QStringList SplitTextLines(const QString &text);
 
-// Decodes bytes of a text file: UTF-8 (a leading byte order mark dropped), else Latin-1.
+// Decodes bytes of a text file: UTF-8 (a leading byte order mark dropped); each byte outside a
+// valid UTF-8 sequence becomes the Latin-1 character of that byte.
 QString DecodeText(const QByteArray &bytes);
 
-// Writes bytes to a temporary file beside the path and renames it over the path.
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes);
+// Writes bytes to a temporary file beside the path, flushes it to the disk and renames it over
+// the path only when every byte was written; a file that already holds exactly these bytes is
+// left alone. False when the file could not be written: the old file is then unchanged and
+// `error` (when given) says why ("No space left on device").
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace qm

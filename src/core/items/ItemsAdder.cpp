@@ -11,8 +11,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
-namespace qm
-{
+namespace qm {
 
 ItemsAdder::ItemsAdder(ItemsModel *target, QObject *parent) : QObject(parent), m_target(target)
 {
@@ -81,6 +80,14 @@ void ItemsAdder::next()
             return;
         }
         const QString path = m_candidates.at(m_index);
+        if (HasUndecodableName(path)) {
+            if (!reportUndecodable(path)) {
+                finish();
+                return;
+            }
+            advance();
+            continue;
+        }
         const QFileInfo info(path);
         if (!info.isFile() || info.size() < 1) {
             advance();
@@ -117,10 +124,8 @@ void ItemsAdder::onProbed(int index, const SourceProbe &probe)
 {
     if (!m_running || index != m_index)
         return;
-    if (m_cancel) { // cancelled while this file was probed: it is not added
-        finish();
-        return;
-    }
+    // Cancel pressed while this file was probed stops before the next file: this one is still
+    // handled, and next() then finishes.
     const QString path = m_candidates.at(m_index);
     if (probe.result != 0) {
         if (!reportUnsupported(path)) {
@@ -158,6 +163,15 @@ bool ItemsAdder::reportUnsupported(const QString &path)
     return prompt().ask(text, PromptButtons::OkCancel) != PromptAnswer::Cancel;
 }
 
+bool ItemsAdder::reportUndecodable(const QString &path)
+{
+    const QString text = QStringLiteral("Cannot add: \r\n") + path +
+                         QStringLiteral("\r\n\r\nThe file name is not valid UTF-8 text, so the "
+                                        "file cannot be opened by this name. Rename the file "
+                                        "and add it again.");
+    return prompt().ask(text, PromptButtons::OkCancel) != PromptAnswer::Cancel;
+}
+
 void ItemsAdder::addRow(const QString &path, const SourceProbe &p)
 {
     if (!m_target)
@@ -189,12 +203,21 @@ void ItemsAdder::addRow(const QString &path, const SourceProbe &p)
     ++m_added;
 }
 
+bool HasUndecodableName(const QString &path)
+{
+    return path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path);
+}
+
 QStringList ExistingNonEmptyFiles(const QStringList &paths)
 {
     QStringList out;
     for (const QString &p : paths) {
         if (p.isEmpty())
             continue;
+        if (HasUndecodableName(p)) { // kept, so that adding it says why it cannot be added
+            out.append(p);
+            continue;
+        }
         const QFileInfo info(p);
         if (info.isFile() && info.size() > 0)
             out.append(p);

@@ -10,8 +10,7 @@
 
 #include <atomic>
 
-namespace qm
-{
+namespace qm {
 
 class ItemsModel;
 class ProbeWorker;
@@ -19,9 +18,10 @@ class ProbeWorker;
 // Turns file paths into rows of an items grid: skips empty files and folders, refuses
 // unsupported ones with a message (OK goes on, Cancel stops), asks about duplicates, probes each
 // file on a worker thread so the window stays responsive, and fills the row from the source
-// properties and the default tags. Cancel is honoured before each file.
-class ItemsAdder : public QObject
-{
+// properties and the default tags. Cancel is honoured before each file: a file being probed
+// when Cancel is pressed is still added. A name that is not valid UTF-8 is refused with a
+// message saying so (OK goes on, Cancel stops).
+class ItemsAdder : public QObject {
     Q_OBJECT
 public:
     explicit ItemsAdder(ItemsModel *target, QObject *parent = nullptr);
@@ -53,6 +53,8 @@ private:
     void onProbed(int index, const qm::SourceProbe &probe);
     // The unsupported-file message; false when the user chose Cancel.
     bool reportUnsupported(const QString &path);
+    // The message for a name that cannot be opened; false when the user chose Cancel.
+    bool reportUndecodable(const QString &path);
     void addRow(const QString &path, const SourceProbe &probe);
 
     QPointer<ItemsModel> m_target;
@@ -67,7 +69,12 @@ private:
     ProbeWorker *m_worker = nullptr;
 };
 
-// The files among `paths` that exist, are not folders and are not empty, in their order.
+// True when the path holds a name whose bytes were not valid UTF-8: Qt read it with
+// replacement characters, so no file can be opened by it.
+bool HasUndecodableName(const QString &path);
+
+// The files among `paths` that exist, are not folders and are not empty, in their order, and
+// the paths with an undecodable name (so that adding them can say why it refuses them).
 QStringList ExistingNonEmptyFiles(const QStringList &paths);
 
 // Shows the open dialog with the supported-formats filter and the title "Add all supported

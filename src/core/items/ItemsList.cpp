@@ -3,41 +3,32 @@
 #include "core/common/Prompt.h"
 #include "core/common/TextFile.h"
 #include "core/items/ItemsListFile.h"
+#include "core/items/ItemsListReader.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
-namespace qm
-{
+namespace qm {
 
 const char *const kAddOrDragFiles = "Add or Drag and Drop files to here.";
 const char *const kAddOrDragAudio = "Add or Drag and Drop audio items to here.";
 
-namespace
-{
+namespace {
 ItemsList *g_mainList = nullptr;
 
-bool isExistingFile(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
+bool isExistingFile(const QString &path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 } // namespace
 
-ItemsList *mainItemsList()
-{
-    return g_mainList;
-}
-void setMainItemsList(ItemsList *list)
-{
-    g_mainList = list;
-}
+ItemsList *mainItemsList() { return g_mainList; }
+void setMainItemsList(ItemsList *list) { g_mainList = list; }
 
 ItemsList::ItemsList(QObject *parent)
     : QObject(parent), m_model(new ItemsModel(this)),
       m_selection(new QItemSelectionModel(m_model, this)),
       m_addOrDrag(QString::fromLatin1(kAddOrDragAudio))
-{
-}
+{}
 
 void ItemsList::LoadItemsList(const QString &path, const QString &name)
 {
@@ -45,8 +36,19 @@ void ItemsList::LoadItemsList(const QString &path, const QString &name)
     m_name = name;
     emit listOpened(path, name);
     emit busyChanged(true);
-    const QString text = ReadTextFile(path);
-    m_model->setRows(ItemsListFile::parseListText(text, isExistingFile));
+    ItemsListReadResult read = ReadItemsListFile(path);
+    m_hidden.clear();
+    m_saveRefused = !read.usable();
+    m_saveFailureTold = false;
+    m_diskBytes = read.bytes;
+    QList<ItemRow> shown;
+    for (ItemRow &row : read.rows) {
+        if (isExistingFile(row[COL_SOURCE]))
+            shown.append(std::move(row));
+        else
+            m_hidden.append(std::move(row));
+    }
+    m_model->setRows(std::move(shown));
     emit busyChanged(false);
     if (m_model->rowCount() > 0) {
         setEmptyPanelShown(false);
@@ -62,12 +64,28 @@ void ItemsList::LoadItemsList(const QString &path, const QString &name)
         DisplayGridInfoStatusBar();
         emit infoRefreshRequested(-1);
     }
+    // Interrupted: the program is stopping, nobody to tell.
+    if (m_saveRefused && read.status != ItemsListStatus::Interrupted)
+        prompt().tell(read.message +
+                      QStringLiteral("\r\n\r\nThe list is shown empty and its file is "
+                                     "left as it is."));
+}
+
+void ItemsList::appendLoadedRow(ItemRow row)
+{
+    if (isExistingFile(row[COL_SOURCE]))
+        m_model->appendRow(std::move(row));
+    else
+        m_hidden.append(std::move(row));
 }
 
 void ItemsList::closeList()
 {
     m_path.clear();
     m_name.clear();
+    m_hidden.clear();
+    m_diskBytes.clear();
+    m_saveRefused = false;
     m_model->clear();
     updateEmptyPanel();
     DisplayGridInfoStatusBar();
@@ -76,9 +94,73 @@ void ItemsList::closeList()
 
 bool ItemsList::SaveGridToFile()
 {
-    if (m_path.isEmpty())
+    if (!canSave())
         return false;
-    return WriteTextFile(ItemsListFile::listText(m_model->rows()), m_path);
+    if (!takeOtherAdditions()) {
+        reportSaveFailure(QStringLiteral("the file was changed by another program and can no "
+                                         "longer be read as an Items List"));
+        return false;
+    }
+    QList<ItemRow> rows = m_model->rows();
+    rows.append(m_hidden);
+    const QByteArray bytes = (ItemsListFile::listText(rows) + QStringLiteral("\r\n")).toUtf8();
+    QString reason;
+    if (!WriteFileAtomically(m_path, bytes, &reason)) {
+        reportSaveFailure(reason);
+        return false;
+    }
+    m_diskBytes = bytes;
+    m_saveFailureTold = false;
+    return true;
+}
+
+bool ItemsList::takeOtherAdditions()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return true; // removed meanwhile: written anew
+    if (QFileInfo(file).size() == m_diskBytes.size() && file.open(QIODevice::ReadOnly) &&
+        file.readAll() == m_diskBytes)
+        return true;
+    ItemsListReadResult disk = ReadItemsListFile(m_path);
+    if (!disk.usable())
+        return false;
+    // Records on disk that were not in the file as known here were added by the other
+    // program; compared as written, each known record matches one on disk.
+    QHash<QString, int> known;
+    for (const ItemRow &row : ParseItemsListText(DecodeText(m_diskBytes)).rows)
+        ++known[ItemsListFile::recordText(row)];
+    QSet<QString> ours;
+    for (const ItemRow &row : m_model->rows())
+        ours.insert(ItemsListFile::recordText(row));
+    for (const ItemRow &row : m_hidden)
+        ours.insert(ItemsListFile::recordText(row));
+    const int before = rowCount();
+    for (ItemRow &row : disk.rows) {
+        const QString text = ItemsListFile::recordText(row);
+        auto k = known.find(text);
+        if (k != known.end() && k.value() > 0) {
+            --k.value();
+            continue;
+        }
+        if (!ours.contains(text))
+            appendLoadedRow(std::move(row));
+    }
+    m_diskBytes = disk.bytes;
+    if (rowCount() != before) {
+        updateEmptyPanel();
+        DisplayGridInfoStatusBar();
+    }
+    return true;
+}
+
+void ItemsList::reportSaveFailure(const QString &reason)
+{
+    if (m_saveFailureTold)
+        return;
+    m_saveFailureTold = true;
+    prompt().tell(QStringLiteral("Cannot save the Items List '") + m_path + QStringLiteral("': ") +
+                  reason + QStringLiteral(".\r\n\r\nThe file is left as it was."));
 }
 
 int ItemsList::selectedRow() const
@@ -147,10 +229,7 @@ void ItemsList::MoveToLast()
     SaveGridToFile();
 }
 
-void ItemsList::MarkUnmarkAll()
-{
-    MarkAllItems(!AnyItemMarked());
-}
+void ItemsList::MarkUnmarkAll() { MarkAllItems(!AnyItemMarked()); }
 
 void ItemsList::MarkAllItems(bool marked)
 {
@@ -197,10 +276,9 @@ void ItemsList::RemoveAllItems()
         QStringLiteral("Remove all the items from the list?") + QString(43, QLatin1Char(' '));
     if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
-    if (!m_path.isEmpty())
-        WriteTextFile(QString(), m_path);
     m_model->clear();
     m_selection->clear();
+    SaveGridToFile();
     setEmptyPanelShown(true);
     DisplayGridInfoStatusBar();
     emit infoRefreshRequested(-1);
@@ -225,10 +303,7 @@ void ItemsList::setStatus(int panel, const QString &text)
     emit statusTextChanged(panel, text);
 }
 
-void ItemsList::updateEmptyPanel()
-{
-    setEmptyPanelShown(rowCount() == 0);
-}
+void ItemsList::updateEmptyPanel() { setEmptyPanelShown(rowCount() == 0); }
 
 void ItemsList::setEmptyPanelShown(bool shown)
 {

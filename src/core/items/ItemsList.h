@@ -7,14 +7,12 @@
 
 #include <functional>
 
-namespace qm
-{
+namespace qm {
 
 // The open Items List: the grid's rows and selection, the file they are saved to, and the
 // list commands of the items grid. Every command that changes rows, marks or order saves the
 // list. The status bar and the empty-list panel follow the signals below.
-class ItemsList : public QObject
-{
+class ItemsList : public QObject {
     Q_OBJECT
 public:
     explicit ItemsList(QObject *parent = nullptr);
@@ -27,12 +25,22 @@ public:
     QString listPath() const { return m_path; }
     QString listName() const { return m_name; }
 
-    // Opens a list: fills the grid from the file, dropping records whose source is gone.
+    // Opens a list: fills the grid from the file. Records whose source is missing now (a drive
+    // not mounted, a share not up) are not shown but kept: every save writes them back after
+    // the shown rows. A file that cannot be read as a list (unreadable, too large, not a list,
+    // reading interrupted) opens empty and is never saved over; the user is told once.
     void LoadItemsList(const QString &path, const QString &name);
     // Leaves the grid empty with no list open (the tree's root was clicked).
     void closeList();
-    // Writes all rows to the open list's file (atomically). False when nothing was written.
+    // Writes all rows and the kept hidden records to the open list's file (atomically). When
+    // another program changed the file since it was read or written here, the records it
+    // added are taken into the grid first, so neither side loses the other's additions. False
+    // when nothing was written; a failed write is told once (until a save succeeds again).
     bool SaveGridToFile();
+    // Records kept from the file but not shown, because their source is missing.
+    const QList<ItemRow> &hiddenRows() const { return m_hidden; }
+    // False when the open file could not be read as a list: it is then never written.
+    bool canSave() const { return !m_path.isEmpty() && !m_saveRefused; }
 
     // The current row (0-based), -1 when none.
     int selectedRow() const;
@@ -80,11 +88,20 @@ signals:
 
 private:
     void setStatus(int panel, const QString &text);
+    // Takes the records another program added to the file since m_diskBytes into the grid.
+    // False when the file on disk can no longer be read as a list.
+    bool takeOtherAdditions();
+    void appendLoadedRow(ItemRow row);
+    void reportSaveFailure(const QString &reason);
     void setAddOrDrag(const QString &text);
 
     ItemsModel *m_model;
     QItemSelectionModel *m_selection;
     QString m_path, m_name;
+    QList<ItemRow> m_hidden;
+    QByteArray m_diskBytes; // the file as last read or written here
+    bool m_saveRefused = false;
+    bool m_saveFailureTold = false;
     QString m_status[3];
     bool m_emptyShown = true;
     QString m_addOrDrag;

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 const QString kEscMark = QStringLiteral("&esc;");
 
 const ItemsListFile::Field kFields[ItemColumnCount] = {
@@ -74,13 +72,9 @@ bool wholeNumber(const QString &text, int *value)
 }
 } // namespace
 
-namespace ItemsListFile
-{
+namespace ItemsListFile {
 
-const Field (&fields())[ItemColumnCount]
-{
-    return kFields;
-}
+const Field (&fields())[ItemColumnCount] { return kFields; }
 
 QString encodeValue(const QString &value)
 {
@@ -162,18 +156,25 @@ QString listText(const QList<ItemRow> &rows)
 ItemRow parseRecord(QStringView record)
 {
     // One pass over the record finds the first opening and the first closing tag of every
-    // field, as GetTagValue would one field at a time: "<name>" starts at a '<' and ends at
-    // the next '>', because no tag name holds a '>'.
+    // field, as GetTagValue would one field at a time. A tag is a '<', its name and the next
+    // '>'; no tag name holds a '<', so of several '<' before one '>' only the last can start a
+    // tag, and each character is looked at once.
     qsizetype valueStart[ItemColumnCount];
     qsizetype valueEnd[ItemColumnCount];
     std::fill(std::begin(valueStart), std::end(valueStart), -1);
     std::fill(std::begin(valueEnd), std::end(valueEnd), -1);
     if (record.size() > 4) {
-        for (qsizetype p = record.indexOf(QLatin1Char('<')); p >= 0;
-             p = record.indexOf(QLatin1Char('<'), p + 1)) {
-            const qsizetype q = record.indexOf(QLatin1Char('>'), p + 1);
-            if (q < 0)
-                break;
+        qsizetype open = -1;
+        for (qsizetype q = 0; q < record.size(); ++q) {
+            const QChar c = record.at(q);
+            if (c == QLatin1Char('<')) {
+                open = q;
+                continue;
+            }
+            if (c != QLatin1Char('>') || open < 0)
+                continue;
+            const qsizetype p = open;
+            open = -1;
             QStringView name = record.mid(p + 1, q - p - 1);
             const bool closing = name.startsWith(QLatin1Char('/'));
             if (closing)
@@ -206,11 +207,6 @@ ItemRow parseRecord(QStringView record)
     }
     row[COL_PERCENT] = QStringLiteral("0");
     return row;
-}
-
-QList<ItemRow> parseListText(const QString &text)
-{
-    return parseListText(text, [](const QString &) { return true; });
 }
 
 } // namespace ItemsListFile

@@ -5,8 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace qm
-{
+namespace qm {
 
 // The .flst layout: the whole list is one text of records "<ITEM>" + 25 tagged fields +
 // "</ITEM>", nothing between them, the file ending with one CR LF.
@@ -15,8 +14,7 @@ namespace qm
 // "</TagTitle>") would break reading, so such a value is written as "&esc;" followed by the
 // value with "&", "<" and ">" as "&amp;", "&lt;", "&gt;"; so is a value that itself begins with
 // "&esc;". Every other value stays exactly as it is.
-namespace ItemsListFile
-{
+namespace ItemsListFile {
 
 // The file tag of each of the 25 fields, in file order, and the grid column each carries.
 struct Field {
@@ -32,13 +30,7 @@ QString decodeValue(const QString &raw);
 QString recordText(const ItemRow &row);
 QString listText(const QList<ItemRow> &rows);
 
-// Reads the records of a list text. Records shorter than 5 characters are skipped; so are
-// records whose source fails `keep` (when given). The Progress text is kept and COL_PERCENT
-// reads as "0".
-template <typename Keep> QList<ItemRow> parseListText(const QString &text, Keep keep);
-QList<ItemRow> parseListText(const QString &text);
-
-// One record's row, without the source test.
+// One record's row (the text after "<ITEM>"). Reading whole files: ItemsListReader.h.
 ItemRow parseRecord(QStringView record);
 
 } // namespace ItemsListFile
@@ -50,19 +42,5 @@ QString GetTagValue(const QString &tag, QStringView record);
 
 // Splits a list text at every "<ITEM>" (any case).
 QList<QStringView> SplitItemRecords(QStringView text);
-
-template <typename Keep> QList<ItemRow> ItemsListFile::parseListText(const QString &text, Keep keep)
-{
-    QList<ItemRow> rows;
-    for (QStringView piece : SplitItemRecords(text)) {
-        if (piece.size() <= 4)
-            continue;
-        ItemRow row = parseRecord(piece);
-        if (!keep(row[COL_SOURCE]))
-            continue;
-        rows.append(std::move(row));
-    }
-    return rows;
-}
 
 } // namespace qm

@@ -8,24 +8,21 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 bool g_adding = false;
-} // namespace
 
-bool isAddingFiles()
-{
-    return g_adding;
-}
+// An add asked for while another runs: done after it, in order.
+struct PendingAdd {
+    QStringList candidates;
+    QPointer<ItemsModel> target;
+    QPointer<QWidget> owner;
+};
+QList<PendingAdd> g_pending;
 
-int AddVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidget *owner)
+int addNow(const QStringList &candidates, ItemsModel *target, QWidget *owner)
 {
-    if (g_adding || !target)
-        return -1;
-    g_adding = true;
     QPointer<QWidget> ownerGuard(owner);
     // The owner may close while files are probed; the window goes with it then.
     QPointer<AddingWindow> window = new AddingWindow(owner);
@@ -56,6 +53,27 @@ int AddVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidg
     }
     if (main)
         main->SaveGridToFile();
+    return added;
+}
+} // namespace
+
+bool isAddingFiles() { return g_adding; }
+
+int AddVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidget *owner)
+{
+    if (!target)
+        return -1;
+    if (g_adding) {
+        g_pending.append({candidates, target, owner});
+        return 0;
+    }
+    g_adding = true;
+    int added = addNow(candidates, target, owner);
+    while (!g_pending.isEmpty()) {
+        const PendingAdd next = g_pending.takeFirst();
+        if (next.target)
+            added += addNow(next.candidates, next.target, next.owner);
+    }
     g_adding = false;
     return added;
 }

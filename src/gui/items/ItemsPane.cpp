@@ -15,8 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 
-namespace qm
-{
+namespace qm {
 
 ItemsPane::ItemsPane(QWidget *parent)
     : QWidget(parent), m_list(new ItemsList(this)), m_tree(new ItemsListsTree(m_list, this)),
@@ -94,8 +93,8 @@ int ItemsPane::AddDroppedFiles(const QStringList &paths)
 
 int ItemsPane::addCandidates(const QStringList &candidates)
 {
-    if (candidates.isEmpty() || isAddingFiles())
-        return 0;
+    if (candidates.isEmpty())
+        return 0; // while an add runs, this one is queued behind it
     const int added = AddVideoFilesToList(candidates, m_list->model(), window());
     placeEmptyPanel();
     return added;

@@ -118,6 +118,8 @@ TEST(TextFile, LineRules)
         {"a\r\r\nb", {"a", "", "b"}},                      // CR then CR LF: an empty line between
         {"\xef\xbb\xbfx\r\n", {"x"}},                      // byte order mark dropped
         {"caf\xe9\r\n", {QString::fromLatin1("caf\xe9")}}, // not UTF-8: read as Latin-1
+        // Only the bad byte is read as Latin-1; valid UTF-8 around it stays UTF-8.
+        {"\xc3\xbc \xff \xe2\x9c\x93", {QString::fromUtf8("\xc3\xbc \xc3\xbf \xe2\x9c\x93")}},
     };
     for (const auto &r : rows) {
         putBytes(path, r.bytes);

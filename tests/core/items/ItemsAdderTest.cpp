@@ -11,13 +11,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 QString fileWith(const QString &path, const QByteArray &bytes)
 {
@@ -27,8 +32,7 @@ QString fileWith(const QString &path, const QByteArray &bytes)
     return path;
 }
 
-class ItemsAdderTest : public ::testing::Test
-{
+class ItemsAdderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -164,6 +168,56 @@ TEST_F(ItemsAdderTest, CancelIsHonouredBeforeTheNextFile)
     EXPECT_EQ(sources(m), QStringList{video});
     EXPECT_EQ(maximum, 4);
     EXPECT_EQ(progress, (QList<int>{1, 1}));
+}
+
+// Cancel pressed while a file is being probed: that file is still added, the next is not.
+TEST_F(ItemsAdderTest, CancelDuringAProbeKeepsThatFile)
+{
+    ItemsModel m;
+    ItemsAdder adder(&m);
+    const SourceProberFactory engine = sourceProberFactory();
+    struct CancellingProber : SourceProber {
+        std::unique_ptr<SourceProber> real;
+        ItemsAdder *adder = nullptr;
+        SourceProbe probe(const QString &path) override
+        {
+            adder->cancel(); // the cancel flag is atomic: safe from the probing thread
+            return real->probe(path);
+        }
+    };
+    setSourceProberFactory([&] {
+        auto p = std::make_unique<CancellingProber>();
+        p->real = engine();
+        p->adder = &adder;
+        return std::unique_ptr<SourceProber>(std::move(p));
+    });
+    adder.run({video, audio});
+    setSourceProberFactory({});
+    EXPECT_EQ(sources(m), QStringList{video});
+}
+
+TEST_F(ItemsAdderTest, NamesThatAreNotUtf8AreRefusedWithTheReason)
+{
+    // A dropped file arrives as a URL; Qt decodes the name's bad byte to a replacement
+    // character, so no file can be opened by that name (folder listings leave it out).
+    const QByteArray raw = QFile::encodeName(dir) + "/clip\xff.mp4";
+    ASSERT_TRUE(QFile::copy(video, dir + "/ok.mp4"));
+    ASSERT_EQ(::rename(QFile::encodeName(dir + "/ok.mp4").constData(), raw.constData()), 0);
+    const QString path = QUrl::fromEncoded("file://" + raw.toPercentEncoding("/")).toLocalFile();
+    ASSERT_TRUE(HasUndecodableName(path));
+    EXPECT_EQ(ExistingNonEmptyFiles({path, video}), (QStringList{path, video}));
+
+    ItemsModel m;
+    ItemsAdder adder(&m);
+    EXPECT_EQ(adder.run({path, video}), 1);
+    EXPECT_EQ(sources(m), QStringList{video});
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_EQ(prompt.texts[0], "Cannot add: \r\n" + path +
+                                   "\r\n\r\nThe file name is not valid UTF-8 text, so the file "
+                                   "cannot be opened by this name. Rename the file and add it "
+                                   "again.");
+    EXPECT_FALSE(HasUndecodableName(video));
+    ::unlink(raw.constData()); // Qt cannot list it, so the test folder's clean-up would not
 }
 
 TEST_F(ItemsAdderTest, ChosenFilesComeFromTheOpenDialog)

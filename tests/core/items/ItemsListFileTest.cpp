@@ -12,8 +12,7 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 QByteArray readBytes(const QString &path)
 {
@@ -112,7 +111,7 @@ TEST(ItemsListFile, SaveAndLoadRoundTrip)
     EXPECT_EQ(readBytes(plain), first);
 }
 
-TEST(ItemsListFile, ReadersIgnoreTagCaseAndDropVanishedSources)
+TEST(ItemsListFile, ReadersIgnoreTagCaseAndHideVanishedSources)
 {
     const QString dir = test::scratchDir();
     const QString kept = makeSource(dir, "kept.mp4");
@@ -137,8 +136,8 @@ TEST(ItemsListFile, ReadersIgnoreTagCaseAndDropVanishedSources)
     EXPECT_EQ(list.addOrDragText(), "Add or Drag and Drop files to here.");
     EXPECT_FALSE(list.emptyPanelShown());
 
-    list.MarkAllItems(true); // any save drops the vanished record from the file
-    EXPECT_FALSE(ReadTextFile(path).contains("gone.mp4"));
+    list.MarkAllItems(true); // the vanished record is not shown, but a save keeps it
+    EXPECT_TRUE(ReadTextFile(path).contains("gone.mp4"));
 }
 
 TEST(ItemsListFile, BadFilesLoadWhatTheyCan)

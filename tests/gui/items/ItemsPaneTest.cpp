@@ -8,6 +8,7 @@
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsListsTree.h"
 #include "core/settings/AppOptions.h"
+#include "gui/items/AddVideoFilesToList.h"
 #include "gui/items/AddingWindow.h"
 #include "gui/items/EmptyListPanel.h"
 #include "gui/items/ItemsGridDelegate.h"
@@ -29,11 +30,9 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
-class ItemsPaneTest : public ::testing::Test
-{
+class ItemsPaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -100,6 +99,8 @@ TEST_F(ItemsPaneTest, AddFromLocalUsesTheOpenDialogAndTheAddingWindow)
     EXPECT_EQ(dialogs.lastSettings.title, "Add all supported media files");
 
     // The adding window is up while files are probed; its Cancel stops before the next file.
+    // The window is closed once it shows the first file, while the second is already being
+    // probed: that file is still added, and nothing after it.
     QStringList titles;
     QTimer watcher;
     watcher.setInterval(0);
@@ -118,10 +119,33 @@ TEST_F(ItemsPaneTest, AddFromLocalUsesTheOpenDialogAndTheAddingWindow)
     dialogs.openResults = {test::ScriptedDialogs::chosen(dir, {"clip.mp4", "tone.wav"})};
     pane.AddFilesFromLocal();
     watcher.stop();
-    EXPECT_EQ(pane.itemsList()->rowCount(), 1);
+    EXPECT_EQ(pane.itemsList()->rowCount(), 2);
     ASSERT_FALSE(titles.isEmpty());
     EXPECT_EQ(titles.first(), "Adding " + video);
-    EXPECT_EQ(ReadTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 1);
+    EXPECT_EQ(ReadTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 2);
+}
+
+// A drop while an add runs is queued behind it, not dropped.
+TEST_F(ItemsPaneTest, ADropDuringAnAddIsQueued)
+{
+    ItemsPane pane;
+    pane.openFirstList();
+    int queuedAnswer = -1;
+    QTimer dropper;
+    dropper.setInterval(0);
+    QObject::connect(&dropper, &QTimer::timeout, [&] {
+        if (!isAddingFiles())
+            return;
+        dropper.stop();
+        queuedAnswer = pane.AddDroppedFiles({audio});
+    });
+    dropper.start();
+    EXPECT_EQ(pane.AddDroppedFiles({video}), 2);
+    dropper.stop();
+    EXPECT_EQ(queuedAnswer, 0);
+    EXPECT_EQ(pane.itemsList()->rowCount(), 2);
+    EXPECT_FALSE(isAddingFiles());
+    EXPECT_EQ(ReadTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 2);
 }
 
 TEST(ItemsPane, GridLinesAndHotTrackingFollowTheOptions)

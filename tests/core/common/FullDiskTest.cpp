@@ -1,0 +1,79 @@
+#include "SmallDisk.h"
+#include "TestEnvironment.h"
+
+#include "core/common/PathHistory.h"
+#include "core/common/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Fills what is left of the disk with one file; a write of even one byte then fails.
+void fillUp(const QString &folder)
+{
+    QFile f(folder + "/filler");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (f.write(block) == block.size() && f.flush()) {
+    }
+}
+
+TEST(FullDisk, AFailedWriteNeverReplacesTheOldFile)
+{
+    const QString dir = test::scratchDir() + "/disk";
+    test::SmallDisk disk(dir, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+
+    const QString path = dir + "/list.flst";
+    const QByteArray old(8 * 1024, 'o');
+    ASSERT_TRUE(WriteFileAtomically(path, old));
+
+    // Too big for the disk: the write fails in the flush, after write() filled Qt's buffer.
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, QByteArray(200 * 1024, 'n'), &error));
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"list.flst"});
+
+    // On a full disk, writing what a file already holds is no write at all.
+    fillUp(dir);
+    EXPECT_TRUE(WriteFileAtomically(path, old));
+    EXPECT_FALSE(WriteTextFile("new", path));
+    EXPECT_EQ(bytesOf(path), old);
+}
+
+TEST(FullDisk, PathHistoryIsNotRewrittenWhenNothingChanged)
+{
+    const QString dir = test::scratchDir() + "/disk";
+    test::SmallDisk disk(dir, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+
+    const QString history = dir + "/PathHistory";
+    SavePathHistory("/videos/", history);
+    SavePathHistory("/music/", history);
+    const QByteArray before = bytesOf(history);
+    const QDateTime written = QFileInfo(history).lastModified();
+    fillUp(dir);
+
+    SavePathHistory("/music/", history); // already on top: the file stays as it is
+    SavePathHistory("/new/", history);   // a change that does not fit: the old file stays
+    EXPECT_EQ(bytesOf(history), before);
+    EXPECT_EQ(QFileInfo(history).lastModified(), written);
+    EXPECT_EQ(LoadPathHistory(history), (QStringList{"/music/", "/videos/"}));
+}
+
+} // namespace
