@@ -40,6 +40,7 @@ PromptAnswer CliPrompt::ask(const QString &text, PromptButtons buttons)
         const QString path = text.section(QLatin1Char('\''), 1, -2);
         std::fprintf(stderr, "%s: named twice, added once\n", qPrintable(path));
         std::fflush(stderr);
+        ++m_duplicates;
         return PromptAnswer::No;
     }
     if (buttons == PromptButtons::YesNoCancel && text.startsWith(QLatin1String("The file: ")))

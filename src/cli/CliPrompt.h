@@ -5,6 +5,7 @@
 #include "core/common/Prompt.h"
 
 #include <functional>
+#include <utility>
 
 namespace qm::cli {
 
@@ -30,6 +31,9 @@ public:
     enum class KeptFile { None, ByChoice, Unasked };
     KeptFile takeKeptFile();
     bool hasKeptFile() const { return m_kept != KeptFile::None; }
+    // How many files were not added again because they were among the items already, taken
+    // (and reset) by the caller.
+    int takeDuplicates() { return std::exchange(m_duplicates, 0); }
 
 private:
     PromptAnswer askOverwrite(const QString &text);
@@ -37,6 +41,7 @@ private:
     OverwritePolicy m_policy;
     bool m_stdinIsTerminal;
     KeptFile m_kept = KeptFile::None;
+    int m_duplicates = 0;
 };
 
 } // namespace qm::cli

@@ -240,7 +240,7 @@ int ConvertCommand::addInputs()
         m_adder = &adder;
         const int added = adder.run(files);
         m_adder = nullptr;
-        m_notAdded += int(files.size()) - added;
+        m_notAdded += int(files.size()) - added - m_prompt.takeDuplicates();
         files.clear();
     };
 
