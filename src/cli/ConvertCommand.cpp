@@ -145,13 +145,7 @@ int ConvertCommand::chooseScenario()
 {
     const QString wanted = m_args.scenario;
     if (!wanted.isEmpty() && !ScenarioExists(wanted) && looksLikeScenarioFile(wanted)) {
-        ScenarioReadResult values;
-        {
-            InterruptWatcher::ExitAtOnceScope reading;
-            values = ReadScenarioFile(wanted);
-        }
-        if (interruptRequested())
-            return reportInterrupted();
+        const ScenarioReadResult values = ReadScenarioFile(wanted);
         if (!values.ok()) {
             std::fprintf(stderr, "Cannot read the Scenario file %s: %s\n", qPrintable(wanted),
                          qPrintable(oneLine(values.errorReason)));
@@ -181,13 +175,7 @@ int ConvertCommand::chooseScenario()
     }
     // Read once here, so that a Scenario that cannot be read stops the command before anything
     // runs, rather than leaving the run with the values of no Scenario at all.
-    ScenarioReadResult values;
-    {
-        InterruptWatcher::ExitAtOnceScope reading;
-        values = ReadScenarioFileOf(name);
-    }
-    if (interruptRequested())
-        return reportInterrupted();
+    const ScenarioReadResult values = ReadScenarioFileOf(name);
     if (!values.ok()) {
         std::fprintf(stderr,
                      "The Scenario \"%s\" cannot be read: %s\nIts file is %s; nothing was "
@@ -267,12 +255,8 @@ int ConvertCommand::addInputs()
             continue;
         }
         addFiles();
-        QList<ItemRow> rows;
-        {
-            InterruptWatcher::ExitAtOnceScope reading;
-            // Rows of a list whose source is gone stay: the run reports them.
-            rows = ItemsListFile::parseListText(ReadTextFile(input));
-        }
+        // Rows of a list whose source is gone stay: the run reports them.
+        const QList<ItemRow> rows = ItemsListFile::parseListText(ReadTextFile(input));
         if (interruptRequested())
             break;
         if (rows.isEmpty()) {
@@ -371,12 +355,18 @@ int ConvertCommand::run()
     m_converter.setScenarioEditor(&m_editor);
     m_converter.setItems(&m_items);
     m_converter.setRunEndEvents(false);
-    if (const int status = chooseScenario(); status != 0)
-        return status;
-    m_converter.setNameTemplateOverride(m_args.nameTemplate);
-    m_converter.setDestination(destinationFolder());
-
-    const int rows = addInputs();
+    int rows = 0;
+    {
+        // Until the run starts nothing is written, so a signal may end the program at once,
+        // even while a read of a list or a Scenario is held up.
+        InterruptWatcher::ExitAtOnceScope nothingWrittenYet;
+        if (const int status = chooseScenario(); status != 0)
+            return status;
+        m_converter.setNameTemplateOverride(m_args.nameTemplate);
+        m_converter.setDestination(destinationFolder());
+        rows = addInputs();
+    }
+    // A reader that noticed the signal before the handler ended the program.
     if (m_interrupted || interruptRequested())
         return reportInterrupted();
     if (rows == 0) {

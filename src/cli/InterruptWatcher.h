@@ -21,7 +21,8 @@ public:
 
     // While one of these lives, the program has nothing to clean up (it is reading its input,
     // no output exists yet), so a signal ends it at once with "Interrupted." instead of waiting
-    // for a read that may block in the kernel (a slow disk, a file held by another program).
+    // for a read that may block in the kernel (a slow disk, a file held by another program) or
+    // a reader that takes long. Not nested: one scope at a time.
     class ExitAtOnceScope {
     public:
         ExitAtOnceScope();
