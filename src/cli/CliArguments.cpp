@@ -1,5 +1,9 @@
 #include "CliArguments.h"
 
+#include "ArgumentBytes.h"
+
+#include <QDir>
+
 namespace qm::cli {
 
 namespace {
@@ -17,9 +21,34 @@ CliCommand commandNamed(const QString &word)
     return CliCommand::None;
 }
 
+bool takesValue(const QString &name)
+{
+    for (const char *known : {"--appdir", "--scenario", "--dest", "--template", "--overwrite"}) {
+        if (name == QLatin1String(known))
+            return true;
+    }
+    return false;
+}
+
+// An argument that looks like an option rather than a value or a file name ("-" alone is a
+// name).
+bool looksLikeOption(const QString &arg)
+{
+    return arg.size() > 1 && arg.startsWith(QLatin1Char('-'));
+}
+
 } // namespace
 
-CliArguments ParseCliArguments(const QStringList &arguments)
+QString ExpandHome(const QString &path)
+{
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+CliArguments ParseCliArguments(const QList<QByteArray> &arguments)
 {
     CliArguments a;
     bool optionsEnded = false;
@@ -27,49 +56,79 @@ CliArguments ParseCliArguments(const QStringList &arguments)
         if (a.error.isEmpty())
             a.error = message;
     };
+    auto setOverwrite = [&a, &fail](const QString &value) {
+        if (value == QLatin1String("ask"))
+            a.overwrite = OverwritePolicy::Ask;
+        else if (value == QLatin1String("yes"))
+            a.overwrite = OverwritePolicy::Yes;
+        else if (value == QLatin1String("no"))
+            a.overwrite = OverwritePolicy::No;
+        else
+            fail(QStringLiteral("--overwrite takes ask, yes or no, not \"%1\".").arg(value));
+    };
 
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString arg = arguments.at(i);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray &bytes = arguments.at(i);
+        const bool decodable = IsValidUtf8(bytes);
+        const QString arg = decodable ? QString::fromUtf8(bytes) : ShownBytes(bytes);
         if (!optionsEnded && arg == QLatin1String("--")) {
             optionsEnded = true;
             continue;
         }
-        if (!optionsEnded && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
-            a.command = CliCommand::Help;
-            continue;
-        }
-        if (!optionsEnded && arg.startsWith(QLatin1String("--"))) {
-            const qsizetype eq = arg.indexOf(QLatin1Char('='));
+        if (!optionsEnded && looksLikeOption(arg)) {
+            if (!decodable) {
+                fail(QStringLiteral("Unknown option %1 (not valid UTF-8).").arg(arg));
+                continue;
+            }
+            if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+                a.command = CliCommand::Help;
+                continue;
+            }
+            if (arg == QLatin1String("--version")) {
+                a.command = CliCommand::Version;
+                continue;
+            }
+            if (arg == QLatin1String("-y")) {
+                setOverwrite(QStringLiteral("yes"));
+                continue;
+            }
+            if (arg == QLatin1String("-n")) {
+                setOverwrite(QStringLiteral("no"));
+                continue;
+            }
+            const qsizetype eq = arg.startsWith(QLatin1String("--")) ? arg.indexOf('=') : -1;
             const QString name = eq < 0 ? arg : arg.left(eq);
+            if (!takesValue(name)) {
+                fail(QStringLiteral("Unknown option %1.").arg(name));
+                continue;
+            }
             QString value;
             if (eq >= 0) {
                 value = arg.mid(eq + 1);
-            } else if (i + 1 < arguments.size()) {
-                value = arguments.at(++i);
+            } else if (i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1))) {
+                const QByteArray &next = arguments.at(++i);
+                if (!IsValidUtf8(next)) {
+                    fail(QStringLiteral("The value of %1 is not valid UTF-8: %2")
+                             .arg(name, ShownBytes(next)));
+                    continue;
+                }
+                value = QString::fromUtf8(next);
             } else {
                 fail(name + QStringLiteral(" needs a value."));
                 continue;
             }
             if (name == QLatin1String("--appdir")) {
-                a.appDir = value;
+                a.appDir = ExpandHome(value);
             } else if (name == QLatin1String("--scenario")) {
-                a.scenario = value;
+                a.scenario = ExpandHome(value);
             } else if (name == QLatin1String("--dest")) {
-                a.destination = value;
+                if (value.trimmed().isEmpty())
+                    fail(QStringLiteral("--dest needs a folder; the text given is empty."));
+                a.destination = ExpandHome(value);
             } else if (name == QLatin1String("--template")) {
                 a.nameTemplate = value;
             } else if (name == QLatin1String("--overwrite")) {
-                if (value == QLatin1String("ask"))
-                    a.overwrite = OverwritePolicy::Ask;
-                else if (value == QLatin1String("yes"))
-                    a.overwrite = OverwritePolicy::Yes;
-                else if (value == QLatin1String("no"))
-                    a.overwrite = OverwritePolicy::No;
-                else
-                    fail(
-                        QStringLiteral("--overwrite takes ask, yes or no, not \"%1\".").arg(value));
-            } else {
-                fail(QStringLiteral("Unknown option %1.").arg(name));
+                setOverwrite(value);
             }
             if (value.isEmpty() && name != QLatin1String("--template"))
                 fail(name + QStringLiteral(" needs a value."));
@@ -81,16 +140,21 @@ CliArguments ParseCliArguments(const QStringList &arguments)
                 fail(QStringLiteral("Unknown command \"%1\".").arg(arg));
             continue;
         }
-        a.inputs << arg;
+        if (decodable)
+            a.inputs << arg;
+        else
+            a.undecodableInputs << arg;
     }
 
-    if (a.command == CliCommand::Help)
+    if (a.command == CliCommand::Help || a.command == CliCommand::Version)
         return a;
     if (a.command == CliCommand::None)
         fail(QStringLiteral("No command given."));
-    if ((a.command == CliCommand::Convert || a.command == CliCommand::Probe) && a.inputs.isEmpty())
+    if ((a.command == CliCommand::Convert || a.command == CliCommand::Probe) &&
+        a.inputs.isEmpty() && a.undecodableInputs.isEmpty())
         fail(QStringLiteral("No files given."));
-    if (a.command == CliCommand::Scenarios && !a.inputs.isEmpty())
+    if (a.command == CliCommand::Scenarios &&
+        (!a.inputs.isEmpty() || !a.undecodableInputs.isEmpty()))
         fail(QStringLiteral("\"scenarios\" takes no files."));
     if (a.command != CliCommand::Convert &&
         (!a.scenario.isEmpty() || !a.destination.isEmpty() || !a.nameTemplate.isEmpty() ||
@@ -103,29 +167,44 @@ CliArguments ParseCliArguments(const QStringList &arguments)
 QString CliUsageText()
 {
     return QStringLiteral(
-        "Usage: quillmoor-cli [--appdir DIR] COMMAND [OPTIONS] [FILES]\n"
+        "Usage: quillmoor-cli [--appdir DIR] COMMAND [OPTIONS] [--] [FILES]\n"
+        "       quillmoor-cli --help | -h | --version\n"
         "\n"
         "Commands:\n"
         "  convert FILE|LIST.flst...  convert media files, or the items of Items Lists, one\n"
-        "                             after the other with one Scenario\n"
+        "                             after the other with one Scenario; a file named twice\n"
+        "                             is converted once\n"
         "  probe FILE...              show the source properties of media files\n"
         "  scenarios                  list the Scenarios\n"
         "\n"
         "Options of convert:\n"
         "  --scenario NAME|FILE.xml   the Scenario by name or a Scenario file\n"
-        "                             (default: the default Scenario of the program)\n"
-        "  --dest DIR                 destination folder (default: the program's latest\n"
-        "                             destination); offered for creation when missing\n"
+        "                             (default: the default Scenario of the program); one that\n"
+        "                             cannot be read stops the command before anything runs\n"
+        "  --dest DIR                 destination folder, \"~/\" for the home folder (default:\n"
+        "                             the program's latest destination); created without\n"
+        "                             asking when missing; recorded as the latest destination\n"
         "  --template TEXT            output name template instead of the Scenario's, with\n"
         "                             [file_name] [123] [source_extension] [convert_extension]\n"
         "  --overwrite ask|yes|no     an existing output file: ask (on a terminal), replace it\n"
-        "                             or keep it; default: ask on a terminal, else no\n"
+        "                             or keep it; default: ask on a terminal, else keep it\n"
+        "  -y                         the same as --overwrite yes\n"
+        "  -n                         the same as --overwrite no\n"
         "\n"
         "  --appdir DIR               the program's folder (also QUILLMOOR_APPDIR), shared with\n"
-        "                             the desktop program: Scenarios, history, settings\n"
+        "                             the desktop program: Scenarios, history, settings,\n"
+        "                             last_error.txt (the whole text of the last engine error)\n"
+        "  --                         ends the options: every later word is a file name\n"
         "\n"
-        "Exit status: 0 when every file was converted, 1 when any failed or the run was\n"
-        "interrupted (Ctrl-C), 2 for a usage error.\n");
+        "File names must be valid UTF-8; a name that is not is refused with a message.\n"
+        "Ctrl-C, SIGTERM and SIGHUP stop the command at once and remove the unfinished file.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  every file was converted, or kept because you asked for that (--overwrite no,\n"
+        "     -n, or the answer \"no\" on the terminal)\n"
+        "  1  any file failed or was not added, an existing file was kept only because no\n"
+        "     terminal could be asked, or the command was interrupted\n"
+        "  2  a usage error, or a Scenario that is unknown or cannot be read\n");
 }
 
 } // namespace qm::cli

@@ -1,35 +1,44 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace qm::cli {
 
-enum class CliCommand { None, Help, Convert, Probe, Scenarios };
+enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios };
 
 // What to do when an output file exists already.
 enum class OverwritePolicy {
     Default, // ask on a terminal, keep the file otherwise
     Ask,     // ask on a terminal (keep the file when no terminal can answer)
-    Yes,     // replace it
-    No,      // keep it and go on with the next file
+    Yes,     // replace it (--overwrite yes, -y)
+    No,      // keep it and go on with the next file (--overwrite no, -n)
 };
 
 // The command line of quillmoor-cli, read but not yet acted on.
 struct CliArguments {
     CliCommand command = CliCommand::None;
-    QString appDir;       // --appdir DIR
-    QStringList inputs;   // media files and .flst lists (convert), media files (probe)
+    QString appDir;     // --appdir DIR
+    QStringList inputs; // media files and .flst lists (convert), media files (probe)
+    // Inputs whose names are not valid UTF-8, shown with their odd bytes as \xNN; they are
+    // refused one by one (see ArgumentBytes.h).
+    QStringList undecodableInputs;
     QString scenario;     // --scenario NAME or path of a Scenario .xml file
-    QString destination;  // --dest DIR
+    QString destination;  // --dest DIR, a leading "~" expanded
     QString nameTemplate; // --template TEXT
     OverwritePolicy overwrite = OverwritePolicy::Default;
     QString error; // a usage error; the program exits with status 2
 };
 
-// Reads the arguments after the program name. Options take their value as the next argument
-// or after '=' (--dest=DIR); "--" ends the options.
-CliArguments ParseCliArguments(const QStringList &arguments);
+// Reads the arguments after the program name, as the bytes the program was given. Options take
+// their value as the next argument or after '=' (--dest=DIR); "--" ends the options. An unknown
+// option is a usage error that names it and never takes the next word as its value.
+CliArguments ParseCliArguments(const QList<QByteArray> &arguments);
+
+// "~" or "~/..." with the home folder in place of "~"; any other text as it is.
+QString ExpandHome(const QString &path);
 
 QString CliUsageText();
 

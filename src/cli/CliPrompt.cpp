@@ -3,6 +3,7 @@
 #include "InterruptWatcher.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace qm::cli {
 
@@ -25,10 +26,23 @@ QString CliPrompt::plainText(const QString &text)
     return lines.join(QLatin1Char('\n'));
 }
 
+CliPrompt::KeptFile CliPrompt::takeKeptFile() { return std::exchange(m_kept, KeptFile::None); }
+
 PromptAnswer CliPrompt::ask(const QString &text, PromptButtons buttons)
 {
+    if (text.startsWith(QLatin1String("Erorr:")))
+        return PromptAnswer::Ok;
     if (beforeOutput)
         beforeOutput();
+    if (buttons == PromptButtons::YesNoCancel && text.startsWith(QLatin1String("The file: '")) &&
+        text.endsWith(QLatin1String("Add it anyway?"))) {
+        // A source named twice (on the command line or in a list) is converted once.
+        const QString path = text.section(QLatin1Char('\''), 1, -2);
+        std::fprintf(stderr, "%s: named twice, added once\n", qPrintable(path));
+        std::fflush(stderr);
+        ++m_duplicates;
+        return PromptAnswer::No;
+    }
     if (buttons == PromptButtons::YesNoCancel && text.startsWith(QLatin1String("The file: ")))
         return askOverwrite(text);
     const bool ok = buttons == PromptButtons::Ok || buttons == PromptButtons::OkCancel;
@@ -49,6 +63,7 @@ PromptAnswer CliPrompt::askOverwrite(const QString &text)
     }
     if (!ask) {
         std::fprintf(stderr, "%s no, the file is kept\n", qPrintable(question));
+        m_kept = m_policy == OverwritePolicy::No ? KeptFile::ByChoice : KeptFile::Unasked;
         return PromptAnswer::No;
     }
     for (;;) {
@@ -57,7 +72,10 @@ PromptAnswer CliPrompt::askOverwrite(const QString &text)
         char line[64];
         if (!std::fgets(line, sizeof line, stdin) || InterruptWatcher::wasInterrupted()) {
             std::fputc('\n', stderr);
-            return InterruptWatcher::wasInterrupted() ? PromptAnswer::Cancel : PromptAnswer::No;
+            if (InterruptWatcher::wasInterrupted())
+                return PromptAnswer::Cancel;
+            m_kept = KeptFile::Unasked; // the terminal closed before an answer
+            return PromptAnswer::No;
         }
         switch (line[0]) {
         case 'y':
@@ -65,6 +83,7 @@ PromptAnswer CliPrompt::askOverwrite(const QString &text)
             return PromptAnswer::Yes;
         case 'n':
         case 'N':
+            m_kept = KeptFile::ByChoice;
             return PromptAnswer::No;
         case 'c':
         case 'C':

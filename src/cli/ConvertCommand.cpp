@@ -1,11 +1,14 @@
 #include "ConvertCommand.h"
 
+#include "ArgumentBytes.h"
 #include "CliPrompt.h"
 #include "InterruptWatcher.h"
 
+#include "core/common/Interruption.h"
 #include "core/common/PathHistory.h"
 #include "core/common/TextFile.h"
 #include "core/conversion/ConversionEngine.h"
+#include "core/conversion/ConversionLog.h"
 #include "core/conversion/RunFailedFlag.h"
 #include "core/items/ItemsAdder.h"
 #include "core/items/ItemsListFile.h"
@@ -17,8 +20,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +74,30 @@ void applyScenario(ScenarioEditorModel &editor, const ScenarioReadResult &values
     }
 }
 
+// A log entry as one line: the CR LF that ends it and any CR or LF inside it (an engine error
+// entry carries one) become blanks between its parts.
+QString oneLine(const QString &entry)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
+    QStringList parts = entry.split(lineBreaks, Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        parts[i] = i == 0 ? parts[i] : parts[i].trimmed();
+        while (parts[i].endsWith(QLatin1Char(' ')))
+            parts[i].chop(1);
+    }
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+// What makes two names one file: device and inode, or the absolute path when it cannot be read.
+QString fileIdentity(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
 ConvertCommand::ConvertCommand(const CliArguments &arguments, CliPrompt &prompt,
@@ -113,20 +142,20 @@ void ConvertCommand::showProgress()
     m_lineShown = true;
 }
 
-bool ConvertCommand::chooseScenario()
+int ConvertCommand::chooseScenario()
 {
     const QString wanted = m_args.scenario;
     if (!wanted.isEmpty() && !ScenarioExists(wanted) && looksLikeScenarioFile(wanted)) {
         const ScenarioReadResult values = ReadScenarioFile(wanted);
         if (!values.ok()) {
             std::fprintf(stderr, "Cannot read the Scenario file %s: %s\n", qPrintable(wanted),
-                         qPrintable(values.errorReason));
-            return false;
+                         qPrintable(oneLine(values.errorReason)));
+            return 2;
         }
         applyScenario(m_editor, values);
         m_converter.setScenarioName(QString()); // the editor holds the values already
         m_scenarioShown = QFileInfo(wanted).fileName();
-        return true;
+        return 0;
     }
     const QStringList names = ListScenarioNames();
     QString name = wanted;
@@ -143,11 +172,22 @@ bool ConvertCommand::chooseScenario()
                          "There is no Scenario named \"%s\"; \"quillmoor-cli scenarios\" lists "
                          "them.\n",
                          qPrintable(name));
-        return false;
+        return 2;
+    }
+    // Read once here, so that a Scenario that cannot be read stops the command before anything
+    // runs, rather than leaving the run with the values of no Scenario at all.
+    const ScenarioReadResult values = ReadScenarioFileOf(name);
+    if (!values.ok()) {
+        std::fprintf(stderr,
+                     "The Scenario \"%s\" cannot be read: %s\nIts file is %s; nothing was "
+                     "converted.\n",
+                     qPrintable(name), qPrintable(oneLine(values.errorReason)),
+                     qPrintable(ScenarioFilePath(name)));
+        return 2;
     }
     m_converter.setScenarioName(name);
     m_scenarioShown = name;
-    return true;
+    return 0;
 }
 
 QString ConvertCommand::destinationFolder() const
@@ -162,9 +202,24 @@ QString ConvertCommand::destinationFolder() const
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/');
 }
 
+bool ConvertCommand::isNamedAgain(const QString &path)
+{
+    const QString identity = fileIdentity(path);
+    if (!m_namedInputs.contains(identity)) {
+        m_namedInputs.insert(identity);
+        return false;
+    }
+    return true;
+}
+
 int ConvertCommand::addInputs()
 {
     const AppOptions &o = appOptions();
+    for (const QString &name : m_args.undecodableInputs) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(UndecodableNameText()));
+        ++m_notAdded;
+    }
+
     QStringList files;
     auto addFiles = [&] {
         if (files.isEmpty())
@@ -174,12 +229,12 @@ int ConvertCommand::addInputs()
         m_adder = &adder;
         const int added = adder.run(files);
         m_adder = nullptr;
-        m_notAdded += int(files.size()) - added;
+        m_notAdded += int(files.size()) - added - m_prompt.takeDuplicates();
         files.clear();
     };
 
     for (const QString &input : m_args.inputs) {
-        if (m_interrupted)
+        if (m_interrupted || interruptRequested())
             break;
         const QFileInfo info(input);
         if (!info.isFile() || info.size() == 0) {
@@ -190,6 +245,12 @@ int ConvertCommand::addInputs()
             ++m_notAdded;
             continue;
         }
+        if (isNamedAgain(input)) {
+            // Not a question of overwriting: the same source is simply not added twice.
+            std::fprintf(stderr, "%s: named twice, %s\n", qPrintable(input),
+                         isItemsList(input) ? "read once" : "added once");
+            continue;
+        }
         if (!isItemsList(input)) {
             files << info.absoluteFilePath();
             continue;
@@ -197,6 +258,8 @@ int ConvertCommand::addInputs()
         addFiles();
         // Rows of a list whose source is gone stay: the run reports them.
         const ItemsListReadResult list = ReadItemsListFile(input);
+        if (interruptRequested())
+            break;
         if (!list.usable()) {
             std::fprintf(stderr, "%s\n", qPrintable(list.message));
             ++m_notAdded;
@@ -227,6 +290,70 @@ void ConvertCommand::interrupt()
     m_converter.AbortNow();
 }
 
+int ConvertCommand::reportInterrupted()
+{
+    clearProgress();
+    if (!m_interrupted)
+        std::fprintf(stderr, "Interrupted.\n");
+    std::fflush(stderr);
+    return 1;
+}
+
+void ConvertCommand::onEngineError(int code, const QString &message)
+{
+    // The same warnings the run itself lets pass.
+    if (code == 6 || message.contains(QLatin1String("Audio encoding failed")))
+        return;
+    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
+    const QString summary = oneLine(crlf < 0 ? message : message.left(crlf));
+    const QString detail = crlf < 0 ? QString() : oneLine(message.mid(crlf + 2));
+    const QString source = m_items.text(m_converter.currentRow() - 1, COL_SOURCE);
+    m_prompt.beforeOutput();
+    std::fprintf(stderr, "Conversion error (%d) in %s: %s\n", code, qPrintable(source),
+                 qPrintable(summary));
+    if (!detail.isEmpty())
+        std::fprintf(stderr, "  %s\n", qPrintable(detail));
+    std::fprintf(stderr, "  The whole message is kept in %s\n", qPrintable(LastErrorPath()));
+    std::fflush(stderr);
+}
+
+void ConvertCommand::onLogLine(const QString &line)
+{
+    const QString text = oneLine(line);
+    // A file kept because it existed is not a success; onItemFinished says what happened.
+    if (m_prompt.hasKeptFile() && text.endsWith(QLatin1String(" - Success.")))
+        return;
+    if (!m_terminal)
+        printLine(text);
+}
+
+void ConvertCommand::onItemFinished(int row, const QString &outcome, bool failed)
+{
+    const CliPrompt::KeptFile kept = m_prompt.takeKeptFile();
+    if (kept == CliPrompt::KeptFile::ByChoice)
+        ++m_keptByChoice;
+    else if (kept == CliPrompt::KeptFile::Unasked)
+        ++m_keptUnasked;
+    const QString output = m_converter.currentOutput();
+    if (!m_terminal) {
+        if (kept != CliPrompt::KeptFile::None)
+            printLine(oneLine(LogLine(QStringLiteral(" - Kept: ") + output +
+                                      QStringLiteral(" exists already; not converted."))));
+        return;
+    }
+    QString line = QStringLiteral("[%1/%2] %3: ")
+                       .arg(row)
+                       .arg(m_converter.itemCount())
+                       .arg(m_items.text(row - 1, COL_SOURCE));
+    if (kept != CliPrompt::KeptFile::None)
+        line += QStringLiteral("kept, ") + output + QStringLiteral(" exists already");
+    else if (!failed && outcome == QLatin1String("Done."))
+        line += outcome + QStringLiteral(" -> ") + output;
+    else
+        line += outcome;
+    printLine(line);
+}
+
 int ConvertCommand::run()
 {
     InterruptWatcher watcher;
@@ -235,35 +362,30 @@ int ConvertCommand::run()
     m_converter.setScenarioEditor(&m_editor);
     m_converter.setItems(&m_items);
     m_converter.setRunEndEvents(false);
-    if (!chooseScenario())
-        return 2;
-    m_converter.setNameTemplateOverride(m_args.nameTemplate);
-    m_converter.setDestination(destinationFolder());
-
-    const int rows = addInputs();
-    if (m_interrupted)
-        return 1;
+    int rows = 0;
+    {
+        // Until the run starts nothing is written, so a signal may end the program at once,
+        // even while a read of a list or a Scenario is held up.
+        InterruptWatcher::ExitAtOnceScope nothingWrittenYet;
+        if (const int status = chooseScenario(); status != 0)
+            return status;
+        m_converter.setNameTemplateOverride(m_args.nameTemplate);
+        m_converter.setDestination(destinationFolder());
+        rows = addInputs();
+    }
+    // A reader that noticed the signal before the handler ended the program.
+    if (m_interrupted || interruptRequested())
+        return reportInterrupted();
     if (rows == 0) {
         std::fprintf(stderr, "Nothing to convert.\n");
         return 1;
     }
 
-    if (m_terminal) {
+    connect(&m_converter.engine(), &ConversionEngine::Error, this, &ConvertCommand::onEngineError);
+    connect(&m_converter, &BatchConverter::logAppended, this, &ConvertCommand::onLogLine);
+    connect(&m_converter, &BatchConverter::itemFinished, this, &ConvertCommand::onItemFinished);
+    if (m_terminal)
         connect(&m_converter, &BatchConverter::stateChanged, this, &ConvertCommand::showProgress);
-        connect(&m_converter, &BatchConverter::itemFinished, this,
-                [this](int row, const QString &outcome, bool failed) {
-                    QString line = QStringLiteral("[%1/%2] %3: %4")
-                                       .arg(row)
-                                       .arg(m_converter.itemCount())
-                                       .arg(m_items.text(row - 1, COL_SOURCE), outcome);
-                    if (!failed && outcome == QLatin1String("Done."))
-                        line += QStringLiteral(" -> ") + m_converter.currentOutput();
-                    printLine(line);
-                });
-    } else {
-        connect(&m_converter, &BatchConverter::logAppended, this,
-                [this](const QString &line) { printLine(line.chopped(2)); });
-    }
 
     printLine(QStringLiteral("Scenario: %1; destination: %2; %3 item(s)")
                   .arg(m_scenarioShown, m_converter.destination())
@@ -276,18 +398,23 @@ int ConvertCommand::run()
     });
     if (!m_converter.Start())
         return 1;
+    // The folder exists now: a later run without --dest uses it.
+    SavePathHistory(m_converter.destination());
     if (!finished)
         loop.exec();
     clearProgress();
 
-    const int failed = m_converter.failedCount() + m_notAdded;
+    const int failed = m_converter.failedCount() + m_notAdded + m_keptUnasked;
     const bool aborted = m_converter.isAborted() || m_interrupted;
     if (m_terminal)
-        printLine(QStringLiteral("%1 converted, %2 failed%3")
+        printLine(QStringLiteral("%1 converted, %2 kept, %3 failed%4")
                       .arg(m_converter.convertedCount())
-                      .arg(failed)
+                      .arg(m_keptByChoice + m_keptUnasked)
+                      .arg(failed - m_keptUnasked)
                       .arg(aborted ? QStringLiteral(", interrupted") : QString()));
-    return (aborted || failed > 0 || RunFailed()) ? 1 : 0;
+    if (aborted)
+        return reportInterrupted();
+    return (failed > 0 || RunFailed()) ? 1 : 0;
 }
 
 } // namespace qm::cli

@@ -7,6 +7,7 @@
 #include "core/scenarios/ScenarioEditorModel.h"
 
 #include <QObject>
+#include <QSet>
 
 namespace qm {
 class ItemsAdder;
@@ -25,15 +26,21 @@ class ConvertCommand : public QObject {
 public:
     ConvertCommand(const CliArguments &arguments, CliPrompt &prompt, bool stdoutIsTerminal);
 
-    // Runs to the end and gives the exit status: 0 every file converted, 1 any failed or the run
-    // was interrupted, 2 a usage error (an unknown Scenario).
+    // Runs to the end and gives the exit status: 0 every file converted (or kept on request), 1
+    // any failed, was kept unasked or the run was interrupted, 2 a usage error (a Scenario that
+    // is unknown or cannot be read). The usage text (CliUsageText) documents the same.
     int run();
 
 private:
-    bool chooseScenario();
+    int chooseScenario();
     QString destinationFolder() const;
     int addInputs();
+    bool isNamedAgain(const QString &path);
     void interrupt();
+    int reportInterrupted();
+    void onEngineError(int code, const QString &message);
+    void onLogLine(const QString &line);
+    void onItemFinished(int row, const QString &outcome, bool failed);
     void showProgress();
     void clearProgress();
     void printLine(const QString &text);
@@ -45,6 +52,9 @@ private:
     ScenarioEditorModel m_editor;
     BatchConverter m_converter;
     int m_notAdded = 0;
+    int m_keptByChoice = 0;
+    int m_keptUnasked = 0;
+    QSet<QString> m_namedInputs; // identities of the files and lists named so far
     bool m_interrupted = false;
     ItemsAdder *m_adder = nullptr; // while files are being added
     bool m_lineShown = false;

@@ -1,5 +1,7 @@
 #include "InterruptWatcher.h"
 
+#include "core/common/Interruption.h"
+
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -11,12 +13,23 @@ namespace qm::cli {
 
 namespace {
 
+constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterruptedStatus = 1;
+
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_exitAtOnce{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read and written in a signal handler");
 
 extern "C" void onSignal(int signalNumber)
 {
     g_interrupted = true;
+    requestInterrupt();
+    if (g_exitAtOnce) {
+        static const char message[] = "\nInterrupted.\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message, sizeof message - 1);
+        ::_exit(kInterruptedStatus);
+    }
     // The next one ends the program the usual way.
     std::signal(signalNumber, SIG_DFL);
     const char byte = 1;
@@ -40,15 +53,17 @@ InterruptWatcher::InterruptWatcher(QObject *parent) : QObject(parent)
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
+    for (const int signalNumber : kWatchedSignals)
+        sigaddset(&action.sa_mask, signalNumber);
     action.sa_flags = 0; // no SA_RESTART: a question waiting for input returns at once
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signalNumber : kWatchedSignals)
+        sigaction(signalNumber, &action, nullptr);
 }
 
 InterruptWatcher::~InterruptWatcher()
 {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signalNumber : kWatchedSignals)
+        std::signal(signalNumber, SIG_DFL);
     delete m_notifier;
     for (int &fd : g_pipe) {
         if (fd >= 0)
@@ -58,5 +73,15 @@ InterruptWatcher::~InterruptWatcher()
 }
 
 bool InterruptWatcher::wasInterrupted() { return g_interrupted; }
+
+InterruptWatcher::ExitAtOnceScope::ExitAtOnceScope()
+{
+    g_exitAtOnce = true;
+    // A signal that came just before is honoured here rather than lost.
+    if (g_interrupted)
+        onSignal(SIGINT);
+}
+
+InterruptWatcher::ExitAtOnceScope::~ExitAtOnceScope() { g_exitAtOnce = false; }
 
 } // namespace qm::cli

@@ -1,9 +1,11 @@
+#include "ArgumentBytes.h"
 #include "CliArguments.h"
 #include "CliPrompt.h"
 #include "ConvertCommand.h"
 #include "InfoCommands.h"
 
 #include "core/app/AppPaths.h"
+#include "core/app/EditionProfile.h"
 #include "core/app/FirstStart.h"
 #include "core/settings/AppOptions.h"
 
@@ -12,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace qm;
@@ -19,10 +22,22 @@ using namespace qm::cli;
 
 int main(int argc, char **argv)
 {
+    // A write past the file-size limit then fails with EFBIG and is reported like a full disk,
+    // instead of the signal ending the program with a half-written file.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QCoreApplication app(argc, argv);
-    const CliArguments args = ParseCliArguments(app.arguments().mid(1));
+    // The bytes as given: Qt's own decoding would replace what is not UTF-8 without a trace.
+    QList<QByteArray> rawArguments;
+    for (int i = 1; i < argc; ++i)
+        rawArguments << QByteArray(argv[i]);
+    const CliArguments args = ParseCliArguments(rawArguments);
     if (args.command == CliCommand::Help) {
         std::fputs(qPrintable(CliUsageText()), stdout);
+        return 0;
+    }
+    if (args.command == CliCommand::Version && args.error.isEmpty()) {
+        std::printf("%s\n", qPrintable(AppTitle()));
         return 0;
     }
     if (!args.error.isEmpty()) {
@@ -50,6 +65,10 @@ int main(int argc, char **argv)
     }
     case CliCommand::Probe:
         status = ProbeFiles(args.inputs);
+        for (const QString &name : args.undecodableInputs) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(UndecodableNameText()));
+            status = 1;
+        }
         break;
     case CliCommand::Scenarios:
         status = ListScenarios();
