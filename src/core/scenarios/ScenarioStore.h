@@ -21,8 +21,14 @@ QString ScenarioFilePath(const QString &name);
 // to letter case; every Scenario list of the program shows this order.
 QStringList ListScenarioNames();
 
-// True when a file named exactly name + ".xml" is listed (case-sensitive).
+// True when a file named exactly name + ".xml" exists in the folder (case-sensitive), whether
+// or not it can be read: a name is taken as long as its file is there, so a new Scenario
+// never replaces a file the list leaves out.
 bool ScenarioExists(const QString &name);
+
+// True for a name a new Scenario may take: not blank, no '/' or NUL, not starting with '.'
+// (which would hide the file).
+bool IsLegalScenarioName(const QString &name);
 
 // Reads a Scenario's file without showing anything.
 ScenarioReadResult ReadScenarioFileOf(const QString &name);
