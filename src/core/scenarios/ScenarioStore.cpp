@@ -75,6 +75,18 @@ ScenarioReadResult ReadScenario(const QString &name)
     return result;
 }
 
+QString UnreadableScenarioMessage(const QString &name)
+{
+    if (!ScenarioExists(name))
+        return QString();
+    const ScenarioReadResult result = ReadScenarioFileOf(name);
+    if (result.ok())
+        return QString();
+    return QStringLiteral("The Scenario '%1' cannot be read, so nothing is converted. Choose "
+                          "another Scenario.\r\n%2")
+        .arg(name, result.errorReason);
+}
+
 QString ReadScenarioValue(const QString &element, const QString &name)
 {
     const ScenarioReadResult result = ReadScenario(name);

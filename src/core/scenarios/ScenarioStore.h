@@ -37,6 +37,11 @@ ScenarioReadResult ReadScenarioFileOf(const QString &name);
 // LF, the reason) through the prompt. The values of a failed read are all missing.
 ScenarioReadResult ReadScenario(const QString &name);
 
+// The message for a Scenario whose file is there but cannot be read (garbage, cut short, not a
+// Scenario): a run must not start with it. "" when the file reads, or when there is no file
+// (the run reports a missing Scenario itself).
+QString UnreadableScenarioMessage(const QString &name);
+
 // The text of one element of a Scenario's file, "" when it is missing (parse-error box as
 // ReadScenario).
 QString ReadScenarioValue(const QString &element, const QString &name);
