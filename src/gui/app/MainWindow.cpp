@@ -323,6 +323,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void MainWindow::exitWithoutAsking()
+{
+    if (!m_unloaded) {
+        g_bExiting = true;
+        emit exitConfirmed();
+        unload();
+    }
+    close();
+}
+
 void MainWindow::unload()
 {
     m_unloaded = true;
