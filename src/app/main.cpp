@@ -8,6 +8,7 @@
 #include "gui/app/AppStartup.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SignalExit.h"
+#include "gui/app/SingleInstance.h"
 #include "gui/common/QtDialogs.h"
 #include "gui/common/QtPrompt.h"
 #include "gui/conversion/TurnOffWindowHost.h"
@@ -45,6 +46,12 @@ int main(int argc, char **argv)
     if (!commandLine.appDir.isEmpty())
         qm::setAppDir(commandLine.appDir);
 
+    // One program per user and AppDir: a second start hands over and ends, and the running
+    // one comes forward.
+    qm::SingleInstance instance;
+    if (instance.start({}) == qm::SingleInstance::Role::Secondary)
+        return 0;
+
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
     // Closing the main window ends the program even while a tray icon is shown.
     QApplication::setQuitOnLastWindowClosed(true);
@@ -61,6 +68,7 @@ int main(int argc, char **argv)
     int result = 1;
     if (mainWindow) {
         qm::InstallSignalExit(mainWindow.get(), &terminationSignals);
+        qm::InstallSingleInstance(mainWindow.get(), &instance);
         result = app.exec();
     }
 
