@@ -1,11 +1,14 @@
 #include "core/app/AppPaths.h"
 #include "core/app/CommandLine.h"
 #include "core/app/EditionProfile.h"
+#include "core/app/TerminationSignals.h"
 #include "core/common/Dialogs.h"
 #include "core/common/Prompt.h"
 #include "core/common/ShellOpen.h"
 #include "gui/app/AppStartup.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/SignalExit.h"
+#include "gui/app/SingleInstance.h"
 #include "gui/common/QtDialogs.h"
 #include "gui/common/QtPrompt.h"
 #include "gui/conversion/TurnOffWindowHost.h"
@@ -35,10 +38,19 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // From here on SIGINT, SIGTERM and SIGHUP stop long reads and end the program cleanly
+    // (a running conversion is aborted and its unfinished file removed).
+    qm::TerminationSignals terminationSignals;
     // Read again without the options Qt took for itself (-platform, -style ...).
     const qm::CommandLine commandLine = qm::ParseCommandLine(app.arguments().mid(1));
     if (!commandLine.appDir.isEmpty())
         qm::setAppDir(commandLine.appDir);
+
+    // One program per user and AppDir: a second start hands over and ends, and the running
+    // one comes forward.
+    qm::SingleInstance instance;
+    if (instance.start({}) == qm::SingleInstance::Role::Secondary)
+        return 0;
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
     // Closing the main window ends the program even while a tray icon is shown.
@@ -54,8 +66,11 @@ int main(int argc, char **argv)
 
     std::unique_ptr<qm::MainWindow> mainWindow = qm::StartApplication(commandLine);
     int result = 1;
-    if (mainWindow)
+    if (mainWindow) {
+        qm::InstallSignalExit(mainWindow.get(), &terminationSignals);
+        qm::InstallSingleInstance(mainWindow.get(), &instance);
         result = app.exec();
+    }
 
     mainWindow.reset();
     qm::installShellOpener(nullptr);

@@ -118,9 +118,9 @@ ScenarioEditorModel::ScenarioEditorModel(QObject *parent)
     }
     ChangeScope scope(this);
     m_loading = true;
-    for (const F f : {F::ConvertTo, F::VideoCodec, F::VideoResolution, F::VideoAspect,
-                      F::VideoFPS, F::VideoRate, F::AudioCodec, F::AudioRate, F::AudioSample,
-                      F::AudioChannels, F::Prefix})
+    for (const F f :
+         {F::ConvertTo, F::VideoCodec, F::VideoResolution, F::VideoAspect, F::VideoFPS,
+          F::VideoRate, F::AudioCodec, F::AudioRate, F::AudioSample, F::AudioChannels, F::Prefix})
         chooseListEntry(f, 0);
     m_loading = false;
 }
@@ -418,13 +418,12 @@ PromptAnswer ScenarioEditorModel::SaveScenario()
 
 QString ScenarioEditorModel::illegalNameMessage()
 {
-    return QStringLiteral("A scenario name cannot contain any of these characters: "
-                          "? * : > < | \\ \" /");
+    return QStringLiteral("A scenario name cannot be blank, begin with a dot or contain a /.");
 }
 
 bool ScenarioEditorModel::CreateScenario(const QString &name)
 {
-    if (name.isEmpty() || !IsLegalItemName(name)) {
+    if (!IsLegalScenarioName(name)) {
         prompt().tell(illegalNameMessage());
         return false;
     }
@@ -449,8 +448,8 @@ void ScenarioEditorModel::EraseScenario()
                       QString(11, QLatin1Char(' ')));
         return;
     }
-    if (prompt().ask(QLatin1String("Erase the '") + name +
-                         QLatin1String("' converting scenario?") + QString(43, QLatin1Char(' ')),
+    if (prompt().ask(QLatin1String("Erase the '") + name + QLatin1String("' converting scenario?") +
+                         QString(43, QLatin1Char(' ')),
                      PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     QString error;

@@ -48,6 +48,16 @@ void WriteScenarioSettings(const ScenarioRecord &s, ConversionEngine &e)
         e.setVideoFPSx(fps);
     setInt(s.AudioBitrate, [&](int v) { e.setAudioBitrate(v); });
     setInt(s.txtAudioSample, [&](int v) { e.setAudioSample(v); });
+
+    // The manual size only with its box ticked and both numbers above 0; otherwise cleared, so
+    // an earlier run's size is not kept. An encoder that cannot make the size adjusts it with
+    // a warning.
+    const bool manual = s.ManualRes == 1;
+    const int width = s.ManualResX.trimmed().toInt();
+    const int height = s.ManualResY.trimmed().toInt();
+    e.setVideoSize(manual ? width : -1, manual ? height : -1);
+    // The engine applies the profile only where it encodes AAC.
+    e.setAudioProfile(qMax(1, position(L::AudioProfile, s.AudioProfile)));
 }
 
 } // namespace qm

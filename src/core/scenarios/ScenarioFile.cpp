@@ -1,8 +1,11 @@
 #include "core/scenarios/ScenarioFile.h"
 
+#include "core/common/Interruption.h"
+
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace qm {
 
@@ -44,6 +47,41 @@ QString escapedValue(const QString &value)
     return out;
 }
 
+// How often the streaming pass looks at the interrupt flag, in tokens.
+constexpr int kInterruptCheckTokens = 4096;
+
+// One streaming pass over the text before any tree is built: refuses nesting no Scenario has
+// (building a tree of a hundred thousand nested elements takes minutes) and stops when the
+// program is asked to. Errors of well-formedness are left to the tree builder, which names
+// them; this pass only stops at the first one.
+bool checkNesting(const QByteArray &bytes, ScenarioReadResult *result)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    int tokens = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (tokens++ % kInterruptCheckTokens == 0 && interruptRequested()) {
+            result->errorNumber = ScenarioReadResult::Interrupted;
+            result->errorReason = QStringLiteral("Reading the scenario was interrupted.");
+            return false;
+        }
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxScenarioNesting) {
+            result->errorNumber = ScenarioReadResult::NotWellFormed;
+            result->errorReason =
+                QStringLiteral("Not a scenario file: elements are nested more than %1 deep "
+                               "(line %2, column %3)")
+                    .arg(kMaxScenarioNesting)
+                    .arg(reader.lineNumber())
+                    .arg(reader.columnNumber());
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return true;
+}
+
 } // namespace
 
 QString ScenarioReadResult::errorText() const
@@ -83,17 +121,19 @@ QByteArray ScenarioFileBytes(const ScenarioRecord &record)
 ScenarioReadResult ParseScenarioText(const QByteArray &bytes)
 {
     ScenarioReadResult result;
+    if (!checkNesting(bytes, &result))
+        return result;
     QDomDocument doc;
     QString message;
     int line = 0;
     int column = 0;
     if (!doc.setContent(bytes, &message, &line, &column)) {
         result.errorNumber = ScenarioReadResult::NotWellFormed;
-        result.errorReason = QStringLiteral("%1 (line %2, column %3)")
-                                 .arg(message.isEmpty() ? QStringLiteral("Not an XML file")
-                                                        : message)
-                                 .arg(line)
-                                 .arg(column);
+        result.errorReason =
+            QStringLiteral("%1 (line %2, column %3)")
+                .arg(message.isEmpty() ? QStringLiteral("Not an XML file") : message)
+                .arg(line)
+                .arg(column);
         return result;
     }
     const QDomElement root = doc.documentElement();
@@ -122,7 +162,13 @@ ScenarioReadResult ReadScenarioFile(const QString &path)
         result.errorReason = QStringLiteral("The file is too large to be a scenario: %1").arg(path);
         return result;
     }
-    return ParseScenarioText(file.read(kMaxScenarioFileBytes + 1));
+    const QByteArray bytes = file.read(kMaxScenarioFileBytes + 1);
+    if (interruptRequested()) {
+        result.errorNumber = ScenarioReadResult::Interrupted;
+        result.errorReason = QStringLiteral("Reading the scenario was interrupted.");
+        return result;
+    }
+    return ParseScenarioText(bytes);
 }
 
 } // namespace qm

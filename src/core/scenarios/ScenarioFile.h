@@ -15,9 +15,10 @@ namespace qm {
 struct ScenarioReadResult {
     enum Error {
         NoError = 0,
-        CannotOpen = 1, // missing or unreadable file
-        TooLarge = 2,   // far bigger than any Scenario file; not read at all
-        NotWellFormed = 3,
+        CannotOpen = 1,    // missing or unreadable file
+        TooLarge = 2,      // far bigger than any Scenario file; not read at all
+        NotWellFormed = 3, // not XML, or not a Scenario (nested far deeper than one)
+        Interrupted = 4,   // the program was asked to stop while reading
     };
     int errorNumber = NoError;
     QString errorReason;
@@ -33,12 +34,17 @@ struct ScenarioReadResult {
 // Files above this size are refused unread.
 inline constexpr qint64 kMaxScenarioFileBytes = 1024 * 1024;
 
+// A Scenario nests three elements deep; a document nested deeper than this is refused as not a
+// Scenario before a tree is built.
+inline constexpr int kMaxScenarioNesting = 64;
+
 // The exact bytes of a Scenario file: the XML declaration, XML_DIZ_INFO,
 // MASTER_PAD_VERSION_INFO, one element a line indented by two tabs ("<Name />" for an empty
 // value), CR LF line ends and a final empty line. Markup characters in values are escaped, so
 // what is read back is what was written.
 QByteArray ScenarioFileBytes(const ScenarioRecord &record);
 
+// Both readers stop with Interrupted when qm::interruptRequested() is raised while they read.
 ScenarioReadResult ParseScenarioText(const QByteArray &bytes);
 ScenarioReadResult ReadScenarioFile(const QString &path);
 

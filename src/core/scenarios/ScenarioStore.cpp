@@ -39,7 +39,21 @@ QStringList ListScenarioNames()
     return names;
 }
 
-bool ScenarioExists(const QString &name) { return ListScenarioNames().contains(name); }
+bool ScenarioExists(const QString &name)
+{
+    const QString path = ScenarioFilePath(name);
+    if (path.isEmpty())
+        return false;
+    // A dangling link still holds the name; a folder of that name is no Scenario.
+    const QFileInfo info(path);
+    return info.isSymLink() || (info.exists() && !info.isDir());
+}
+
+bool IsLegalScenarioName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && !name.startsWith(QLatin1Char('.')) &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
 
 ScenarioReadResult ReadScenarioFileOf(const QString &name)
 {
@@ -59,6 +73,18 @@ ScenarioReadResult ReadScenario(const QString &name)
     if (!result.ok())
         prompt().tell(result.errorText());
     return result;
+}
+
+QString UnreadableScenarioMessage(const QString &name)
+{
+    if (!ScenarioExists(name))
+        return QString();
+    const ScenarioReadResult result = ReadScenarioFileOf(name);
+    if (result.ok())
+        return QString();
+    return QStringLiteral("The Scenario '%1' cannot be read, so nothing is converted. Choose "
+                          "another Scenario.\r\n%2")
+        .arg(name, result.errorReason);
 }
 
 QString ReadScenarioValue(const QString &element, const QString &name)
@@ -86,7 +112,8 @@ bool WriteScenarioFile(const QString &name, const ScenarioRecord &record, QStrin
     QSaveFile file(path);
     const QByteArray bytes = ScenarioFileBytes(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+        return fail(
+            QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
     return true;
 }
 

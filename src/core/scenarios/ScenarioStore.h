@@ -21,8 +21,14 @@ QString ScenarioFilePath(const QString &name);
 // to letter case; every Scenario list of the program shows this order.
 QStringList ListScenarioNames();
 
-// True when a file named exactly name + ".xml" is listed (case-sensitive).
+// True when a file named exactly name + ".xml" exists in the folder (case-sensitive), whether
+// or not it can be read: a name is taken as long as its file is there, so a new Scenario
+// never replaces a file the list leaves out.
 bool ScenarioExists(const QString &name);
+
+// True for a name a new Scenario may take: not blank, no '/' or NUL, not starting with '.'
+// (which would hide the file).
+bool IsLegalScenarioName(const QString &name);
 
 // Reads a Scenario's file without showing anything.
 ScenarioReadResult ReadScenarioFileOf(const QString &name);
@@ -30,6 +36,11 @@ ScenarioReadResult ReadScenarioFileOf(const QString &name);
 // Reads a Scenario's file; when it cannot be read, shows the parse-error box (the number, CR
 // LF, the reason) through the prompt. The values of a failed read are all missing.
 ScenarioReadResult ReadScenario(const QString &name);
+
+// The message for a Scenario whose file is there but cannot be read (garbage, cut short, not a
+// Scenario): a run must not start with it. "" when the file reads, or when there is no file
+// (the run reports a missing Scenario itself).
+QString UnreadableScenarioMessage(const QString &name);
 
 // The text of one element of a Scenario's file, "" when it is missing (parse-error box as
 // ReadScenario).

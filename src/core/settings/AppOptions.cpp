@@ -3,7 +3,11 @@
 #include "core/app/AppPaths.h"
 #include "core/common/FileSystem.h"
 #include "core/common/PathHistory.h"
+#include "core/common/PathText.h"
 #include "core/settings/RegistryRoutines.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 namespace qm {
 
@@ -68,14 +72,18 @@ void GetOptions()
 
     QString toPath = readText(reg, "txtToPath");
     if (toPath.isEmpty()) {
+        // First start: the Items List folder is stored, so that later starts leave the user's
+        // latest destination at the top of the history. AppDir is hidden, so the first
+        // destination offered is the user's Videos folder, not the Items List folder.
         toPath = AppDirPath(QStringLiteral("Main/"));
         if (!IsFolder(toPath))
             CreateFolderPath(toPath);
-        SavePathHistory(toPath);
-        // The history's first line is what the refilled combo box shows.
-        const QStringList history = LoadPathHistory();
-        if (!history.isEmpty())
-            toPath = history.first();
+        reg.SetRegistryValue(QStringLiteral("txtToPath"), toPath, REG_SZ);
+        if (LoadPathHistory().isEmpty()) {
+            const QString videos = FirstDestinationFolder();
+            if (!videos.isEmpty())
+                SavePathHistory(videos);
+        }
     }
     o.ToPath = toPath;
 
@@ -98,6 +106,16 @@ void GetOptions()
     o.IDvTitle = readText(reg, "txtIDvTitle");
     o.IDvAuthor = readText(reg, "txtIDvAuthor");
     o.IDvComment = readText(reg, "txtIDvComment");
+}
+
+QString FirstDestinationFolder()
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (videos.isEmpty() || !QDir::isAbsolutePath(videos))
+        return QString();
+    if (!IsFolder(videos) && CreateFolderPath(videos) != 0)
+        return QString();
+    return WithTrailingSlash(QDir::cleanPath(videos));
 }
 
 void SaveWidthHeight(int lWidth, int lHeight)

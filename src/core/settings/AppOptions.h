@@ -40,9 +40,14 @@ AppOptions &appOptions();
 
 // Reads every option from the settings store into appOptions(), in the store's order. A value
 // that is missing gives its default; a value that does not read as a number where one is
-// expected leaves the field as it was. When "txtToPath" is empty the Items List main directory
-// AppDir + "/Main/" is used, created when missing and put at the top of the path history.
+// expected leaves the field as it was. When "txtToPath" is empty (the first start) the Items
+// List main directory AppDir + "/Main/" is used, created when missing and stored as
+// "txtToPath"; when the path history is empty, FirstDestinationFolder() goes into it.
 void GetOptions();
+
+// The first destination offered to a new user: the Videos folder (QStandardPaths'
+// MoviesLocation) with a trailing '/', created when missing; "" when there is none.
+QString FirstDestinationFolder();
 
 // Stores the main window size (twips) as General / l_Width and l_Height.
 void SaveWidthHeight(int lWidth, int lHeight);

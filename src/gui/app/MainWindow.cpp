@@ -232,6 +232,9 @@ void MainWindow::Load()
     m_lblTitle->setText(AppTitle());
 
     LoadPathHistory(m_txtToPath);
+    // No history: the user's Videos folder rather than the hidden program folder.
+    if (m_txtToPath->currentText().isEmpty())
+        m_txtToPath->setEditText(FirstDestinationFolder());
     if (m_txtToPath->currentText().isEmpty())
         m_txtToPath->setEditText(AppDir() + QLatin1Char('/'));
 
@@ -318,6 +321,16 @@ void MainWindow::closeEvent(QCloseEvent *event)
     emit exitConfirmed();
     unload();
     event->accept();
+}
+
+void MainWindow::exitWithoutAsking()
+{
+    if (!m_unloaded) {
+        g_bExiting = true;
+        emit exitConfirmed();
+        unload();
+    }
+    close();
 }
 
 void MainWindow::unload()

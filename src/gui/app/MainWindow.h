@@ -65,6 +65,10 @@ public:
     void showFromTray();
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 
+    // Unloads as after a confirmed exit (size, "MainScen", other windows closed) and closes,
+    // without the question: the program was told to end (a termination signal).
+    void exitWithoutAsking();
+
 signals:
     // The exit was confirmed: the Scenario editor and other windows unload now.
     void exitConfirmed();

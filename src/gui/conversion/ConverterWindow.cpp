@@ -3,10 +3,13 @@
 #include "core/app/AppPaths.h"
 #include "core/app/EditionProfile.h"
 #include "core/common/DestinationFolder.h"
+#include "core/common/PathHistory.h"
+#include "core/common/Prompt.h"
 #include "core/common/ShellOpen.h"
 #include "core/conversion/ConversionLog.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
+#include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
 #include "gui/app/MainWindow.h"
 #include "gui/common/PathHistoryCombo.h"
@@ -249,6 +252,9 @@ void ConverterWindow::load()
 
     m_converter.Log(QStringLiteral("Loading properties..."));
     LoadPathHistory(m_txtToPath);
+    // No history: the user's Videos folder rather than the hidden program folder.
+    if (m_txtToPath->currentText().isEmpty())
+        m_txtToPath->setEditText(FirstDestinationFolder());
     if (m_txtToPath->currentText().isEmpty())
         m_txtToPath->setEditText(AppDir() + QLatin1Char('/'));
 
@@ -281,12 +287,24 @@ void ConverterWindow::startClicked()
 {
     if (m_converter.isRunning())
         return;
+    // A Scenario that cannot be read would leave the settings of an earlier one in force.
+    const QString unreadable = UnreadableScenarioMessage(m_cboScens->currentText());
+    if (!unreadable.isEmpty()) {
+        prompt().tell(unreadable);
+        return;
+    }
     m_converter.setItems(items());
     m_converter.setDestination(m_txtToPath->currentText());
     m_converter.setScenarioName(m_cboScens->currentText());
     updateEndChoices();
-    m_converter.Start();
-    m_txtToPath->setEditText(m_converter.destination());
+    const bool started = m_converter.Start();
+    const QString folder = m_converter.destination();
+    // Every destination a run used goes to the top of the history, so the next start offers it.
+    if (started && LoadPathHistory().value(0) != folder) {
+        SavePathHistory(folder);
+        LoadPathHistory(m_txtToPath);
+    }
+    m_txtToPath->setEditText(folder);
 }
 
 void ConverterWindow::abortClicked() { m_converter.Abort(); }

@@ -1,6 +1,5 @@
 #include "gui/scenarios/NewScenarioDialog.h"
 
-#include "core/common/PathText.h"
 #include "core/common/Prompt.h"
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioStore.h"
@@ -59,7 +58,7 @@ void NewScenarioDialog::tryAccept()
     QString refusal;
     if (name.isEmpty())
         refusal = QStringLiteral("Scenario name is empty.");
-    else if (!IsLegalItemName(name))
+    else if (!IsLegalScenarioName(name))
         refusal = ScenarioEditorModel::illegalNameMessage();
     else if (ScenarioExists(name))
         refusal = QStringLiteral("Scenario name is already exists.");

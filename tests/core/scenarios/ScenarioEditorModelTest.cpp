@@ -94,26 +94,57 @@ TEST(ScenarioEditorModel, Reactions)
     const Case cases[] = {
         {F::ConvertTo, "MP3 - MPEG-1 Audio Layer 3", {{F::VideoCodec, "Empty"}}, false, {}, {}},
         {F::ConvertTo, "WAV - Waveform Audio Format", {{F::VideoCodec, "Empty"}}, false, {}, {}},
-        {F::ConvertTo, "OGG - Ogg Vorbis Audio Streaming", {{F::VideoCodec, "Empty"}}, false, {},
+        {F::ConvertTo,
+         "OGG - Ogg Vorbis Audio Streaming",
+         {{F::VideoCodec, "Empty"}},
+         false,
+         {},
          {}},
-        {F::ConvertTo, "AAC - Advanced Audio Coding", {{F::VideoCodec, "As Default"}}, true, {},
+        {F::ConvertTo,
+         "AAC - Advanced Audio Coding",
+         {{F::VideoCodec, "As Default"}},
+         true,
+         {},
          {}},
-        {F::ConvertTo, "OGM - Ogg Vorbis Video Streaming", {{F::VideoCodec, "As Default"}}, true,
-         {}, {}},
+        {F::ConvertTo,
+         "OGM - Ogg Vorbis Video Streaming",
+         {{F::VideoCodec, "As Default"}},
+         true,
+         {},
+         {}},
         {F::VideoCodec, "Empty", {}, false, true, {}},
         {F::VideoCodec, "Same Video Codec", {}, true, {}, {}},
-        {F::VideoResolution, "Same Video Resolution", {{F::ManualResX, "-1"}, {F::ManualResY, "-1"}},
-         {}, {}, {}},
-        {F::VideoResolution, "320x240 - FullScreen 4:3 (Mobile/PC)",
-         {{F::ManualResX, "320"}, {F::ManualResY, "240"}}, {}, {}, {}},
-        {F::VideoResolution, "128x96  - Sub-Quarter CIF (Mobile)",
-         {{F::ManualResX, "128"}, {F::ManualResY, "96"}}, {}, {}, {}},
-        {F::VideoResolution, "As Default", {{F::ManualResX, "5"}, {F::ManualResY, "6"}}, {}, {},
+        {F::VideoResolution,
+         "Same Video Resolution",
+         {{F::ManualResX, "-1"}, {F::ManualResY, "-1"}},
+         {},
+         {},
+         {}},
+        {F::VideoResolution,
+         "320x240 - FullScreen 4:3 (Mobile/PC)",
+         {{F::ManualResX, "320"}, {F::ManualResY, "240"}},
+         {},
+         {},
+         {}},
+        {F::VideoResolution,
+         "128x96  - Sub-Quarter CIF (Mobile)",
+         {{F::ManualResX, "128"}, {F::ManualResY, "96"}},
+         {},
+         {},
+         {}},
+        {F::VideoResolution,
+         "As Default",
+         {{F::ManualResX, "5"}, {F::ManualResY, "6"}},
+         {},
+         {},
          {}},
         {F::VideoFPS, "Manual", {{F::VideoFPSx, "-1"}}, {}, {}, {}},
         {F::VideoFPS, "25 fps PAL", {{F::VideoFPSx, "-1"}}, {}, {}, {}},
-        {F::VideoRate, "Avg/Max 200/400 kbps (Mobile)",
-         {{F::VideoBitrate, avgBitrate}, {F::VideoMaxRate, avgMax}, {F::VideoQMin, "-1"}}, {}, {},
+        {F::VideoRate,
+         "Avg/Max 200/400 kbps (Mobile)",
+         {{F::VideoBitrate, avgBitrate}, {F::VideoMaxRate, avgMax}, {F::VideoQMin, "-1"}},
+         {},
+         {},
          {}},
         {F::AudioCodec, "MP4-AAC", {{F::AudioProfile, "AAC_MAIN"}}, {}, true, true},
         {F::AudioCodec, "MP3 (LAME)", {{F::AudioProfile, "As Default"}}, {}, true, false},
@@ -137,9 +168,9 @@ TEST(ScenarioEditorModel, Reactions)
             EXPECT_EQ(m.text(e.field), e.text) << ScenarioElementName(e.field).toStdString();
         if (c.video) {
             EXPECT_EQ(m.videoControlsEnabled(), *c.video);
-            for (const F f : {F::VideoResolution, F::VideoRate, F::VideoAspect, F::VideoFPS,
-                              F::VideoBitrate, F::VideoQMax, F::ManualRes, F::ManualResX,
-                              F::VideoFPSx})
+            for (const F f :
+                 {F::VideoResolution, F::VideoRate, F::VideoAspect, F::VideoFPS, F::VideoBitrate,
+                  F::VideoQMax, F::ManualRes, F::ManualResX, F::VideoFPSx})
                 EXPECT_EQ(m.isEnabled(f), *c.video) << ScenarioElementName(f).toStdString();
             EXPECT_TRUE(m.isEnabled(F::VideoCodec));
         }
@@ -334,13 +365,22 @@ TEST(ScenarioEditorModel, CreateRefusesNamesThatAreNotPlainFileNames)
     freshScensFolder();
     ScriptedPrompt p;
     ScenarioEditorModel m;
-    for (const char *name : {"", "a/b", "../up", "x:y", "q?", "back\\slash", "quote\""}) {
+    const QString refused[] = {"", " \t ", "a/b", "../up", ".hidden", QString("a") + QChar(0)};
+    for (const QString &name : refused) {
         p.texts.clear();
-        EXPECT_FALSE(m.CreateScenario(name)) << name;
+        EXPECT_FALSE(m.CreateScenario(name)) << name.toStdString();
         EXPECT_EQ(p.texts, QStringList{ScenarioEditorModel::illegalNameMessage()});
     }
     EXPECT_TRUE(ListScenarioNames().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(AppDirPath("up.xml")));
+
+    // Characters only other systems forbid are fine in a file name here.
+    for (const char *name : {"x:y", "q?", "back\\slash", "quote\"", "<a|b*>", "mid.dot."}) {
+        p.texts.clear();
+        EXPECT_TRUE(m.CreateScenario(name)) << name;
+        EXPECT_TRUE(p.texts.isEmpty());
+        EXPECT_TRUE(ScenarioExists(name)) << name;
+    }
 
     ASSERT_TRUE(m.CreateScenario("Case"));
     EXPECT_FALSE(ScenarioExists("case")); // a name differing only in case is a new name

@@ -1,6 +1,7 @@
 #include "ScenarioTestSupport.h"
 #include "ScriptedPrompt.h"
 
+#include "core/common/Interruption.h"
 #include "core/scenarios/ScenarioFile.h"
 #include "core/scenarios/ScenarioStore.h"
 
@@ -83,8 +84,7 @@ TEST(ScenarioFile, WritesTheExactTextOfAKnownRecord)
         "\r\n";
     EXPECT_EQ(readBytes(ScenarioFilePath("Known")), expected);
     // Written through a temporary file: nothing else is left in the folder.
-    EXPECT_EQ(QDir(ScensFolder()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"Known.xml"});
+    EXPECT_EQ(QDir(ScensFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Known.xml"});
 }
 
 TEST(ScenarioFile, WhatIsWrittenReadsBackUnchanged)
@@ -121,6 +121,13 @@ static QByteArray entityBomb()
                  "</MASTER_PAD_VERSION_INFO></XML_DIZ_INFO>\n";
 }
 
+// A well-formed document nested far deeper than any Scenario.
+static QByteArray deeplyNested(int depth)
+{
+    return "<?xml version=\"1.0\"?>\n<XML_DIZ_INFO>" + QByteArray("<a>").repeated(depth) +
+           QByteArray("</a>").repeated(depth) + "</XML_DIZ_INFO>\n";
+}
+
 TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
 {
     struct Case {
@@ -136,6 +143,7 @@ TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
         {"binary", QByteArray("\x00\x01\x02\xff\xfe", 5), ScenarioReadResult::NotWellFormed},
         {"huge", QByteArray(kMaxScenarioFileBytes + 10, ' '), ScenarioReadResult::TooLarge},
         {"entity bomb", entityBomb(), ScenarioReadResult::NotWellFormed},
+        {"deeply nested", deeplyNested(2000), ScenarioReadResult::NotWellFormed},
     };
     freshScensFolder();
     for (const Case &c : cases) {
@@ -177,4 +185,27 @@ TEST(ScenarioFile, PartialAndForeignDocumentsGiveOnlyWhatTheyHold)
     for (const auto &v : foreign.values)
         EXPECT_FALSE(v.has_value());
     EXPECT_TRUE(p.texts.isEmpty());
+}
+
+TEST(ScenarioFile, NestingIsRefusedOnlyBeyondTheLimit)
+{
+    const ScenarioReadResult deep = ParseScenarioText(deeplyNested(kMaxScenarioNesting));
+    EXPECT_EQ(deep.errorNumber, ScenarioReadResult::NotWellFormed);
+    EXPECT_TRUE(deep.errorReason.startsWith("Not a scenario file"))
+        << deep.errorReason.toStdString();
+    // The root plus the limit less one: still read as a document of another kind.
+    EXPECT_TRUE(ParseScenarioText(deeplyNested(kMaxScenarioNesting - 1)).ok());
+}
+
+TEST(ScenarioFile, ReadingStopsWhenTheProgramIsInterrupted)
+{
+    freshScensFolder();
+    ASSERT_TRUE(WriteScenarioFile("Good", knownRecord()));
+    requestInterrupt();
+    const ScenarioReadResult stopped = ReadScenarioFileOf("Good");
+    const ScenarioReadResult parsed = ParseScenarioText(ScenarioFileBytes(knownRecord()));
+    clearInterrupt();
+    EXPECT_EQ(stopped.errorNumber, ScenarioReadResult::Interrupted);
+    EXPECT_EQ(parsed.errorNumber, ScenarioReadResult::Interrupted);
+    EXPECT_TRUE(ReadScenarioFileOf("Good").ok());
 }

@@ -16,8 +16,8 @@ using namespace qm::test;
 TEST(ScenarioStore, ListsXmlFilesByNameInOneOrder)
 {
     freshScensFolder();
-    for (const char *file : {"b.xml", "A General.xml", "a second.xml", "C.xml", "notes.txt",
-                             "upper.XML", ".xml"}) {
+    for (const char *file :
+         {"b.xml", "A General.xml", "a second.xml", "C.xml", "notes.txt", "upper.XML", ".xml"}) {
         QFile f(ScensFolder() + "/" + file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -28,6 +28,21 @@ TEST(ScenarioStore, ListsXmlFilesByNameInOneOrder)
     EXPECT_FALSE(ScenarioExists("a general")); // exact, letter case included
     EXPECT_FALSE(ScenarioExists("upper"));
     EXPECT_FALSE(ScenarioExists("folder"));
+}
+
+TEST(ScenarioStore, ANameIsTakenWhileItsFileIsThereReadableOrNot)
+{
+    freshScensFolder();
+    // Files the list leaves out because they cannot be read still hold their names.
+    ASSERT_TRUE(QFile::link(ScensFolder() + "/nowhere", ScensFolder() + "/Dangling.xml"));
+    QFile locked(ScensFolder() + "/Locked.xml");
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.close();
+    locked.setPermissions(QFileDevice::WriteOwner);
+    EXPECT_FALSE(ListScenarioNames().contains("Dangling"));
+    EXPECT_TRUE(ScenarioExists("Dangling"));
+    EXPECT_TRUE(ScenarioExists("Locked"));
+    EXPECT_FALSE(ScenarioExists("Free"));
 }
 
 TEST(ScenarioStore, MissingFolderListsNothingAndIsCreatedOnWrite)

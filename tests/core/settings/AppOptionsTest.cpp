@@ -44,7 +44,18 @@ TEST_F(OptionsTest, DefaultsOnAFreshStore)
     const QString main = test::appDir() + "/Main/";
     EXPECT_EQ(o.ToPath, main);
     EXPECT_TRUE(QFileInfo(main).isDir());
-    EXPECT_EQ(LoadPathHistory(), QStringList{main});
+    // Stored, so later starts leave the history alone; the first destination offered is the
+    // user's Videos folder, made when missing.
+    RegistryRoutines reg;
+    reg.Subkey = "General";
+    EXPECT_EQ(reg.GetRegistryValue("txtToPath").toString(), main);
+    const QString videos = test::tempRoot() + "/home/Videos/";
+    EXPECT_EQ(LoadPathHistory(), QStringList{videos});
+    EXPECT_TRUE(QFileInfo(videos).isDir());
+    SavePathHistory("/used/");
+    GetOptions();
+    EXPECT_EQ(LoadPathHistory(), (QStringList{"/used/", videos}));
+    EXPECT_EQ(o.ToPath, main);
     EXPECT_EQ(o.PlayAtEnd, test::appDir() + "/sound/notify.wav");
     EXPECT_EQ(o.VideoPlayerMode, 0);
     EXPECT_EQ(o.MainWidth, 0);

@@ -78,11 +78,31 @@ TEST_F(MainWindowTest, StartShowsTheMainWindowWithItsTextsAndControls)
 
     // Stored size 0: 14205 x 7935 twips at 15 twips a pixel.
     EXPECT_EQ(w->size(), QSize(947, 529));
-    // The destination combo shows the newest history entry: the Items List folder.
-    EXPECT_EQ(w->txtToPath()->currentText(), AppDir() + "/Main/");
+    // The destination combo offers the user's Videos folder first, not the hidden AppDir.
+    EXPECT_EQ(w->txtToPath()->currentText(), test::tempRoot() + "/home/Videos/");
     EXPECT_TRUE(QDir(AppDir() + "/Scens").exists());
     EXPECT_FALSE(g_frmSplash); // the splash option is off on a fresh store
     EXPECT_TRUE(prompt.texts.isEmpty());
+}
+
+TEST_F(MainWindowTest, ARestartOffersTheLastDestination)
+{
+    const QString used = test::scratchDir() + "/used/";
+    {
+        auto w = StartApplication(ParseCommandLine({}));
+        ASSERT_TRUE(w);
+        RegistryRoutines reg;
+        reg.Subkey = QStringLiteral("General");
+        EXPECT_EQ(reg.GetRegistryValue("txtToPath").toString(), AppDir() + "/Main/");
+        EXPECT_EQ(appOptions().ToPath, AppDir() + "/Main/"); // the Items List folder stays
+        SavePathHistory(used);                               // as a run records its destination
+    }
+    appOptions() = AppOptions();
+    auto again = StartApplication(ParseCommandLine({}));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->txtToPath()->currentText(), used);
+    EXPECT_EQ(LoadPathHistory(), (QStringList{used, test::tempRoot() + "/home/Videos/"}));
+    EXPECT_EQ(appOptions().ToPath, AppDir() + "/Main/");
 }
 
 TEST_F(MainWindowTest, StoredSizeAndMainScenAreUsed)

@@ -7,6 +7,7 @@
 #include "core/app/AppPaths.h"
 #include "core/app/EditionProfile.h"
 #include "core/app/FirstStart.h"
+#include "core/common/PathHistory.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioStore.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -127,9 +129,10 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_TRUE(loadLines[0].endsWith(QStringLiteral(":Loading properties...")));
     EXPECT_TRUE(loadLines[1].endsWith(QStringLiteral(":Ready.")));
     EXPECT_TRUE(loadLines[2].endsWith(QStringLiteral(":2 items to convert.")));
-    // No destination history yet: the program's folder.
+    // No destination history yet: the user's Videos folder, made when missing.
     auto *dest = child<QComboBox>(&window, "txtToPath");
-    EXPECT_EQ(dest->currentText(), AppDir() + QLatin1Char('/'));
+    EXPECT_EQ(dest->currentText(), test::tempRoot() + "/home/Videos/");
+    EXPECT_TRUE(QFileInfo(dest->currentText()).isDir());
     auto *scens = child<QComboBox>(&window, "cboScens");
     EXPECT_EQ(scens->currentText(), LoadMainScen());
 
@@ -144,6 +147,9 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(dest->currentText(), out + QLatin1Char('/'));
+    // The destination a run used is recorded: the next start offers it first.
+    EXPECT_EQ(LoadPathHistory().value(0), out + QLatin1Char('/'));
+    EXPECT_EQ(dest->itemText(0), out + QLatin1Char('/'));
     ASSERT_TRUE(waitForRunEnd(&window));
 
     EXPECT_EQ(items.text(0, ColProgress), QStringLiteral("Done."));
@@ -242,6 +248,43 @@ TEST_F(ConverterWindowTest, AbortOnTheMainWindowOnlyWhileARunGoes)
     ASSERT_TRUE(waitForRunEnd(window));
     EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Aborted."));
     EXPECT_EQ(child<QLabel>(window, "lblProgressCurrent")->text(), QStringLiteral("Aborted"));
+}
+
+// A Scenario whose file cannot be read is reported once and nothing runs: a run would use the
+// settings left over from an earlier Scenario.
+TEST_F(ConverterWindowTest, AnUnreadableScenarioIsReportedAndNothingRuns)
+{
+    const std::pair<const char *, QByteArray> broken[] = {
+        {"Garbage", "this is no scenario"},
+        {"Cut", "<?xml version=\"1.0\"?>\r\n<XML_DIZ_INFO>\r\n\t<MASTER_PAD_VER"},
+        {"Deep", "<XML_DIZ_INFO>" + QByteArray("<a>").repeated(200) +
+                     QByteArray("</a>").repeated(200) + "</XML_DIZ_INFO>"}};
+    for (const auto &[name, bytes] : broken) {
+        QFile file(ScensFolder() + "/" + name + ".xml");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    ItemsModel items;
+    items.appendRow(itemFor(test::scratchDir() + "/never-read.mp4"));
+    ConverterWindow window(&items, nullptr);
+    const QString out = test::scratchDir();
+    window.destinationCombo()->setEditText(out);
+    for (const auto &[name, bytes] : broken) {
+        SCOPED_TRACE(name);
+        prompt.texts.clear();
+        window.scenarioCombo()->setCurrentText(name);
+        ASSERT_EQ(window.scenarioCombo()->currentText(), name);
+        child<QPushButton>(&window, "cmdStart")->click();
+        ASSERT_EQ(prompt.texts.size(), 1);
+        EXPECT_TRUE(prompt.texts[0].startsWith(QStringLiteral("The Scenario '") + name +
+                                               "' cannot be read, so nothing is converted."))
+            << prompt.texts[0].toStdString();
+        EXPECT_FALSE(window.converter().isRunning());
+        EXPECT_TRUE(child<QPushButton>(&window, "cmdStart")->isEnabled());
+        EXPECT_EQ(items.text(0, ColProgress), QString());
+        EXPECT_NE(LoadMainScen(), name); // not made the default either
+    }
+    EXPECT_TRUE(QDir(out).isEmpty());
 }
 
 // Commands that need items warn about an empty list and offer the Add action; cancelling the

@@ -95,10 +95,10 @@ TEST(ScenarioEditorWindow, ShowsEveryListAndControl)
     EXPECT_EQ(child<QComboBox>(w, "cboAudioRate")->itemText(7), "288  kbps");
 
     // Number boxes start at "-1" and take digits and minus signs only.
-    for (const char *name : {"txtVideoBitrate", "txtVideoMinRate", "txtVideoMaxRate",
-                             "txtVideoBufferSize", "txtVideoQMin", "txtVideoQMax", "txtVideoFPSx",
-                             "txtAudioBitrate", "txtAudioSample", "txtManualResX",
-                             "txtManualResY"}) {
+    for (const char *name :
+         {"txtVideoBitrate", "txtVideoMinRate", "txtVideoMaxRate", "txtVideoBufferSize",
+          "txtVideoQMin", "txtVideoQMax", "txtVideoFPSx", "txtAudioBitrate", "txtAudioSample",
+          "txtManualResX", "txtManualResY"}) {
         QLineEdit *edit = child<QLineEdit>(w, name);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), "-1") << name;
@@ -201,7 +201,8 @@ TEST(ScenarioEditorWindow, HidesUntilTheProgramExits)
     p.answers = {PromptAnswer::Cancel};
     child<QPushButton>(w, "cmdOK")->click();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(p.texts.last(), "Save current values to the 'A General' scenario?" + QString(43, ' '));
+    EXPECT_EQ(p.texts.last(),
+              "Save current values to the 'A General' scenario?" + QString(43, ' '));
     p.answers = {PromptAnswer::No};
     child<QPushButton>(w, "cmdOK")->click();
     EXPECT_FALSE(w.isVisible());
@@ -215,6 +216,8 @@ TEST(ScenarioEditorWindow, HidesUntilTheProgramExits)
 TEST(NewScenarioDialog, RefusesBadNamesAndCreatesGoodOnes)
 {
     freshScens({"Existing"});
+    // A file the list leaves out (it cannot be read) still takes its name.
+    ASSERT_TRUE(QFile::link(ScensFolder() + "/nowhere", ScensFolder() + "/Unreadable.xml"));
     ScriptedPrompt p;
     ScenarioEditorModel model;
     NewScenarioDialog d(model);
@@ -227,8 +230,10 @@ TEST(NewScenarioDialog, RefusesBadNamesAndCreatesGoodOnes)
     const std::pair<const char *, QString> refused[] = {
         {"", "Scenario name is empty."},
         {"Existing", "Scenario name is already exists."},
+        {"Unreadable", "Scenario name is already exists."},
         {"../outside", ScenarioEditorModel::illegalNameMessage()},
-        {"a:b", ScenarioEditorModel::illegalNameMessage()}};
+        {".hidden", ScenarioEditorModel::illegalNameMessage()},
+        {"  ", ScenarioEditorModel::illegalNameMessage()}};
     for (const auto &[text, message] : refused) {
         p.texts.clear();
         name->setText(text);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace qm {
+
+// One running GUI per user and AppDir. The first start listens on a local socket named after
+// the user and AppDir; a later start hands its files over to it (the GUI takes no file
+// arguments today, so the list is empty) and ends, and the running one brings its window
+// forward. The message is one line "quillmoor-activate", one line a file, then an empty line;
+// the running program answers "ok".
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Role {
+        Primary,   // this process listens: it is the running program
+        Secondary, // another program took the files: this one ends
+        Alone,     // no socket could be used: run without the check
+    };
+
+    explicit SingleInstance(QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // "quillmoor-<uid>-<hash of AppDir>": the socket name for the current user and AppDir.
+    static QString serverName();
+
+    // Hands the files to a running program, or becomes the running program.
+    Role start(const QStringList &files, int timeoutMs = 3000);
+
+    // Only the transfer: true when a running program answered.
+    bool handToRunning(const QStringList &files, int timeoutMs = 3000);
+
+signals:
+    // A later start asked to be shown (with its files).
+    void activated(const QStringList &files);
+
+private:
+    bool listen();
+    void acceptConnection();
+    void readFrom(QLocalSocket *socket, QByteArray &buffer);
+
+    QString m_name;
+    QLocalServer *m_server = nullptr;
+};
+
+class MainWindow;
+
+// Connects activated() to the main window: it is shown in its normal state and raised.
+void InstallSingleInstance(MainWindow *main, SingleInstance *instance);
+
+} // namespace qm

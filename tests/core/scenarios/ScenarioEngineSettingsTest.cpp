@@ -1,0 +1,157 @@
+#include "MediaFixtures.h"
+#include "ScenarioTestSupport.h"
+
+#include "core/conversion/ConversionEngine.h"
+#include "core/scenarios/ScenarioEngineSettings.h"
+#include "engine/FormatTable.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+ScenarioRecord mp4Aac()
+{
+    ScenarioRecord s;
+    s.ConvertTo = "MP4 - MPEG4 Container";
+    s.VideoCodec = "As Default";
+    s.AudioCodec = "MP4-AAC";
+    s.AudioProfile = "As Default";
+    return s;
+}
+
+ScenarioRecord manual(int on, const QString &x, const QString &y)
+{
+    ScenarioRecord s = mp4Aac();
+    s.ManualRes = on;
+    s.ManualResX = x;
+    s.ManualResY = y;
+    return s;
+}
+
+int profilePosition(const char *text)
+{
+    return engine::listPosition(engine::EngineList::AudioProfile, text);
+}
+
+// Converts the clip with the Scenario; the code-6 warnings are collected, other errors fail.
+bool convert(const ScenarioRecord &s, const QString &clip, const QString &target,
+             QStringList *warnings)
+{
+    ConversionEngine engine;
+    WriteScenarioSettings(s, engine);
+    engine.setDestinationFile(target);
+    if (engine.OpenSource(clip) != 0)
+        return false;
+    engine.setSourceFile(clip);
+    QEventLoop loop;
+    bool done = false;
+    QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    QObject::connect(&engine, &ConversionEngine::Error, &loop,
+                     [warnings](int code, const QString &message) {
+                         if (code == 6)
+                             *warnings << message;
+                         else
+                             ADD_FAILURE() << message.toStdString();
+                     });
+    engine.PrepareConvert();
+    engine.StartConvert();
+    if (!done) {
+        QTimer::singleShot(240000, &loop, &QEventLoop::quit); // a hang fails, not blocks
+        loop.exec();
+    }
+    return done;
+}
+
+QJsonObject stream(const QString &path, const QString &type)
+{
+    const QJsonObject probe = QJsonDocument::fromJson(ffprobeJson(path).toUtf8()).object();
+    for (const auto &st : probe.value("streams").toArray()) {
+        if (st.toObject().value("codec_type").toString() == type)
+            return st.toObject();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ScenarioEngineSettings, ManualSizeOnlyWhenTickedWithBothNumbersAboveZero)
+{
+    struct Case {
+        const char *what;
+        ScenarioRecord scenario;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"ticked", manual(1, "320", "176"), 320, 176},
+        {"ticked, blanks around", manual(1, " 640 ", "360 "), 640, 360},
+        {"not ticked", manual(0, "320", "176"), -1, -1},
+        {"automatic width", manual(1, "-1", "176"), -1, -1},
+        {"zero height", manual(1, "320", "0"), -1, -1},
+        {"no number", manual(1, "wide", "176"), -1, -1},
+    };
+    // One engine for every row, as a converter keeps its engine from run to run: a size left
+    // by an earlier Scenario must not stay.
+    ConversionEngine engine;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteScenarioSettings(manual(1, "100", "100"), engine);
+        WriteScenarioSettings(c.scenario, engine);
+        EXPECT_EQ(engine.job().videoWidth, c.width);
+        EXPECT_EQ(engine.job().videoHeight, c.height);
+    }
+}
+
+TEST(ScenarioEngineSettings, AacProfileIsPassed)
+{
+    ConversionEngine engine;
+    for (const char *profile : {"AAC_MAIN", "AAC_LOW", "As Default"}) {
+        ScenarioRecord s = mp4Aac();
+        s.AudioProfile = profile;
+        WriteScenarioSettings(s, engine);
+        EXPECT_EQ(engine.AudioProfile(), profilePosition(profile)) << profile;
+    }
+    ScenarioRecord unknown = mp4Aac();
+    unknown.AudioProfile = "no such profile";
+    WriteScenarioSettings(unknown, engine);
+    EXPECT_EQ(engine.AudioProfile(), profilePosition("As Default"));
+}
+
+TEST(ScenarioEngineSettings, OutputsHaveTheManualSizeAndTheAacProfile)
+{
+    const QString clip = makeClip("manual-source.mp4", 1.0);
+    ASSERT_FALSE(clip.isEmpty());
+    const QString out = scratchDir();
+
+    ScenarioRecord s = manual(1, "320", "176");
+    s.AudioProfile = "AAC_MAIN";
+    QStringList warnings;
+    ASSERT_TRUE(convert(s, clip, out + "/main.mp4", &warnings));
+    EXPECT_EQ(stream(out + "/main.mp4", "video").value("width").toInt(), 320);
+    EXPECT_EQ(stream(out + "/main.mp4", "video").value("height").toInt(), 176);
+    EXPECT_EQ(stream(out + "/main.mp4", "audio").value("profile").toString(), "Main");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+
+    s.AudioProfile = "AAC_LOW";
+    ASSERT_TRUE(convert(s, clip, out + "/low.mp4", &warnings));
+    EXPECT_EQ(stream(out + "/low.mp4", "audio").value("profile").toString(), "LC");
+
+    // A size the encoder cannot make is adjusted, with the warning saying so.
+    warnings.clear();
+    ASSERT_TRUE(convert(manual(1, "321", "177"), clip, out + "/odd.mp4", &warnings));
+    const QJsonObject odd = stream(out + "/odd.mp4", "video");
+    EXPECT_NEAR(odd.value("width").toInt(), 321, 2);
+    EXPECT_NEAR(odd.value("height").toInt(), 177, 2);
+    EXPECT_EQ(warnings.size(), 1);
+}

@@ -1,0 +1,128 @@
+#include "MediaFixtures.h"
+#include "ScriptedDialogs.h"
+#include "ScriptedPrompt.h"
+#include "TestEnvironment.h"
+
+#include "core/app/AppState.h"
+#include "core/app/FirstStart.h"
+#include "core/app/TerminationSignals.h"
+#include "core/common/Interruption.h"
+#include "core/items/ItemsList.h"
+#include "core/items/ItemsModel.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SignalExit.h"
+#include "gui/conversion/ConverterWindow.h"
+#include "gui/conversion/MainWindowConversion.h"
+#include "gui/items/ItemsPane.h"
+#include "gui/items/MainWindowItems.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace qm;
+
+namespace {
+
+QStringList folderEntries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Runs the event loop until `done` holds (the guard only keeps a broken case from hanging).
+template <typename Pred> void runUntil(Pred done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+}
+
+class SignalExitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PrepareAppDir());
+        g_bExiting = false;
+        clearInterrupt();
+    }
+    void TearDown() override { clearInterrupt(); }
+
+    test::ScriptedPrompt prompt;
+    test::ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(SignalExitTest, EachSignalEndsAnIdleProgramWithoutAsking)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        MainWindow main;
+        main.Load();
+        main.show();
+        TerminationSignals source;
+        ASSERT_TRUE(source.isInstalled());
+        int quits = 0;
+        InstallSignalExit(&main, &source, [&] { ++quits; });
+        ASSERT_EQ(::raise(signalNumber), 0);
+        EXPECT_TRUE(interruptRequested()); // long readers stop at once
+        runUntil([&] { return quits > 0; });
+        ::raise(signalNumber); // a second signal while ending changes nothing
+        QCoreApplication::processEvents();
+        EXPECT_EQ(quits, 1);
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_TRUE(g_bExiting);
+        EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+        clearInterrupt();
+    }
+}
+
+TEST_F(SignalExitTest, TermDuringARunAbortsItAndLeavesNoFileBehind)
+{
+    const QString clip =
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+    ASSERT_FALSE(clip.isEmpty());
+    MainWindow main;
+    main.Load();
+    ItemsPane *pane = itemsPaneOf(&main);
+    ASSERT_TRUE(pane);
+    pane->itemsList()->model()->clear();
+    ASSERT_EQ(pane->AddDroppedFiles({clip}), 1);
+    const QString out = test::scratchDir();
+    main.txtToPath()->setEditText(out);
+    main.show();
+
+    TerminationSignals source;
+    int quits = 0;
+    InstallSignalExit(&main, &source, [&] { ++quits; });
+    main.cmdConvert()->click();
+    ConverterWindow *window = converterWindow(&main);
+    ASSERT_TRUE(window->converter().isRunning());
+    runUntil([&] { return !folderEntries(out).isEmpty(); }); // the output is being written
+    ASSERT_FALSE(folderEntries(out).isEmpty());
+
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    runUntil([&] { return quits > 0; });
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(window->converter().isRunning());
+    EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Aborted."));
+    EXPECT_EQ(folderEntries(out), QStringList{});
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(window->isVisible());
+    // Neither "Abort operation?" nor the exit question was asked.
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+}

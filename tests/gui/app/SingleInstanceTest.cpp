@@ -1,0 +1,143 @@
+#include "ScriptedPrompt.h"
+#include "TestEnvironment.h"
+
+#include "core/app/AppPaths.h"
+#include "core/app/FirstStart.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/SingleInstance.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace qm;
+
+namespace {
+
+// A later start runs on its own thread (it waits for the answer of the running program, whose
+// event loop runs here).
+std::future<SingleInstance::Role> startLater(const QStringList &files)
+{
+    return std::async(std::launch::async, [files] {
+        SingleInstance later;
+        return later.start(files);
+    });
+}
+
+template <typename T> T waitFor(std::future<T> &future)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return future.get();
+}
+
+} // namespace
+
+TEST(SingleInstance, ALaterStartHandsOverAndTheFirstComesForward)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    QList<QStringList> received;
+    QObject::connect(&first, &SingleInstance::activated,
+                     [&](const QStringList &files) { received << files; });
+
+    auto later = startLater({});
+    EXPECT_EQ(waitFor(later), SingleInstance::Role::Secondary);
+    auto withFiles = startLater({"/videos/a b.mp4", "", QString::fromUtf8("/ü/c.mkv")});
+    EXPECT_EQ(waitFor(withFiles), SingleInstance::Role::Secondary);
+    EXPECT_EQ(received,
+              (QList<QStringList>{{}, {"/videos/a b.mp4", QString::fromUtf8("/ü/c.mkv")}}));
+}
+
+TEST(SingleInstance, TheNameBelongsToTheUserAndTheAppDir)
+{
+    const QString here = SingleInstance::serverName();
+    EXPECT_TRUE(here.startsWith(QStringLiteral("quillmoor-%1-").arg(::getuid())));
+    setAppDir(test::scratchDir());
+    const QString elsewhere = SingleInstance::serverName();
+    setAppDir(QString());
+    EXPECT_NE(here, elsewhere);
+    EXPECT_EQ(SingleInstance::serverName(), here);
+}
+
+TEST(SingleInstance, ASocketLeftByACrashedProgramIsTakenOver)
+{
+    // A socket file that nobody serves, as a killed program leaves it.
+    QString path;
+    {
+        QLocalServer probe;
+        ASSERT_TRUE(probe.listen(SingleInstance::serverName()));
+        path = probe.fullServerName();
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, native.constData(), native.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    SingleInstance first;
+    EXPECT_EQ(first.start({}, 500), SingleInstance::Role::Primary);
+    auto later = startLater({});
+    EXPECT_EQ(waitFor(later), SingleInstance::Role::Secondary);
+}
+
+TEST(SingleInstance, ForeignMessagesAreDroppedWithoutAnActivation)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activated, [&] { ++activations; });
+    auto foreign = std::async(std::launch::async, [] {
+        QLocalSocket socket;
+        socket.connectToServer(SingleInstance::serverName());
+        if (!socket.waitForConnected(3000))
+            return false;
+        socket.write("GET / HTTP/1.0\n\n");
+        socket.waitForBytesWritten(3000);
+        // The running program hangs up instead of answering.
+        return !socket.waitForReadyRead(3000) && socket.state() != QLocalSocket::ConnectedState;
+    });
+    EXPECT_TRUE(waitFor(foreign));
+    EXPECT_EQ(activations, 0);
+}
+
+TEST(SingleInstance, TheMainWindowComesForwardFromTheTrayOrMinimised)
+{
+    ASSERT_TRUE(PrepareAppDir());
+    test::ScriptedPrompt prompt;
+    MainWindow main;
+    main.Load();
+    main.startHidden();
+    SingleInstance first;
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    InstallSingleInstance(&main, &first);
+
+    auto later = startLater({});
+    ASSERT_EQ(waitFor(later), SingleInstance::Role::Secondary);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+}
