@@ -1,6 +1,6 @@
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/app/CommandLine.h"
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/app/TerminationSignals.h"
 #include "core/common/Dialogs.h"
 #include "core/common/Prompt.h"

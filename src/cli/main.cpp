@@ -4,8 +4,8 @@
 #include "ConvertCommand.h"
 #include "InfoCommands.h"
 
-#include "core/app/AppPaths.h"
-#include "core/app/EditionProfile.h"
+#include "core/common/AppPaths.h"
+#include "core/common/EditionProfile.h"
 #include "core/app/FirstStart.h"
 #include "core/settings/AppOptions.h"
 

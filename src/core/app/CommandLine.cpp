@@ -1,6 +1,6 @@
 #include "core/app/CommandLine.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 
 namespace qm {
 

@@ -1,6 +1,6 @@
 #include "core/app/FirstStart.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/common/FileSystem.h"
 #include "core/common/PathHistory.h"
 #include "core/common/TextFile.h"

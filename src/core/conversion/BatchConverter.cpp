@@ -1,6 +1,6 @@
 #include "core/conversion/BatchConverter.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/common/FileSystem.h"
 #include "core/common/PathText.h"
 #include "core/common/Prompt.h"

@@ -1,6 +1,6 @@
 #include "core/conversion/ConversionLog.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "core/items/ItemsListsTree.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/common/FileSystem.h"
 #include "core/common/PathText.h"
 #include "core/common/Prompt.h"

@@ -1,6 +1,6 @@
 #include "core/scenarios/ScenarioStore.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/common/Prompt.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/settings/AppOptions.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/common/FileSystem.h"
 #include "core/common/PathHistory.h"
 #include "core/common/PathText.h"

@@ -1,6 +1,6 @@
 #include "core/settings/RegistryRoutines.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 
 #include <QDir>
 #include <QFileInfo>

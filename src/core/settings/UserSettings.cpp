@@ -1,6 +1,6 @@
 #include "core/settings/UserSettings.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/settings/RegistryRoutines.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "gui/app/MainWindow.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/app/AppState.h"
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/app/FirstStart.h"
 #include "core/common/DestinationFolder.h"
 #include "core/common/Prompt.h"

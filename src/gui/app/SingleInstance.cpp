@@ -1,6 +1,6 @@
 #include "gui/app/SingleInstance.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "gui/app/MainWindow.h"
 
 #include <QCryptographicHash>

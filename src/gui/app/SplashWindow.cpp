@@ -1,6 +1,6 @@
 #include "gui/app/SplashWindow.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/settings/AppOptions.h"
 #include "gui/common/OleColor.h"
 #include "gui/common/WindowHelpers.h"

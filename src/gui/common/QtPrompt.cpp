@@ -1,6 +1,6 @@
 #include "gui/common/QtPrompt.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 
 #include <QApplication>
 #include <QMessageBox>

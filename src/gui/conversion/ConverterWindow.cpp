@@ -1,7 +1,7 @@
 #include "gui/conversion/ConverterWindow.h"
 
-#include "core/app/AppPaths.h"
-#include "core/app/EditionProfile.h"
+#include "core/common/AppPaths.h"
+#include "core/common/EditionProfile.h"
 #include "core/common/DestinationFolder.h"
 #include "core/common/PathHistory.h"
 #include "core/common/Prompt.h"

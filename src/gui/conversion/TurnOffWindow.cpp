@@ -1,6 +1,6 @@
 #include "gui/conversion/TurnOffWindow.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

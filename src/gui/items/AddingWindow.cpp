@@ -1,6 +1,6 @@
 #include "gui/items/AddingWindow.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/settings/AppOptions.h"
 #include "gui/items/ItemIcons.h"
 

@@ -1,6 +1,6 @@
 #include "gui/items/ItemsPane.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/items/ItemsAdder.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsListsTree.h"

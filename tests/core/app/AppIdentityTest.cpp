@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
-#include "core/app/AppPaths.h"
-#include "core/app/EditionProfile.h"
+#include "core/common/AppPaths.h"
+#include "core/common/EditionProfile.h"
 
 #include <QDir>
 

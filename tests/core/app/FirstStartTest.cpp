@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/app/CommandLine.h"
 #include "core/app/FirstStart.h"
 #include "core/common/TextFile.h"

@@ -1,7 +1,7 @@
 #include "BatchTestSupport.h"
 #include "MediaFixtures.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/common/TextFile.h"
 #include "core/conversion/ConversionLog.h"
 #include "engine/FormatTable.h"

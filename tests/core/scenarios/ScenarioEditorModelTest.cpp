@@ -1,7 +1,7 @@
 #include "ScenarioTestSupport.h"
 #include "ScriptedPrompt.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioStore.h"

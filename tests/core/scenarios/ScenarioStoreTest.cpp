@@ -1,6 +1,6 @@
 #include "ScenarioTestSupport.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/scenarios/BuiltInFormats.h"
 #include "core/scenarios/ScenarioStore.h"
 

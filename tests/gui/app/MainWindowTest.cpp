@@ -2,7 +2,7 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/app/AppState.h"
 #include "core/common/PathHistory.h"
 #include "core/settings/AppOptions.h"

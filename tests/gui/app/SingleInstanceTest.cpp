@@ -1,7 +1,7 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 #include "core/app/FirstStart.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SingleInstance.h"

@@ -4,8 +4,8 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 
-#include "core/app/AppPaths.h"
-#include "core/app/EditionProfile.h"
+#include "core/common/AppPaths.h"
+#include "core/common/EditionProfile.h"
 #include "core/app/FirstStart.h"
 #include "core/common/PathHistory.h"
 #include "core/items/ItemsList.h"

@@ -1,6 +1,6 @@
 #include "../../core/conversion/EndOfRunFakes.h"
 
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 #include "core/conversion/EndOfRun.h"
 #include "gui/conversion/TurnOffWindow.h"
 #include "gui/conversion/TurnOffWindowHost.h"

@@ -1,4 +1,4 @@
-#include "core/app/EditionProfile.h"
+#include "core/common/EditionProfile.h"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "core/app/AppPaths.h"
+#include "core/common/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
