@@ -1,6 +1,7 @@
 #include "gui/scenarios/ScenarioEditorWindow.h"
 
 #include "core/app/AppState.h"
+#include "core/scenarios/ScenarioStore.h"
 #include "gui/common/NumbersOnlyKeyFilter.h"
 #include "gui/common/OleColor.h"
 #include "gui/common/WindowHelpers.h"
@@ -315,7 +316,9 @@ void ScenarioEditorWindow::focusScenarios() { m_scens->setFocus(); }
 void ScenarioEditorWindow::handOver(const QString &name)
 {
     const int index = m_model.scenarioNames().indexOf(name);
-    if (index < 0) {
+    if (index < 0 || !ScenarioExists(name)) {
+        // Made or erased since the editor listed the Scenarios: only then is the folder read
+        // again (nothing is chosen when the name has gone).
         m_model.handOver(name, true);
         return;
     }

@@ -35,8 +35,8 @@ public:
     // window the user can work in. editingFinished() tells the end of a modal edit.
     //
     // The hand-over selects the named Scenario in the editor's list as it stands and loads it;
-    // the Scenario files are listed again only when the list lacks the name (a Scenario made
-    // since the editor listed them).
+    // the Scenario files are listed again only when the list lacks the name or its file has
+    // gone (a Scenario made or erased since the editor listed them).
     void editScenario(const QString &name);
     void editScenarioModal(const QString &name);
 

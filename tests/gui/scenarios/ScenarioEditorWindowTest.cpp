@@ -281,7 +281,7 @@ TEST(ScenarioEditorWindow, NewButtonRunsTheDialogModally)
 }
 
 // Edit hands a name over: the editor selects it in the list it shows and loads its values; the
-// folder is read again only for a name that list lacks.
+// folder is read again only for a name that list lacks or whose file has gone.
 TEST(ScenarioEditorWindow, HandOverSelectsTheNameInTheListItShows)
 {
     freshScens({"Alpha", "Beta"});
@@ -303,5 +303,11 @@ TEST(ScenarioEditorWindow, HandOverSelectsTheNameInTheListItShows)
     w.editScenario("Added");
     EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Added", "Alpha", "Beta"}));
     EXPECT_EQ(scens->currentText(), "Added");
+
+    // A name whose file has gone meanwhile: listed again, and nothing is chosen.
+    ASSERT_TRUE(DeleteScenarioFile("Alpha"));
+    w.editScenario("Alpha");
+    EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Added", "Beta"}));
+    EXPECT_EQ(w.model().currentScenario(), QString());
     EXPECT_TRUE(p.texts.isEmpty()) << p.texts.join('|').toStdString();
 }
