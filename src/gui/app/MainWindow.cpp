@@ -1,19 +1,18 @@
 #include "gui/app/MainWindow.h"
 
-#include "core/common/AppPaths.h"
 #include "core/app/AppState.h"
-#include "core/common/EditionProfile.h"
 #include "core/app/FirstStart.h"
-#include "core/common/DestinationFolder.h"
+#include "core/common/AppPaths.h"
+#include "core/common/EditionProfile.h"
 #include "core/common/Prompt.h"
 #include "core/common/TimeText.h"
 #include "core/settings/AppOptions.h"
 #include "gui/app/SplashWindow.h"
 #include "gui/common/OleColor.h"
-#include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
 #include "gui/conversion/MainWindowConversion.h"
 #include "gui/items/MainWindowItems.h"
+#include "gui/scenarios/DestinationScenarioGroup.h"
 #include "gui/scenarios/ScenarioEditorHookup.h"
 
 #include <QApplication>
@@ -29,21 +28,6 @@
 #include <QVBoxLayout>
 
 namespace qm {
-
-namespace {
-
-QLabel *makeLink(const QString &name, const QString &text, const QString &tip, QWidget *parent)
-{
-    auto *link =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    link->setObjectName(name);
-    link->setToolTip(tip);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    link->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return link;
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -97,31 +81,7 @@ void MainWindow::buildBottomPanel()
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);
 
-    auto *label2 = new QLabel(QStringLiteral("Destination:"), m_picButtom);
-    label2->setObjectName(QStringLiteral("Label2"));
-    m_txtToPath = new QComboBox(m_picButtom);
-    m_txtToPath->setObjectName(QStringLiteral("txtToPath"));
-    m_txtToPath->setEditable(true);
-    m_txtToPath->setInsertPolicy(QComboBox::NoInsert);
-    m_txtToPath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *cmdSelectPath = new QPushButton(QStringLiteral("..."), m_picButtom);
-    cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
-    cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
-    auto *lblOpenDest = makeLink(QStringLiteral("lblOpenDestinationDestinationFolder"),
-                                 QStringLiteral("Open destination folder"),
-                                 QStringLiteral("Open destination folder"), m_picButtom);
-
-    auto *label3 = new QLabel(QStringLiteral("Converting Scenario:"), m_picButtom);
-    label3->setObjectName(QStringLiteral("Label3"));
-    m_cboScens = new QComboBox(m_picButtom);
-    m_cboScens->setObjectName(QStringLiteral("cboScens"));
-    m_cboScens->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *cmdEditScen = new QPushButton(QStringLiteral("Edit"), m_picButtom);
-    cmdEditScen->setObjectName(QStringLiteral("cmdEditScen"));
-    cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
-    auto *lblScenInfo =
-        makeLink(QStringLiteral("lblScenInfo"), QStringLiteral("Scenario Properties"),
-                 QStringLiteral("Scenario properties"), m_picButtom);
+    m_choices = new DestinationScenarioGroup(m_picButtom);
 
     auto *cmdWizard = new QPushButton(QStringLiteral("Wizard"), m_picButtom);
     cmdWizard->setObjectName(QStringLiteral("cmdWizard"));
@@ -136,40 +96,18 @@ void MainWindow::buildBottomPanel()
     for (QPushButton *b : {cmdWizard, m_cmdConvert, m_cmdAbort})
         b->setMinimumWidth(TwipsToPixels(1400));
 
-    grid->addWidget(label2, 0, 0);
-    grid->addWidget(m_txtToPath, 0, 1);
-    grid->addWidget(cmdSelectPath, 0, 2);
-    grid->addWidget(lblOpenDest, 1, 1);
-    grid->addWidget(label3, 2, 0);
-    grid->addWidget(m_cboScens, 2, 1);
-    grid->addWidget(cmdEditScen, 2, 2);
-    grid->addWidget(lblScenInfo, 3, 1);
+    grid->addWidget(m_choices, 0, 0);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdWizard);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdConvert);
     buttons->addWidget(m_cmdAbort);
-    grid->addLayout(buttons, 4, 0, 1, 3);
-    grid->setColumnStretch(1, 1);
-
-    // "...": choose a folder, put it first in the history and into the combo.
-    connect(cmdSelectPath, &QPushButton::clicked, this, [this] {
-        const QString folder = ChooseDestinationFolder(m_txtToPath->currentText());
-        if (folder.isEmpty())
-            return;
-        LoadPathHistory(m_txtToPath);
-        m_txtToPath->setEditText(folder);
-    });
-    // "Open destination folder": offer to create a missing folder, then open it.
-    connect(lblOpenDest, &QLabel::linkActivated, this, [this] {
-        const QString before = m_txtToPath->currentText();
-        const QString folder = OpenDestinationFolder(before, true);
-        if (folder.isEmpty())
-            return;
-        LoadPathHistory(m_txtToPath);
-        m_txtToPath->setEditText(folder);
-    });
+    grid->addLayout(buttons, 1, 0);
 }
+
+QComboBox *MainWindow::cboScens() const { return m_choices->scenarioCombo(); }
+
+QComboBox *MainWindow::txtToPath() const { return m_choices->destinationCombo(); }
 
 void MainWindow::buildStatusBar()
 {
@@ -231,12 +169,7 @@ void MainWindow::Load()
     setWindowTitle(AppTitle());
     m_lblTitle->setText(AppTitle());
 
-    LoadPathHistory(m_txtToPath);
-    // No history: the user's Videos folder rather than the hidden program folder.
-    if (m_txtToPath->currentText().isEmpty())
-        m_txtToPath->setEditText(FirstDestinationFolder());
-    if (m_txtToPath->currentText().isEmpty())
-        m_txtToPath->setEditText(AppDir() + QLatin1Char('/'));
+    m_choices->loadDestinations();
 
     ShowStatus(QStringLiteral("Loading GUI..."));
     setStatusPanelText(1, QStringLiteral("0 Items."));
@@ -250,7 +183,6 @@ void MainWindow::Load()
 
     ShowStatus(QStringLiteral("Loading properties..."));
     LoadScenarioEditor(this);
-    SetComboHeight(m_cboScens, 50);
 
     setStatusPanelText(2, QStringLiteral("Total Time Length: ") + QStringLiteral("00:00:00"));
 
@@ -262,9 +194,9 @@ void MainWindow::Load()
 
 void MainWindow::selectMainScen()
 {
-    const int index = m_cboScens->findText(LoadMainScen());
+    const int index = cboScens()->findText(LoadMainScen());
     if (index >= 0)
-        m_cboScens->setCurrentIndex(index);
+        cboScens()->setCurrentIndex(index);
 }
 
 void MainWindow::startHidden()
@@ -340,7 +272,7 @@ void MainWindow::unload()
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
         isVisible())
         SaveWidthHeight(PixelsToTwips(width()), PixelsToTwips(height()));
-    SaveMainScen(m_cboScens->currentText());
+    SaveMainScen(cboScens()->currentText());
     emit unloading();
     closeOtherWindows();
     if (m_tray)

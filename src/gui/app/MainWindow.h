@@ -10,13 +10,16 @@ class QSystemTrayIcon;
 
 namespace qm {
 
+class DestinationScenarioGroup;
+
 // The main window "frmMain".
 //
 // Layout, top to bottom (objectNames in brackets; other parts find them with findChild):
 //   title band     [picTitle] holding [lblTitle]: the application title (option DisplayTitle)
 //   middle         [picItems]: the items area; fill it with setCentralContent()
 //                  [PicControl]: the right-hand preview panel (empty, hidden for now)
-//   bottom panel   [picButtom]: "Destination:" [txtToPath] (editable) [cmdSelectPath] "...",
+//   bottom panel   [picButtom]: the Destination/Scenario group (DestinationScenarioGroup):
+//                  "Destination:" [txtToPath] (editable) [cmdSelectPath] "...",
 //                  link [lblOpenDestinationDestinationFolder]; "Converting Scenario:"
 //                  [cboScens] [cmdEditScen] "Edit", link [lblScenInfo]; buttons [cmdWizard],
 //                  [cmdConvert], [cmdAbort]
@@ -45,8 +48,9 @@ public:
     void setCentralContent(QWidget *content);
     QWidget *picItems() const { return m_picItems; }
 
-    QComboBox *cboScens() const { return m_cboScens; }
-    QComboBox *txtToPath() const { return m_txtToPath; }
+    DestinationScenarioGroup *choicesGroup() const { return m_choices; }
+    QComboBox *cboScens() const;
+    QComboBox *txtToPath() const;
     QPushButton *cmdConvert() const { return m_cmdConvert; }
     QPushButton *cmdAbort() const { return m_cmdAbort; }
 
@@ -90,8 +94,7 @@ private:
     QWidget *m_picItems = nullptr;
     QWidget *m_picControl = nullptr;
     QFrame *m_picButtom = nullptr;
-    QComboBox *m_txtToPath = nullptr;
-    QComboBox *m_cboScens = nullptr;
+    DestinationScenarioGroup *m_choices = nullptr;
     QPushButton *m_cmdConvert = nullptr;
     QPushButton *m_cmdAbort = nullptr;
     QLabel *m_panels[3] = {};

@@ -2,7 +2,6 @@
 
 #include "core/common/AppPaths.h"
 #include "core/common/EditionProfile.h"
-#include "core/common/DestinationFolder.h"
 #include "core/common/PathHistory.h"
 #include "core/common/Prompt.h"
 #include "core/common/ShellOpen.h"
@@ -11,13 +10,10 @@
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
-#include "gui/app/MainWindow.h"
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
-#include "gui/scenarios/ScenarioCombo.h"
-#include "gui/scenarios/ScenarioEditorWindow.h"
+#include "gui/scenarios/DestinationScenarioGroup.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -57,16 +53,10 @@ QProgressBar *makeBar(const QString &name, QWidget *parent)
     return bar;
 }
 
-// The busy pointer for the length of a scope.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
-ConverterWindow::ConverterWindow(ItemsModel *items, MainWindow *main, QWidget *parent)
-    : QDialog(parent ? parent : static_cast<QWidget *>(main)), m_items(items), m_main(main)
+ConverterWindow::ConverterWindow(ItemsModel *items, QWidget *parent)
+    : QDialog(parent), m_items(items)
 {
     setObjectName(QStringLiteral("g_frmVideoConverter"));
     setWindowTitle(QStringLiteral("Convert many types of Video Files"));
@@ -74,12 +64,13 @@ ConverterWindow::ConverterWindow(ItemsModel *items, MainWindow *main, QWidget *p
 
     connect(&m_converter, &BatchConverter::stateChanged, this, &ConverterWindow::refresh);
     connect(&m_converter, &BatchConverter::logAppended, this, &ConverterWindow::appendLog);
-    connect(&m_converter, &BatchConverter::runningChanged, this, &ConverterWindow::runningChanged);
-    connect(&m_converter, &BatchConverter::captionChanged, this, &ConverterWindow::captionChanged);
+    connect(&m_converter, &BatchConverter::runningChanged, this, &ConverterWindow::followRunning);
+    connect(&m_converter, &BatchConverter::captionChanged, this, &ConverterWindow::followCaption);
     connect(&m_converter, &BatchConverter::abortRequested, this,
             [this] { m_cmdExit->setEnabled(true); });
+    // Start makes the Scenario of the run the default, whatever the combo shows by then.
     connect(&m_converter, &BatchConverter::scenarioMadeDefault, this,
-            &ConverterWindow::setAsDefault);
+            [this] { makeDefault(m_converter.scenarioName()); });
     connect(&m_converter, &BatchConverter::restoreRequested, this, [this] {
         if (isMinimized())
             showNormal();
@@ -89,6 +80,10 @@ ConverterWindow::ConverterWindow(ItemsModel *items, MainWindow *main, QWidget *p
 }
 
 ConverterWindow::~ConverterWindow() = default;
+
+QComboBox *ConverterWindow::scenarioCombo() const { return m_choices->scenarioCombo(); }
+
+QComboBox *ConverterWindow::destinationCombo() const { return m_choices->destinationCombo(); }
 
 ItemsModel *ConverterWindow::items() const
 {
@@ -112,42 +107,13 @@ void ConverterWindow::build()
     m_tabs->setObjectName(QStringLiteral("cTabControl1"));
     auto *props = new QWidget(m_tabs);
     props->setObjectName(QStringLiteral("TabProperties"));
-    auto *grid = new QGridLayout(props);
-    grid->addWidget(new QLabel(QStringLiteral("Destination:"), props), 0, 0);
-    m_txtToPath = new QComboBox(props);
-    m_txtToPath->setObjectName(QStringLiteral("txtToPath"));
-    m_txtToPath->setEditable(true);
-    m_txtToPath->setInsertPolicy(QComboBox::NoInsert);
-    m_txtToPath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    grid->addWidget(m_txtToPath, 0, 1);
-    auto *cmdSelectPath = new QPushButton(QStringLiteral("..."), props);
-    cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
-    cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
-    grid->addWidget(cmdSelectPath, 0, 2);
-    auto *lblOpenDest = makeLink(QStringLiteral("lblOpenDestinationDestinationFolder"),
-                                 QStringLiteral("Open destination folder"), props);
-    grid->addWidget(lblOpenDest, 1, 1, Qt::AlignRight);
-
-    grid->addWidget(new QLabel(QStringLiteral("Converting Scenario:"), props), 2, 0);
-    m_cboScens = new QComboBox(props);
-    m_cboScens->setObjectName(QStringLiteral("cboScens"));
-    m_cboScens->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    grid->addWidget(m_cboScens, 2, 1);
-    auto *cmdEditScen = new QPushButton(QStringLiteral("Edit"), props);
-    cmdEditScen->setObjectName(QStringLiteral("cmdEditScen"));
-    grid->addWidget(cmdEditScen, 2, 2);
-    auto *links = new QHBoxLayout;
+    auto *propsLayout = new QVBoxLayout(props);
+    m_choices = new DestinationScenarioGroup(props);
     m_lblSetAsDefault =
         makeLink(QStringLiteral("lblSetAsDefaultFormat"), QStringLiteral("Set as default"), props);
-    auto *lblScenInfo =
-        makeLink(QStringLiteral("lblScenInfo"), QStringLiteral("Scenario Properties"), props);
-    links->addStretch(1);
-    links->addWidget(m_lblSetAsDefault);
-    links->addSpacing(12);
-    links->addWidget(lblScenInfo);
-    grid->addLayout(links, 3, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    m_choices->addScenarioLink(m_lblSetAsDefault);
+    propsLayout->addWidget(m_choices);
+    propsLayout->addStretch(1);
     m_tabs->addTab(props, QStringLiteral("Properties"));
 
     auto *logPage = new QWidget(m_tabs);
@@ -224,13 +190,11 @@ void ConverterWindow::build()
     connect(m_cmdStart, &QPushButton::clicked, this, &ConverterWindow::startClicked);
     connect(m_cmdAbort, &QPushButton::clicked, this, &ConverterWindow::abortClicked);
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdEditScen, &QPushButton::clicked, this, &ConverterWindow::editScenario);
-    connect(lblScenInfo, &QLabel::linkActivated, this, &ConverterWindow::editScenario);
+    connect(m_choices, &DestinationScenarioGroup::editRequested, this,
+            &ConverterWindow::editScenario);
     connect(m_lblSetAsDefault, &QLabel::linkActivated, this, &ConverterWindow::setAsDefault);
-    connect(m_cboScens, &QComboBox::currentIndexChanged, this,
+    connect(m_choices, &DestinationScenarioGroup::scenarioNameChanged, this,
             &ConverterWindow::refreshSetAsDefault);
-    connect(cmdSelectPath, &QPushButton::clicked, this, &ConverterWindow::selectPath);
-    connect(lblOpenDest, &QLabel::linkActivated, this, &ConverterWindow::openDestinationFolder);
     connect(m_lblError, &QLabel::linkActivated, this, [] { OpenWithShell(LastErrorPath()); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
@@ -251,20 +215,15 @@ void ConverterWindow::load()
     m_tabs->setCurrentIndex(0);
 
     m_converter.Log(QStringLiteral("Loading properties..."));
-    LoadPathHistory(m_txtToPath);
-    // No history: the user's Videos folder rather than the hidden program folder.
-    if (m_txtToPath->currentText().isEmpty())
-        m_txtToPath->setEditText(FirstDestinationFolder());
-    if (m_txtToPath->currentText().isEmpty())
-        m_txtToPath->setEditText(AppDir() + QLatin1Char('/'));
+    m_choices->loadDestinations();
 
-    ListScenarios(m_cboScens, 0);
-    SelectScenario(m_cboScens, LoadMainScen());
-
-    // The Scenario editor holds the settings of every run; the main window loads it hidden.
-    if (!scenarioEditorWindow())
-        new ScenarioEditorWindow(m_main ? static_cast<QWidget *>(m_main) : this);
-    SetComboHeight(m_cboScens, 50);
+    // Until an opener hands its choice over, the stored default is the choice (the first
+    // Scenario of the list when the default is gone).
+    m_defaultScenario = LoadMainScen();
+    const QStringList names = ListScenarioNames();
+    m_choices->setScenarioName(names.contains(m_defaultScenario) ? m_defaultScenario
+                                                                 : names.value(0));
+    m_choices->reloadScenarios();
 
     const ItemsModel *grid = items();
     const int count = grid ? grid->rowCount() : 0;
@@ -287,47 +246,52 @@ void ConverterWindow::startClicked()
 {
     if (m_converter.isRunning())
         return;
+    // The Scenario chosen, even when its file has gone since the list was filled: the run
+    // refuses it rather than taking another one.
+    const QString scenario = m_choices->scenarioName();
+    if (!ScenarioExists(scenario)) {
+        prompt().tell(QStringLiteral("The Scenario '") + scenario +
+                      QStringLiteral("' cannot be found. Choose another Scenario."));
+        return;
+    }
     // A Scenario that cannot be read would leave the settings of an earlier one in force.
-    const QString unreadable = UnreadableScenarioMessage(m_cboScens->currentText());
+    const QString unreadable = UnreadableScenarioMessage(scenario);
     if (!unreadable.isEmpty()) {
         prompt().tell(unreadable);
         return;
     }
     m_converter.setItems(items());
-    m_converter.setDestination(m_txtToPath->currentText());
-    m_converter.setScenarioName(m_cboScens->currentText());
+    m_converter.setDestination(m_choices->destination());
+    m_converter.setScenarioName(scenario);
     updateEndChoices();
     const bool started = m_converter.Start();
     const QString folder = m_converter.destination();
     // Every destination a run used goes to the top of the history, so the next start offers it.
     if (started && LoadPathHistory().value(0) != folder) {
         SavePathHistory(folder);
-        LoadPathHistory(m_txtToPath);
+        LoadPathHistory(destinationCombo());
     }
-    m_txtToPath->setEditText(folder);
+    destinationCombo()->setEditText(folder);
 }
 
 void ConverterWindow::abortClicked() { m_converter.Abort(); }
 
-void ConverterWindow::runningChanged(bool running)
+void ConverterWindow::followRunning(bool running)
 {
-    if (m_main)
-        m_main->cmdConvert()->setEnabled(!running);
     m_cmdStart->setEnabled(!running);
     m_cmdExit->setEnabled(!running);
     m_cmdAbort->setEnabled(running);
-    if (!running && m_main)
-        m_main->setWindowTitle(AppTitle());
     refresh();
+    emit runningChanged(running);
 }
 
-void ConverterWindow::captionChanged(const QString &caption)
+void ConverterWindow::followCaption(const QString &caption)
 {
-    // The run's total shows in both captions; at the end only the main window's goes back.
-    if (m_main)
-        m_main->setWindowTitle(caption);
+    // The run's total shows in this caption and the opener's; at the end only the opener's
+    // goes back to the application title.
     if (caption != AppTitle())
         setWindowTitle(caption);
+    emit captionChanged(caption);
 }
 
 void ConverterWindow::refresh()
@@ -360,49 +324,44 @@ void ConverterWindow::appendLog(const QString &line)
 
 void ConverterWindow::refreshSetAsDefault()
 {
-    const QString mainText = m_main ? m_main->cboScens()->currentText() : LoadMainScen();
-    m_lblSetAsDefault->setEnabled(m_cboScens->currentText() != mainText);
+    m_lblSetAsDefault->setEnabled(m_choices->scenarioName() != m_defaultScenario);
 }
 
-void ConverterWindow::setAsDefault()
+void ConverterWindow::setAsDefault() { makeDefault(m_choices->scenarioName()); }
+
+void ConverterWindow::makeDefault(const QString &name)
 {
-    const QString name = m_cboScens->currentText();
     SaveMainScen(name);
-    if (m_main)
-        SelectScenario(m_main->cboScens(), name);
+    m_defaultScenario = name;
+    refreshSetAsDefault();
+    emit defaultScenarioChanged(name);
+}
+
+void ConverterWindow::setChoices(const QString &destinationFolder, const QString &scenarioName)
+{
+    if (!destinationFolder.isEmpty())
+        m_choices->setDestination(destinationFolder);
+    m_defaultScenario = scenarioName;
+    m_choices->setScenarioName(scenarioName);
+    m_choices->reloadScenarios();
     refreshSetAsDefault();
 }
 
-void ConverterWindow::editScenario()
+void ConverterWindow::editScenario() { emit editScenarioRequested(m_choices->scenarioName()); }
+
+void ConverterWindow::scenarioEdited(const QString &acceptedName)
 {
-    ScenarioEditorWindow *editor = scenarioEditorWindow();
-    if (!editor) {
-        BusyPointer busy;
-        editor = new ScenarioEditorWindow(m_main ? static_cast<QWidget *>(m_main) : this);
-    }
-    editor->editScenarioModal(m_cboScens->currentText());
-    ListScenarios(m_cboScens, 0);
-    if (m_main)
-        m_cboScens->setCurrentIndex(m_main->cboScens()->currentIndex());
+    m_choices->setScenarioName(acceptedName.isEmpty() ? m_defaultScenario : acceptedName);
+    m_choices->reloadScenarios();
     setAsDefault();
 }
 
-void ConverterWindow::selectPath()
+void ConverterWindow::showEvent(QShowEvent *event)
 {
-    const QString folder = ChooseDestinationFolder(m_txtToPath->currentText());
-    if (folder.isEmpty())
-        return;
-    LoadPathHistory(m_txtToPath);
-    m_txtToPath->setEditText(folder);
-}
-
-void ConverterWindow::openDestinationFolder()
-{
-    const QString folder = OpenDestinationFolder(m_txtToPath->currentText(), true);
-    if (folder.isEmpty())
-        return;
-    LoadPathHistory(m_txtToPath);
-    m_txtToPath->setEditText(folder);
+    // Scenarios made or erased and folders used since the last showing are offered now.
+    m_choices->reloadScenarios();
+    m_choices->reloadDestinations();
+    QDialog::showEvent(event);
 }
 
 void ConverterWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #include "gui/conversion/MainWindowConversion.h"
 
+#include "core/common/EditionProfile.h"
 #include "core/common/PathText.h"
 #include "core/common/Prompt.h"
 #include "core/items/ItemsList.h"
@@ -7,6 +8,7 @@
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/conversion/ConverterWindow.h"
 #include "gui/scenarios/ScenarioCombo.h"
+#include "gui/scenarios/ScenarioEditorWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,14 +49,52 @@ QString RecordDestination(MainWindow *main)
     return folder;
 }
 
-// The converter takes the main window's destination and Scenario.
+// The converter takes the main window's destination and Scenario as values.
 void HandOverChoices(MainWindow *main, ConverterWindow *window, const QString &folder)
 {
-    if (!folder.isEmpty()) {
-        LoadPathHistory(window->destinationCombo());
-        window->destinationCombo()->setEditText(folder);
+    window->setChoices(folder, main->cboScens()->currentText());
+}
+
+// The Scenario made the default in the converter becomes the main window's choice; a Scenario
+// the main window's list does not hold yet is listed first.
+void FollowDefaultScenario(MainWindow *main, const QString &name)
+{
+    QComboBox *scens = main->cboScens();
+    if (SelectScenario(scens, name))
+        return;
+    ListScenarios(scens, 0);
+    SelectScenario(scens, name);
+}
+
+// Edit in the converter: the program's editor comes up modal over the converter, also when the
+// main window had it open already; the converter hears when it has gone.
+void EditScenarioOver(MainWindow *main, ConverterWindow *window, const QString &name)
+{
+    ScenarioEditorWindow *editor = scenarioEditorWindow();
+    if (!editor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        editor = new ScenarioEditorWindow(main);
+        QApplication::restoreOverrideCursor();
     }
-    SelectScenario(window->scenarioCombo(), main->cboScens()->currentText());
+    editor->editScenarioModal(name);
+    QObject::connect(editor, &ScenarioEditorWindow::editingFinished, window,
+                     &ConverterWindow::scenarioEdited, Qt::SingleShotConnection);
+}
+
+// The main window follows the converter: Convert is off while a run goes, the run's caption
+// shows in the main window's title bar, and the default Scenario becomes its choice.
+void ConnectConverter(MainWindow *main, ConverterWindow *window)
+{
+    QObject::connect(window, &ConverterWindow::runningChanged, main, [main](bool running) {
+        main->cmdConvert()->setEnabled(!running);
+        if (!running)
+            main->setWindowTitle(AppTitle());
+    });
+    QObject::connect(window, &ConverterWindow::captionChanged, main, &QWidget::setWindowTitle);
+    QObject::connect(window, &ConverterWindow::defaultScenarioChanged, main,
+                     [main](const QString &name) { FollowDefaultScenario(main, name); });
+    QObject::connect(window, &ConverterWindow::editScenarioRequested, main,
+                     [main, window](const QString &name) { EditScenarioOver(main, window, name); });
 }
 
 } // namespace
@@ -67,6 +107,7 @@ ConverterWindow *converterWindow(MainWindow *main)
         return existing;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto *window = new ConverterWindow(nullptr, main);
+    ConnectConverter(main, window);
     QApplication::restoreOverrideCursor();
     return window;
 }
@@ -98,6 +139,12 @@ void ShowConverterTool(MainWindow *main)
         return;
     ConverterWindow *window = converterWindow(main);
     HandOverChoices(main, window, folder);
+    // A window already on the screen is brought to the front, never run a second time.
+    if (window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+        return;
+    }
     window->exec();
 }
 

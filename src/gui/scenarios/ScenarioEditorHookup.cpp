@@ -1,12 +1,11 @@
 #include "gui/scenarios/ScenarioEditorHookup.h"
 
 #include "gui/app/MainWindow.h"
+#include "gui/scenarios/DestinationScenarioGroup.h"
 #include "gui/scenarios/ScenarioCombo.h"
 #include "gui/scenarios/ScenarioEditorWindow.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 
 namespace qm {
 
@@ -16,11 +15,8 @@ ScenarioEditorWindow *LoadScenarioEditor(MainWindow *main)
 {
     auto *editor = new ScenarioEditorWindow(main);
     QComboBox *scens = main->cboScens();
-    auto edit = [editor, scens] { editor->editScenario(scens->currentText()); };
-    if (auto *button = main->findChild<QPushButton *>(QStringLiteral("cmdEditScen")))
-        QObject::connect(button, &QPushButton::clicked, editor, edit);
-    if (auto *link = main->findChild<QLabel *>(QStringLiteral("lblScenInfo")))
-        QObject::connect(link, &QLabel::linkActivated, editor, edit);
+    QObject::connect(main->choicesGroup(), &DestinationScenarioGroup::editRequested, editor,
+                     [editor, scens] { editor->editScenario(scens->currentText()); });
     QObject::connect(editor, &ScenarioEditorWindow::scenarioAccepted, scens,
                      [scens](const QString &name) {
                          ListScenarios(scens, 0);

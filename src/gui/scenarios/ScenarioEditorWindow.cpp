@@ -1,6 +1,7 @@
 #include "gui/scenarios/ScenarioEditorWindow.h"
 
 #include "core/app/AppState.h"
+#include "core/scenarios/ScenarioStore.h"
 #include "gui/common/NumbersOnlyKeyFilter.h"
 #include "gui/common/OleColor.h"
 #include "gui/common/WindowHelpers.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +43,8 @@ ScenarioEditorWindow::ScenarioEditorWindow(QWidget *owner) : QDialog(owner)
     connect(&m_model, &ScenarioEditorModel::changed, this, &ScenarioEditorWindow::refresh);
     connect(&m_model, &ScenarioEditorModel::scenarioAccepted, this,
             &ScenarioEditorWindow::scenarioAccepted);
+    connect(&m_model, &ScenarioEditorModel::scenarioAccepted, this,
+            [this](const QString &name) { m_acceptedName = name; });
     m_model.setLoading(false);
     installScenarioEditor(&m_model);
     g_window = this;
@@ -142,18 +146,21 @@ void ScenarioEditorWindow::build()
     vg->addWidget(m_videoCodecLabel, 0, 0);
     vg->addWidget(addCombo(F::VideoCodec, QStringLiteral("cboVideoCodec")), 0, 1, 1, 2);
 
-    vg->addWidget(addLabel(QStringLiteral("lblVideoResolution"), QStringLiteral("Video Resolution:"),
-                           F::VideoResolution),
+    vg->addWidget(addLabel(QStringLiteral("lblVideoResolution"),
+                           QStringLiteral("Video Resolution:"), F::VideoResolution),
                   1, 0);
     m_resolutionStack = new QStackedWidget(this);
-    m_resolutionStack->addWidget(addCombo(F::VideoResolution, QStringLiteral("cboVideoResolution")));
+    m_resolutionStack->addWidget(
+        addCombo(F::VideoResolution, QStringLiteral("cboVideoResolution")));
     m_manualResPanel = new QWidget(this);
     m_manualResPanel->setObjectName(QStringLiteral("PicManualRes"));
     auto *manual = new QHBoxLayout(m_manualResPanel);
     manual->setContentsMargins(0, 0, 0, 0);
-    manual->addWidget(addLabel(QStringLiteral("lblManualResX"), QStringLiteral("X:"), F::ManualResX));
+    manual->addWidget(
+        addLabel(QStringLiteral("lblManualResX"), QStringLiteral("X:"), F::ManualResX));
     manual->addWidget(addEdit(F::ManualResX, QStringLiteral("txtManualResX")));
-    manual->addWidget(addLabel(QStringLiteral("lblManualResY"), QStringLiteral("Y:"), F::ManualResY));
+    manual->addWidget(
+        addLabel(QStringLiteral("lblManualResY"), QStringLiteral("Y:"), F::ManualResY));
     manual->addWidget(addEdit(F::ManualResY, QStringLiteral("txtManualResY")));
     manual->addStretch();
     m_resolutionStack->addWidget(m_manualResPanel);
@@ -222,13 +229,13 @@ void ScenarioEditorWindow::build()
         ag->addWidget(addCombo(l.field, QLatin1String(l.name)), row, 1);
         ++row;
     }
-    ag->addWidget(addLabel(QStringLiteral("lblAudioBitrate"), QStringLiteral("Bitrate:"),
-                           F::AudioBitrate),
-                  1, 2);
+    ag->addWidget(
+        addLabel(QStringLiteral("lblAudioBitrate"), QStringLiteral("Bitrate:"), F::AudioBitrate), 1,
+        2);
     ag->addWidget(addEdit(F::AudioBitrate, QStringLiteral("txtAudioBitrate")), 1, 3);
-    ag->addWidget(addLabel(QStringLiteral("lbltxtAudioSample"), QStringLiteral("Sample:"),
-                           F::txtAudioSample),
-                  2, 2);
+    ag->addWidget(
+        addLabel(QStringLiteral("lbltxtAudioSample"), QStringLiteral("Sample:"), F::txtAudioSample),
+        2, 2);
     ag->addWidget(addEdit(F::txtAudioSample, QStringLiteral("txtAudioSample")), 2, 3);
     ag->setColumnStretch(1, 1);
 
@@ -254,11 +261,11 @@ void ScenarioEditorWindow::build()
     layout->addWidget(audio);
     layout->addLayout(buttons);
 
-    for (QComboBox *combo : {m_combos[int(F::ConvertTo)], m_scens, m_combos[int(F::VideoCodec)],
-                             m_combos[int(F::VideoAspect)], m_combos[int(F::VideoFPS)],
-                             m_combos[int(F::VideoRate)], m_combos[int(F::VideoResolution)],
-                             m_combos[int(F::AudioCodec)], m_combos[int(F::AudioRate)],
-                             m_combos[int(F::AudioSample)]})
+    for (QComboBox *combo :
+         {m_combos[int(F::ConvertTo)], m_scens, m_combos[int(F::VideoCodec)],
+          m_combos[int(F::VideoAspect)], m_combos[int(F::VideoFPS)], m_combos[int(F::VideoRate)],
+          m_combos[int(F::VideoResolution)], m_combos[int(F::AudioCodec)],
+          m_combos[int(F::AudioRate)], m_combos[int(F::AudioSample)]})
         SetComboHeight(combo, 30);
 }
 
@@ -287,9 +294,9 @@ void ScenarioEditorWindow::refresh()
         m_manualRes->setChecked(m_model.isManualRes());
         m_manualRes->setEnabled(m_model.isEnabled(F::ManualRes));
     }
-    m_resolutionStack->setCurrentWidget(m_model.isManualRes()
-                                            ? m_manualResPanel
-                                            : static_cast<QWidget *>(m_combos[int(F::VideoResolution)]));
+    m_resolutionStack->setCurrentWidget(
+        m_model.isManualRes() ? m_manualResPanel
+                              : static_cast<QWidget *>(m_combos[int(F::VideoResolution)]));
     {
         const QSignalBlocker block(m_scens);
         QStringList shown;
@@ -306,18 +313,44 @@ void ScenarioEditorWindow::refresh()
 
 void ScenarioEditorWindow::focusScenarios() { m_scens->setFocus(); }
 
+void ScenarioEditorWindow::handOver(const QString &name)
+{
+    const int index = m_model.scenarioNames().indexOf(name);
+    if (index < 0 || !ScenarioExists(name)) {
+        // Made or erased since the editor listed the Scenarios: only then is the folder read
+        // again (nothing is chosen when the name has gone).
+        m_model.handOver(name, true);
+        return;
+    }
+    // Only the selection moves (no reactions run), then the file's values come in.
+    const bool wasLoading = m_model.isLoading();
+    m_model.setLoading(true);
+    m_model.chooseScenario(index);
+    m_model.setLoading(wasLoading);
+    m_model.LoadScenario();
+}
+
 void ScenarioEditorWindow::editScenario(const QString &name)
 {
-    m_model.handOver(name, true);
+    handOver(name);
     show();
     raise();
     activateWindow();
 }
 
-int ScenarioEditorWindow::editScenarioModal(const QString &name)
+void ScenarioEditorWindow::editScenarioModal(const QString &name)
 {
-    m_model.handOver(name, true);
-    return exec();
+    // Modality only takes effect when a window is shown, so a visible editor (opened from the
+    // main window) is hidden first; it then comes up above the modal window that asked.
+    if (isVisible())
+        hide();
+    handOver(name);
+    m_acceptedName.clear();
+    setWindowModality(Qt::ApplicationModal);
+    m_modalEditing = true;
+    show();
+    raise();
+    activateWindow();
 }
 
 void ScenarioEditorWindow::saveScenario()
@@ -367,6 +400,17 @@ void ScenarioEditorWindow::closeEvent(QCloseEvent *event)
     event->ignore();
     focusScenarios();
     hide();
+}
+
+void ScenarioEditorWindow::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous() || !m_modalEditing)
+        return;
+    // Back to a plain window for the next Edit from the main window.
+    m_modalEditing = false;
+    setWindowModality(Qt::NonModal);
+    emit editingFinished(m_acceptedName);
 }
 
 ScenarioEditorWindow *scenarioEditorWindow() { return g_window; }

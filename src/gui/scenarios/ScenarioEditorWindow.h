@@ -28,11 +28,17 @@ public:
 
     ScenarioEditorModel &model() { return m_model; }
 
-    // The Edit commands: hand the named Scenario over (selection events ignored) and show the
-    // editor, without being modal (the main window) or modally (the converting windows, which
-    // get the dialog's result once it hides).
+    // The Edit commands: hand the named Scenario over and show the editor, without being modal
+    // (the main window) or modal over every other window (the converting windows, themselves
+    // modal). Both return at once and never run a second event loop: an editor already shown
+    // comes to the front, and for the modal case is shown again as modal, so it is the one
+    // window the user can work in. editingFinished() tells the end of a modal edit.
+    //
+    // The hand-over selects the named Scenario in the editor's list as it stands and loads it;
+    // the Scenario files are listed again only when the list lacks the name or its file has
+    // gone (a Scenario made or erased since the editor listed them).
     void editScenario(const QString &name);
-    int editScenarioModal(const QString &name);
+    void editScenarioModal(const QString &name);
 
     // The toolbar buttons, the OK and Exit buttons.
     void saveScenario();
@@ -48,12 +54,17 @@ public:
 signals:
     // OK on an unprotected Scenario: the main window follows the choice.
     void scenarioAccepted(const QString &name);
+    // A modal edit ended (OK, Exit, Escape or closing): the Scenario OK was pressed on when it
+    // is not protected, else "".
+    void editingFinished(const QString &acceptedName);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void handOver(const QString &name);
     void build();
     QComboBox *addCombo(ScenarioField field, const QString &name);
     QLineEdit *addEdit(ScenarioField field, const QString &name);
@@ -74,6 +85,8 @@ private:
     QAction *m_save = nullptr;
     QAction *m_new = nullptr;
     QAction *m_erase = nullptr;
+    bool m_modalEditing = false;
+    QString m_acceptedName;
 };
 
 // The editor the program runs with (the main window loads it at start); nullptr before.

@@ -4,9 +4,9 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 
+#include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
 #include "core/common/EditionProfile.h"
-#include "core/app/FirstStart.h"
 #include "core/common/PathHistory.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
@@ -17,6 +17,10 @@
 #include "gui/conversion/MainWindowConversion.h"
 #include "gui/items/ItemsPane.h"
 #include "gui/items/MainWindowItems.h"
+#include "gui/scenarios/DestinationScenarioGroup.h"
+#include "gui/scenarios/ScenarioEditorWindow.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +41,7 @@ namespace qm {
 namespace {
 
 const QString kMobile = QStringLiteral("MP4 H.264 AAC - 320x240 Mobile");
+const QString kMp3 = QStringLiteral("Audio MP3 - MPEG-1 Audio Layer 3");
 
 template <typename T> T *child(QWidget *w, const char *name)
 {
@@ -302,6 +307,162 @@ TEST_F(ConverterWindowTest, AnEmptyListIsReportedAndAddIsOffered)
         EXPECT_EQ(dialogs.lastSettings.title, QStringLiteral("Add all supported media files"));
         EXPECT_FALSE(main.findChild<ConverterWindow *>());
     }
+}
+
+// Both windows show the Destination/Scenario controls through one group each, under the names
+// users and tests know; only the converter adds "Set as default".
+TEST_F(ConverterWindowTest, BothWindowsHoldOneDestinationScenarioGroup)
+{
+    MainWindow main;
+    load(main);
+    ConverterWindow *window = converterWindow(&main);
+    ASSERT_TRUE(window);
+    // The converter is a child of the main window: the main window's own controls are the
+    // ones under its central widget.
+    const std::pair<QWidget *, DestinationScenarioGroup *> windows[] = {
+        {main.centralWidget(), main.choicesGroup()}, {window, window->choicesGroup()}};
+    for (const auto &[root, group] : windows) {
+        SCOPED_TRACE(root->objectName().toStdString());
+        const auto groups = root->findChildren<DestinationScenarioGroup *>();
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_EQ(groups[0], group);
+        for (const char *name :
+             {"Label2", "txtToPath", "cmdSelectPath", "lblOpenDestinationDestinationFolder",
+              "Label3", "cboScens", "cmdEditScen", "lblScenInfo"}) {
+            const auto found = root->findChildren<QWidget *>(QString::fromLatin1(name));
+            ASSERT_EQ(found.size(), 1) << name;
+            EXPECT_TRUE(group->isAncestorOf(found[0])) << name;
+        }
+    }
+    EXPECT_EQ(main.cboScens(), main.choicesGroup()->scenarioCombo());
+    EXPECT_EQ(main.txtToPath(), main.choicesGroup()->destinationCombo());
+    EXPECT_TRUE(window->choicesGroup()->findChild<QLabel *>("lblSetAsDefaultFormat"));
+    EXPECT_FALSE(main.centralWidget()->findChild<QLabel *>("lblSetAsDefaultFormat"));
+}
+
+// A Scenario made in the editor after the converter was loaded is the one Convert runs, and the
+// default becomes that Scenario (not the converter's earlier choice).
+TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
+{
+    MainWindow main;
+    load(main);
+    main.show();
+    ItemsPane *pane = itemsPaneOf(&main);
+    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("tone.mp4"), 1.0)}), 1);
+    const QString out = test::scratchDir();
+    main.txtToPath()->setEditText(out);
+    main.cboScens()->setCurrentText(kMobile);
+    ConverterWindow *window = converterWindow(&main);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->scenarioCombo()->findText(QStringLiteral("X")), -1);
+
+    // X, a copy of the MP3 Scenario, made through the editor opened from the main window; OK
+    // makes it the main window's choice.
+    main.cboScens()->setCurrentText(kMp3);
+    child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
+    ScenarioEditorWindow *editor = scenarioEditorWindow();
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_TRUE(editor->model().CreateScenario(QStringLiteral("X")));
+    child<QPushButton>(editor, "cmdOK")->click();
+    ASSERT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
+
+    main.cmdConvert()->click();
+    ASSERT_TRUE(waitForRunEnd(window));
+    EXPECT_EQ(window->converter().scenarioName(), QStringLiteral("X"));
+    EXPECT_EQ(window->scenarioCombo()->currentText(), QStringLiteral("X"));
+    EXPECT_TRUE(QFileInfo::exists(out + "/tone.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(out + "/tone.mp4"));
+    EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Done."));
+    EXPECT_EQ(LoadMainScen(), QStringLiteral("X"));
+    EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
+}
+
+// The choice is a name, not a combo row: a Scenario erased after it was chosen, or handed over
+// but never in the store, is refused at Start instead of another entry being run.
+TEST_F(ConverterWindowTest, StartRefusesAScenarioThatIsNoLongerThere)
+{
+    ASSERT_TRUE(QFile::copy(ScenarioFilePath(kMobile), ScenarioFilePath(QStringLiteral("Erased"))));
+    ItemsModel items;
+    items.appendRow(itemFor(test::scratchDir() + "/never-read.mp4"));
+    ConverterWindow window(&items, nullptr);
+    const QString out = test::scratchDir();
+    const QString before = LoadMainScen();
+
+    window.setChoices(out, QStringLiteral("Erased"));
+    ASSERT_EQ(window.scenarioCombo()->currentText(), QStringLiteral("Erased"));
+    ASSERT_TRUE(DeleteScenarioFile(QStringLiteral("Erased")));
+    child<QPushButton>(&window, "cmdStart")->click();
+    window.setChoices(out, QStringLiteral("Never there"));
+    EXPECT_EQ(window.scenarioCombo()->currentIndex(), -1);
+    child<QPushButton>(&window, "cmdStart")->click();
+
+    EXPECT_EQ(
+        prompt.texts,
+        (QStringList{"The Scenario 'Erased' cannot be found. Choose another Scenario.",
+                     "The Scenario 'Never there' cannot be found. Choose another Scenario."}));
+    EXPECT_FALSE(window.converter().isRunning());
+    EXPECT_EQ(items.text(0, ColProgress), QString());
+    EXPECT_EQ(LoadMainScen(), before);
+    EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+// With the editor open from the main window, the converter's Edit brings that editor up as the
+// modal window over the converter (no second exec() on a visible window): its OK works and the
+// converter follows the Scenario accepted there.
+TEST_F(ConverterWindowTest, EditFromTheConverterRaisesTheOpenEditorModalOverIt)
+{
+    ASSERT_TRUE(QFile::copy(ScenarioFilePath(kMobile), ScenarioFilePath(QStringLiteral("Mine"))));
+    MainWindow main;
+    load(main);
+    main.show();
+    ItemsPane *pane = itemsPaneOf(&main);
+    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("edit.mp4"), 1.0)}), 1);
+    main.cboScens()->setCurrentText(kDefaultScenarioName);
+    child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
+    ScenarioEditorWindow *editor = scenarioEditorWindow();
+    ASSERT_TRUE(editor && editor->isVisible());
+    ASSERT_EQ(editor->windowModality(), Qt::NonModal);
+
+    // A run of the event loop that never ends would leave the converter up: the guard closes
+    // the windows so the test fails instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the windows did not close";
+        editor->hide();
+        if (ConverterWindow *w = main.findChild<ConverterWindow *>())
+            w->done(QDialog::Rejected);
+    });
+    guard.start(60000);
+
+    bool checked = false;
+    QTimer::singleShot(0, &main, [&] {
+        ConverterWindow *window = converterWindow(&main);
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_EQ(QApplication::activeModalWidget(), window);
+        window->scenarioCombo()->setCurrentText(QStringLiteral("Mine"));
+        child<QPushButton>(window, "cmdEditScen")->click(); // returns at once
+
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), editor);
+        EXPECT_EQ(editor->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(editor->findChild<QComboBox *>("cboScens")->currentText(),
+                  QStringLiteral("Mine"));
+        child<QPushButton>(editor, "cmdOK")->click();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), window);
+        EXPECT_EQ(window->scenarioCombo()->currentText(), QStringLiteral("Mine"));
+        EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("Mine"));
+        EXPECT_EQ(LoadMainScen(), QStringLiteral("Mine"));
+        checked = true;
+        child<QPushButton>(window, "cmdExit")->click();
+    });
+    child<QPushButton>(main.centralWidget(), "cmdWizard")->click(); // the converter, modal
+    guard.stop();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(editor->windowModality(), Qt::NonModal); // a plain window again for the main Edit
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
 }
 
 } // namespace

@@ -279,3 +279,35 @@ TEST(ScenarioEditorWindow, NewButtonRunsTheDialogModally)
     EXPECT_FALSE(ScenarioExists("Fresh"));
     EXPECT_EQ(child<QComboBox>(w, "cboScens")->currentText(), "A General");
 }
+
+// Edit hands a name over: the editor selects it in the list it shows and loads its values; the
+// folder is read again only for a name that list lacks or whose file has gone.
+TEST(ScenarioEditorWindow, HandOverSelectsTheNameInTheListItShows)
+{
+    freshScens({"Alpha", "Beta"});
+    ScriptedPrompt p;
+    ScenarioEditorWindow w;
+    w.editScenario("Alpha");
+    auto *scens = child<QComboBox>(w, "cboScens");
+    ASSERT_EQ(w.model().scenarioNames(), (QStringList{"Alpha", "Beta"}));
+
+    ScenarioRecord mp3;
+    mp3.ConvertTo = "MP3 - MPEG-1 Audio Layer 3";
+    ASSERT_TRUE(WriteScenarioFile("Beta", mp3));
+    ASSERT_TRUE(WriteScenarioFile("Added", ScenarioRecord{})); // made elsewhere meanwhile
+    w.editScenario("Beta");
+    EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Alpha", "Beta"}));
+    EXPECT_EQ(scens->currentText(), "Beta");
+    EXPECT_EQ(w.model().text(F::ConvertTo), mp3.ConvertTo);
+
+    w.editScenario("Added");
+    EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Added", "Alpha", "Beta"}));
+    EXPECT_EQ(scens->currentText(), "Added");
+
+    // A name whose file has gone meanwhile: listed again, and nothing is chosen.
+    ASSERT_TRUE(DeleteScenarioFile("Alpha"));
+    w.editScenario("Alpha");
+    EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Added", "Beta"}));
+    EXPECT_EQ(w.model().currentScenario(), QString());
+    EXPECT_TRUE(p.texts.isEmpty()) << p.texts.join('|').toStdString();
+}
