@@ -2,8 +2,8 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 
-#include "core/common/AppPaths.h"
 #include "core/app/AppState.h"
+#include "core/common/AppPaths.h"
 #include "core/common/PathHistory.h"
 #include "core/settings/AppOptions.h"
 #include "core/settings/RegistryRoutines.h"
@@ -160,7 +160,9 @@ TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows
     bool unloaded = false;
     QObject::connect(w.get(), &MainWindow::unloading, [&] { unloaded = true; });
 
+    prompt.answers = {PromptAnswer::Yes};
     EXPECT_TRUE(w->close());
+    EXPECT_EQ(prompt.texts, QStringList{kExitQuestion});
     EXPECT_TRUE(g_bExiting);
     EXPECT_TRUE(unloaded);
     EXPECT_FALSE(tool.isVisible());
@@ -177,7 +179,9 @@ TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
         store("l_Width", "9000");
         auto w = StartApplication(ParseCommandLine({}));
         w->setWindowState(state);
+        prompt.answers = {PromptAnswer::Yes};
         EXPECT_TRUE(w->close());
+        EXPECT_TRUE(prompt.answers.isEmpty()) << "the exit question was not asked";
         RegistryRoutines reg;
         EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "9000") << state;
         EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), w->cboScens()->currentText())
