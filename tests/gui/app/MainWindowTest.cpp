@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
 #include "core/app/AppState.h"
 #include "core/common/AppPaths.h"
@@ -230,7 +231,7 @@ TEST_F(MainWindowTest, SplashShowsStatusLinesOnlyWhenTheOptionIsOn)
     // With the option on, start-up shows the splash and closes it once the window is up.
     auto w = StartApplication(ParseCommandLine({}));
     EXPECT_TRUE(w->isVisible());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::flushDeferredDeletes();
     EXPECT_FALSE(g_frmSplash);
 }
 
@@ -258,6 +259,6 @@ TEST_F(MainWindowTest, CentralContentGoesIntoTheItemsArea)
     auto *second = new QLabel("other grid");
     w.setCentralContent(second);
     EXPECT_EQ(second->parentWidget(), w.picItems());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::flushDeferredDeletes();
     EXPECT_EQ(w.picItems()->findChildren<QLabel *>().size(), 1);
 }
