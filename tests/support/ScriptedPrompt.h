@@ -13,12 +13,19 @@ namespace qm::test {
 //
 // Strict by default: a question (Yes/No, Yes/No/Cancel, OK/Cancel) that finds the queue empty
 // fails the test with the question's text, and is answered with the button that changes nothing
-// (No, Cancel). A plain message (OK only) is recorded, answered Ok and takes nothing from the
-// queue. A test that truly means "yes to everything" says so with answerYesToAll().
+// (No, Cancel); answers still queued when the prompt goes fail the test too (a question it
+// expected was not asked). A plain message (OK only) is recorded, answered Ok and takes nothing
+// from the queue. A test that truly means "yes to everything" says so with answerYesToAll().
 class ScriptedPrompt final : public Prompt {
 public:
     ScriptedPrompt() { installPrompt(this); }
-    ~ScriptedPrompt() override { installPrompt(nullptr); }
+    ~ScriptedPrompt() override
+    {
+        installPrompt(nullptr);
+        if (!m_yesToAll && !answers.isEmpty())
+            ADD_FAILURE() << answers.size() << " scripted answer(s) left: a question the test "
+                          << "expected was not asked";
+    }
     ScriptedPrompt(const ScriptedPrompt &) = delete;
     ScriptedPrompt &operator=(const ScriptedPrompt &) = delete;
 

@@ -48,6 +48,16 @@ TEST(Prompt, AnUnscriptedQuestionFailsTheTestAndChangesNothing)
     EXPECT_EQ(prompt().ask("Done.", PromptButtons::Ok), PromptAnswer::Ok);
 }
 
+TEST(Prompt, AnAnswerForAQuestionThatWasNeverAskedFailsTheTest)
+{
+    const auto scriptTwoAskOne = [] {
+        test::ScriptedPrompt scripted;
+        scripted.answers = {PromptAnswer::Yes, PromptAnswer::No};
+        prompt().ask("Overwrite?", PromptButtons::YesNo);
+    };
+    EXPECT_NONFATAL_FAILURE(scriptTwoAskOne(), "1 scripted answer(s) left");
+}
+
 TEST(Prompt, WithoutAnInstalledPromptQuestionsGetTheFirstButton)
 {
     EXPECT_EQ(prompt().ask(QStringLiteral("?"), PromptButtons::YesNo), PromptAnswer::Yes);
