@@ -87,7 +87,7 @@ else
     echo "check-layers: Qt Widgets headers not found; only <QtWidgets/...> counts as Widgets" >&2
 fi
 
-declare -A allowed=() exception=()
+declare -A allowed=() exception=() exceptionUsed=()
 while read -r folder rest; do
     [[ -n $folder ]] && allowed[$folder]=" $rest "
 done <<<"$RULES"
@@ -178,7 +178,10 @@ while IFS= read -r hit; do
         continue
     fi
 
-    [[ -n ${exception["$file $target"]+x} ]] && continue
+    if [[ -n ${exception["$file $target"]+x} ]]; then
+        exceptionUsed["$file $target"]=1
+        continue
+    fi
     targetFolder=$(folderOf "$target")
     [[ $targetFolder == "$folder" ]] && continue
     if [[ -z ${allowed[$folder]+x} ]]; then
@@ -188,6 +191,10 @@ while IFS= read -r hit; do
     fi
 done < <(grep -rnE --include='*.cpp' --include='*.h' --include='*.hpp' \
     '^[[:space:]]*#[[:space:]]*include' "$src" | LC_ALL=C sort -t: -k1,1 -k2,2n)
+
+for key in "${!exception[@]}"; do
+    [[ -n ${exceptionUsed[$key]+x} ]] || echo "check-layers: note: exception no longer needed: $key"
+done
 
 if ((offences)); then
     echo "check-layers: $offences include(s) break the layer and folder rules (README, Layout)"
