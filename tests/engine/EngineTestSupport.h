@@ -1,14 +1,12 @@
 #pragma once
 
 #include "MediaFixtures.h"
+#include "MediaProbe.h"
 
 #include "engine/CancelToken.h"
 #include "engine/Job.h"
 #include "engine/Transcoder.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -48,57 +46,6 @@ inline JobRun runEngine(const engine::Job &job, std::function<void(double)> onPr
     run.observer.onProgress = std::move(onProgress);
     run.result = engine::runJob(job, run.observer, cancel);
     return run;
-}
-
-// ffprobe's view of a file: {"format": {...}, "streams": [...]}; empty when ffprobe refused it.
-inline QJsonObject probe(const QString &path)
-{
-    return QJsonDocument::fromJson(ffprobeJson(path).toUtf8()).object();
-}
-
-inline QJsonObject streamOf(const QJsonObject &probed, const QString &type)
-{
-    for (const auto &s : probed.value(QStringLiteral("streams")).toArray()) {
-        if (s.toObject().value(QStringLiteral("codec_type")).toString() == type)
-            return s.toObject();
-    }
-    return {};
-}
-
-inline int streamCount(const QJsonObject &probed, const QString &type)
-{
-    int n = 0;
-    for (const auto &s : probed.value(QStringLiteral("streams")).toArray())
-        n += s.toObject().value(QStringLiteral("codec_type")).toString() == type;
-    return n;
-}
-
-inline double durationOf(const QJsonObject &probed)
-{
-    return probed.value(QStringLiteral("format"))
-        .toObject()
-        .value(QStringLiteral("duration"))
-        .toString()
-        .toDouble();
-}
-
-inline QString tagOf(const QJsonObject &probed, const QString &key)
-{
-    const QJsonObject tags =
-        probed.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
-    for (auto it = tags.begin(); it != tags.end(); ++it) {
-        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
-            return it.value().toString();
-    }
-    // Ogg keeps comments per stream.
-    for (const auto &s : probed.value(QStringLiteral("streams")).toArray()) {
-        const QJsonObject st = s.toObject().value(QStringLiteral("tags")).toObject();
-        for (auto it = st.begin(); it != st.end(); ++it) {
-            if (it.key().compare(key, Qt::CaseInsensitive) == 0)
-                return it.value().toString();
-        }
-    }
-    return {};
 }
 
 inline engine::Job jobFor(const QString &source, const QString &destination, int convertTo)

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "engine/EngineCodes.h"
 #include "engine/EngineFailure.h"
@@ -19,25 +20,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-QStringList filesIn(const QString &dir)
-{
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The id of a process that has ended (forked, exited, reaped).
 pid_t endedProcess()
@@ -62,7 +44,7 @@ TEST(OutputFile, TemporaryNamesAreShortAndNameTheWritingProcess)
     EXPECT_EQ(temp.rfind(engine::OutputFile::temporaryPrefix(), 0), 0u) << temp;
     EXPECT_NE(temp.find("-" + std::to_string(::getpid()) + "-"), std::string::npos);
     file.commit();
-    EXPECT_EQ(filesIn(dir), QStringList{QString::fromStdString(longName) + ".mp4"});
+    EXPECT_EQ(folderEntries(dir), QStringList{QString::fromStdString(longName) + ".mp4"});
 
     // The whole road: a 250-byte destination name converts.
     const QString out = dir + "/" + QString(246, 'x') + ".avi";
@@ -91,9 +73,10 @@ TEST(OutputFile, CommitReplacesAFileOnlyWhenAskedTo)
         const QString dest = dir + "/out.mp4";
         engine::OutputFile file;
         file.create(dest.toStdString(), c.existing);
-        writeFile(QString::fromStdString(file.tempPath()), "new");
-        if (c.appears)
-            writeFile(dest, "theirs");
+        ASSERT_TRUE(putBytes(QString::fromStdString(file.tempPath()), "new"));
+        if (c.appears) {
+            ASSERT_TRUE(putBytes(dest, "theirs"));
+        }
         bool failed = false;
         try {
             file.commit();
@@ -103,8 +86,8 @@ TEST(OutputFile, CommitReplacesAFileOnlyWhenAskedTo)
             EXPECT_NE(f.message.find("\r\n"), std::string::npos);
         }
         EXPECT_EQ(failed, c.fails);
-        EXPECT_EQ(readFile(dest), QByteArray(c.expected));
-        EXPECT_EQ(filesIn(dir), QStringList{"out.mp4"}); // never a temporary file left
+        EXPECT_EQ(fileBytes(dest), QByteArray(c.expected));
+        EXPECT_EQ(folderEntries(dir), QStringList{"out.mp4"}); // never a temporary file left
     }
 }
 
@@ -129,9 +112,9 @@ TEST(OutputFile, LeftoversOfEndedProcessesAreRemovedAndNothingElse)
         ".quillmoor-notes.txt",
         "clip.mp4",
     };
-    writeFile(dir + "/" + gone, "half a file");
+    ASSERT_TRUE(putBytes(dir + "/" + gone, "half a file"));
     for (const QString &name : kept)
-        writeFile(dir + "/" + name, "keep me");
+        ASSERT_TRUE(putBytes(dir + "/" + name, "keep me"));
     // Our pattern, but not a plain file of ours: a link (to a file that must survive) and a folder.
     const QString linkName = QString::fromStdString(ended + "Link00.part");
     ASSERT_TRUE(QFile::link(dir + "/clip.mp4", dir + "/" + linkName));
@@ -142,22 +125,22 @@ TEST(OutputFile, LeftoversOfEndedProcessesAreRemovedAndNothingElse)
     // One of another user's (needs root to give it away).
     const QString theirs = QString::fromStdString(ended + "Other0.part");
     if (::geteuid() == 0) {
-        writeFile(dir + "/" + theirs, "theirs");
+        ASSERT_TRUE(putBytes(dir + "/" + theirs, "theirs"));
         ASSERT_EQ(::chown(QFile::encodeName(dir + "/" + theirs).constData(), 65534, 65534), 0);
         expected << theirs;
     }
     expected.sort();
 
     EXPECT_EQ(engine::OutputFile::removeLeftovers(dir.toStdString()), 1);
-    EXPECT_EQ(filesIn(dir), expected);
+    EXPECT_EQ(folderEntries(dir), expected);
 
     // A job run in that folder does the same.
-    writeFile(dir + "/" + gone, "half a file");
+    ASSERT_TRUE(putBytes(dir + "/" + gone, "half a file"));
     engine::OutputFile file;
     file.create((dir + "/next.mp4").toStdString());
     EXPECT_FALSE(QFileInfo::exists(dir + "/" + gone));
     file.discard();
-    EXPECT_EQ(filesIn(dir), expected);
+    EXPECT_EQ(folderEntries(dir), expected);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "engine/EngineCodes.h"
 #include "engine/FormatTable.h"
@@ -31,12 +32,6 @@ QString extensionOf(int convertTo)
         int(engine::containerEntries()[size_t(convertTo - 1)].extension.size()));
 }
 
-// No file of the scratch folder but the ones named.
-QStringList filesIn(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 struct FormatCase {
     int convertTo;
     const char *format; // ffprobe format_name
@@ -65,7 +60,7 @@ TEST_P(ConvertToDefault, GivesTheFormatsDefaultStreams)
     if (std::string(c.format) != "swf") { // SWF records no duration
         EXPECT_NEAR(durationOf(p), 2.0, 0.12);
     }
-    EXPECT_EQ(filesIn(dir), QStringList{QFileInfo(out).fileName()}) << "temporary file left";
+    EXPECT_EQ(folderEntries(dir), QStringList{QFileInfo(out).fileName()}) << "temporary file left";
     ASSERT_FALSE(run.observer.percents.empty());
     EXPECT_DOUBLE_EQ(run.observer.percents.back(), 100.0);
 }
@@ -110,7 +105,7 @@ TEST_P(CodecEntries, EncodeWithTheChosenCodecOrFailCleanly)
         const std::string summary = run.result.message.substr(0, run.result.message.find("\r\n"));
         EXPECT_NE(run.result.message.find("\r\n"), std::string::npos) << "summary CR LF details";
         EXPECT_FALSE(summary.empty());
-        EXPECT_TRUE(filesIn(dir).isEmpty()) << "nothing may be left behind";
+        EXPECT_TRUE(folderEntries(dir).isEmpty()) << "nothing may be left behind";
         return;
     }
     ASSERT_EQ(run.result.code, 0) << run.result.message;
@@ -426,7 +421,7 @@ TEST(Transcoder, AbortMidwayLeavesNothingAndKeepsAnOldDestination)
     EXPECT_TRUE(run.result.aborted);
     EXPECT_EQ(run.result.code, 0);
     EXPECT_LT(run.observer.percents.back(), 60.0);
-    EXPECT_EQ(filesIn(dir), QStringList{"abort.avi"});
+    EXPECT_EQ(folderEntries(dir), QStringList{"abort.avi"});
     QFile old(out);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("previous content"));
@@ -445,7 +440,7 @@ TEST(Transcoder, FailureKeepsAnExistingDestinationAndLeavesNoTemporaryFile)
     job.videoCodec = 14; // no encoder
     EXPECT_EQ(runEngine(job).result.code, engine::CodeUnsupported);
     EXPECT_EQ(QFileInfo(out).size(), 3);
-    EXPECT_EQ(filesIn(dir), QStringList{"keep.avi"});
+    EXPECT_EQ(folderEntries(dir), QStringList{"keep.avi"});
 }
 
 TEST(Transcoder, BadInputsAndDestinationsGiveClearErrors)
@@ -489,7 +484,7 @@ TEST(Transcoder, BadInputsAndDestinationsGiveClearErrors)
         EXPECT_NE(crlf, std::string::npos) << run.result.message;
         EXPECT_GT(crlf, 0u);
     }
-    QStringList left = filesIn(dir);
+    QStringList left = folderEntries(dir);
     left.removeIf([](const QString &n) { return !n.startsWith("o") && !n.startsWith("."); });
     EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
@@ -544,7 +539,7 @@ TEST(Transcoder, AStreamThatGotNothingIsAnError)
     const JobRun run = runEngine(job);
     EXPECT_EQ(run.result.code, engine::CodeProcessing) << run.result.message;
     EXPECT_NE(run.result.message.find("no video"), std::string::npos) << run.result.message;
-    EXPECT_TRUE(filesIn(dir).isEmpty());
+    EXPECT_TRUE(folderEntries(dir).isEmpty());
 }
 
 } // namespace

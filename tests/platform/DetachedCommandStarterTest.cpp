@@ -2,11 +2,10 @@
 #include "platform/QtSoundPlayer.h"
 
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,18 +15,15 @@ namespace {
 // Waits for a file that a detached program makes (the program runs on its own).
 bool appears(const QString &path)
 {
-    QDeadlineTimer deadline(20000);
-    while (!QFileInfo::exists(path) && !deadline.hasExpired())
-        QThread::msleep(20);
-    return QFileInfo::exists(path);
+    return test::waitUntil([&] { return QFileInfo::exists(path); });
 }
 
 TEST(DetachedCommandStarterTest, StartsTheProgramDirectlyNeverThroughAShell)
 {
     const QString dir = test::scratchDir();
     // Quotes group words; ';' and '$(...)' are plain text, not shell syntax.
-    const QString line = QStringLiteral("touch \"%1/two words\" %1/semi;touch %1/$(dollar)")
-                             .arg(dir);
+    const QString line =
+        QStringLiteral("touch \"%1/two words\" %1/semi;touch %1/$(dollar)").arg(dir);
     DetachedCommandStarter starter;
     ASSERT_TRUE(starter.start(line));
     ASSERT_TRUE(appears(dir + QStringLiteral("/$(dollar)")));

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "RecordingShellOpener.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
@@ -6,7 +7,6 @@
 #include "core/common/DestinationFolder.h"
 #include "core/common/FileSystem.h"
 #include "core/common/PathHistory.h"
-#include "core/common/ShellOpen.h"
 #include "core/common/TextFile.h"
 
 #include <QFile>
@@ -16,13 +16,6 @@
 using namespace qm;
 
 namespace {
-
-struct RecordingOpener : ShellOpener {
-    RecordingOpener() { installShellOpener(this); }
-    ~RecordingOpener() override { installShellOpener(nullptr); }
-    void open(const QString &path) override { opened << path; }
-    QStringList opened;
-};
 
 QString question(const QString &path)
 {
@@ -34,7 +27,7 @@ class DestinationTest : public ::testing::Test {
 protected:
     void SetUp() override { QFile::remove(PathHistoryFile()); }
     test::ScriptedPrompt prompt;
-    RecordingOpener opener;
+    test::RecordingShellOpener opener;
 };
 
 } // namespace

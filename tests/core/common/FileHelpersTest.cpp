@@ -1,5 +1,7 @@
 #include "QtPrinters.h"
+#include "RecordingShellOpener.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "core/common/FileSystem.h"
 #include "core/common/PathHistory.h"
@@ -18,28 +20,14 @@
 
 using namespace qm;
 
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void putBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
+using test::fileBytes;
+using test::putBytes;
 
 TEST(FileSystem, ExistsAndIsFolder)
 {
     const QString dir = test::scratchDir();
-    putBytes(dir + "/clip.avi", "x");
-    putBytes(dir + "/.hidden.avi", "x");
+    ASSERT_TRUE(putBytes(dir + "/clip.avi", "x"));
+    ASSERT_TRUE(putBytes(dir + "/.hidden.avi", "x"));
     EXPECT_TRUE(FileExists(dir + "/clip.avi"));
     EXPECT_TRUE(FileExists(dir + "/.hidden.avi"));
     EXPECT_FALSE(FileExists(dir));
@@ -63,7 +51,7 @@ TEST(FileSystem, CreateFolderPath)
     EXPECT_EQ(QDir(dir + "/a").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
 
     // A file in the way stops at that piece; what was made before stays.
-    putBytes(dir + "/file", "x");
+    ASSERT_TRUE(putBytes(dir + "/file", "x"));
     EXPECT_EQ(CreateFolderPath(dir + "/file/sub"), EEXIST);
     EXPECT_FALSE(IsFolder(dir + "/file/sub"));
     EXPECT_EQ(CreateFolderPath(dir + "/file"), EEXIST);
@@ -122,7 +110,7 @@ TEST(TextFile, LineRules)
         {"\xc3\xbc \xff \xe2\x9c\x93", {QString::fromUtf8("\xc3\xbc \xc3\xbf \xe2\x9c\x93")}},
     };
     for (const auto &r : rows) {
-        putBytes(path, r.bytes);
+        ASSERT_TRUE(putBytes(path, r.bytes));
         EXPECT_EQ(ReadTextLines(path), r.lines) << r.bytes.toStdString();
     }
 }
@@ -234,12 +222,8 @@ TEST(RawFile, SizesBeyondFourGigabytes)
 
 TEST(ShellOpen, GoesToTheInstalledOpenerOnly)
 {
-    struct Recorder : ShellOpener {
-        QStringList opened;
-        void open(const QString &path) override { opened << path; }
-    } recorder;
     OpenWithShell("/nowhere/"); // no opener: nothing happens
-    installShellOpener(&recorder);
+    test::RecordingShellOpener recorder;
     OpenWithShell("/out/");
     OpenWithShell(QString());
     installShellOpener(nullptr);

@@ -1,5 +1,6 @@
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "core/common/PathHistory.h"
 #include "core/common/TextFile.h"
@@ -13,12 +14,6 @@
 using namespace qm;
 
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Fills what is left of the disk with one file; a write of even one byte then fails.
 void fillUp(const QString &folder)
@@ -45,14 +40,14 @@ TEST(FullDisk, AFailedWriteNeverReplacesTheOldFile)
     QString error;
     EXPECT_FALSE(WriteFileAtomically(path, QByteArray(200 * 1024, 'n'), &error));
     EXPECT_EQ(error, "No space left on device");
-    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(test::fileBytes(path), old);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"list.flst"});
 
     // On a full disk, writing what a file already holds is no write at all.
     fillUp(dir);
     EXPECT_TRUE(WriteFileAtomically(path, old));
     EXPECT_FALSE(WriteTextFile("new", path));
-    EXPECT_EQ(bytesOf(path), old);
+    EXPECT_EQ(test::fileBytes(path), old);
 }
 
 TEST(FullDisk, PathHistoryIsNotRewrittenWhenNothingChanged)
@@ -65,13 +60,13 @@ TEST(FullDisk, PathHistoryIsNotRewrittenWhenNothingChanged)
     const QString history = dir + "/PathHistory";
     SavePathHistory("/videos/", history);
     SavePathHistory("/music/", history);
-    const QByteArray before = bytesOf(history);
+    const QByteArray before = test::fileBytes(history);
     const QDateTime written = QFileInfo(history).lastModified();
     fillUp(dir);
 
     SavePathHistory("/music/", history); // already on top: the file stays as it is
     SavePathHistory("/new/", history);   // a change that does not fit: the old file stays
-    EXPECT_EQ(bytesOf(history), before);
+    EXPECT_EQ(test::fileBytes(history), before);
     EXPECT_EQ(QFileInfo(history).lastModified(), written);
     EXPECT_EQ(LoadPathHistory(history), (QStringList{"/music/", "/videos/"}));
 }

@@ -1,9 +1,10 @@
 #include "QtPrinters.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
-#include "core/common/AppPaths.h"
 #include "core/app/AppState.h"
+#include "core/common/AppPaths.h"
 #include "core/common/PathHistory.h"
 #include "core/settings/AppOptions.h"
 #include "core/settings/RegistryRoutines.h"
@@ -160,7 +161,9 @@ TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows
     bool unloaded = false;
     QObject::connect(w.get(), &MainWindow::unloading, [&] { unloaded = true; });
 
+    prompt.answers = {PromptAnswer::Yes};
     EXPECT_TRUE(w->close());
+    EXPECT_EQ(prompt.texts, QStringList{kExitQuestion});
     EXPECT_TRUE(g_bExiting);
     EXPECT_TRUE(unloaded);
     EXPECT_FALSE(tool.isVisible());
@@ -177,7 +180,9 @@ TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
         store("l_Width", "9000");
         auto w = StartApplication(ParseCommandLine({}));
         w->setWindowState(state);
+        prompt.answers = {PromptAnswer::Yes};
         EXPECT_TRUE(w->close());
+        EXPECT_TRUE(prompt.answers.isEmpty()) << "the exit question was not asked";
         RegistryRoutines reg;
         EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "9000") << state;
         EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), w->cboScens()->currentText())
@@ -226,7 +231,7 @@ TEST_F(MainWindowTest, SplashShowsStatusLinesOnlyWhenTheOptionIsOn)
     // With the option on, start-up shows the splash and closes it once the window is up.
     auto w = StartApplication(ParseCommandLine({}));
     EXPECT_TRUE(w->isVisible());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::flushDeferredDeletes();
     EXPECT_FALSE(g_frmSplash);
 }
 
@@ -254,6 +259,6 @@ TEST_F(MainWindowTest, CentralContentGoesIntoTheItemsArea)
     auto *second = new QLabel("other grid");
     w.setCentralContent(second);
     EXPECT_EQ(second->parentWidget(), w.picItems());
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::flushDeferredDeletes();
     EXPECT_EQ(w.picItems()->findChildren<QLabel *>().size(), 1);
 }

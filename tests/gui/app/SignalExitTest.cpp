@@ -2,6 +2,8 @@
 #include "ScriptedDialogs.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
 
 #include "core/app/AppState.h"
 #include "core/app/FirstStart.h"
@@ -17,11 +19,8 @@
 #include "gui/items/MainWindowItems.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QPushButton>
-#include <QTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -30,26 +29,6 @@
 using namespace qm;
 
 namespace {
-
-QStringList folderEntries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// Runs the event loop until `done` holds (the guard only keeps a broken case from hanging).
-template <typename Pred> void runUntil(Pred done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(10);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-}
 
 class SignalExitTest : public ::testing::Test {
 protected:
@@ -78,11 +57,12 @@ TEST_F(SignalExitTest, EachSignalEndsAnIdleProgramWithoutAsking)
         ASSERT_TRUE(source.isInstalled());
         int quits = 0;
         InstallSignalExit(&main, &source, [&] { ++quits; });
+        QSignalSpy received(&source, &TerminationSignals::received);
         ASSERT_EQ(::raise(signalNumber), 0);
         EXPECT_TRUE(interruptRequested()); // long readers stop at once
-        runUntil([&] { return quits > 0; });
-        ::raise(signalNumber); // a second signal while ending changes nothing
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] { return quits > 0; }));
+        ASSERT_EQ(::raise(signalNumber), 0); // a second signal while ending changes nothing
+        ASSERT_TRUE(test::waitForSignal(received, 2));
         EXPECT_EQ(quits, 1);
         EXPECT_FALSE(main.isVisible());
         EXPECT_TRUE(g_bExiting);
@@ -112,15 +92,15 @@ TEST_F(SignalExitTest, TermDuringARunAbortsItAndLeavesNoFileBehind)
     main.cmdConvert()->click();
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window->converter().isRunning());
-    runUntil([&] { return !folderEntries(out).isEmpty(); }); // the output is being written
-    ASSERT_FALSE(folderEntries(out).isEmpty());
+    // The output is being written.
+    ASSERT_TRUE(test::waitUntil([&] { return !test::folderEntries(out).isEmpty(); }));
 
     ASSERT_EQ(::raise(SIGTERM), 0);
-    runUntil([&] { return quits > 0; });
+    ASSERT_TRUE(test::waitUntil([&] { return quits > 0; }));
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(window->converter().isRunning());
     EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Aborted."));
-    EXPECT_EQ(folderEntries(out), QStringList{});
+    EXPECT_EQ(test::folderEntries(out), QStringList{});
     EXPECT_FALSE(main.isVisible());
     EXPECT_FALSE(window->isVisible());
     // Neither "Abort operation?" nor the exit question was asked.

@@ -1,17 +1,16 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
-#include "core/common/AppPaths.h"
 #include "core/app/FirstStart.h"
+#include "core/common/AppPaths.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SingleInstance.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -36,17 +35,11 @@ std::future<SingleInstance::Role> startLater(const QStringList &files)
     });
 }
 
+// The result of work on another thread, while this thread's event loop runs.
 template <typename T> T waitFor(std::future<T> &future)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (future.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    loop.exec();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return future.get();
 }
 
