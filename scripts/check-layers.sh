@@ -38,7 +38,6 @@ readonly EXCEPTIONS='
 core/items/SourceProbe.cpp                  core/conversion/ConversionEngine.h   to go
 core/scenarios/ScenarioEditorModel.cpp      core/conversion/ConversionEngine.h   to go
 core/scenarios/ScenarioEngineSettings.cpp   core/conversion/ConversionEngine.h   to go
-gui/scenarios/ScenarioEditorWindow.cpp      core/app/AppState.h                  the exit flag; to go to the shared helpers
 '
 
 readonly LAYERS=' engine core platform gui app cli '

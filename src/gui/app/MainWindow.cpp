@@ -1,6 +1,6 @@
 #include "gui/app/MainWindow.h"
 
-#include "core/app/AppState.h"
+#include "core/common/AppState.h"
 #include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
 #include "core/common/EditionProfile.h"
@@ -245,11 +245,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     const QString question =
         QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
     if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes) {
-        g_bExiting = false;
+        g_exiting = false;
         event->ignore();
         return;
     }
-    g_bExiting = true;
+    g_exiting = true;
     emit exitConfirmed();
     unload();
     event->accept();
@@ -258,7 +258,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::exitWithoutAsking()
 {
     if (!m_unloaded) {
-        g_bExiting = true;
+        g_exiting = true;
         emit exitConfirmed();
         unload();
     }

@@ -1,6 +1,6 @@
 #include "gui/scenarios/ScenarioEditorWindow.h"
 
-#include "core/app/AppState.h"
+#include "core/common/AppState.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "gui/common/NumbersOnlyKeyFilter.h"
 #include "gui/common/OleColor.h"
@@ -393,7 +393,7 @@ void ScenarioEditorWindow::reject()
 
 void ScenarioEditorWindow::closeEvent(QCloseEvent *event)
 {
-    if (g_bExiting) {
+    if (g_exiting) {
         QDialog::closeEvent(event);
         return;
     }

@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 #include "WaitFor.h"
 
-#include "core/app/AppState.h"
+#include "core/common/AppState.h"
 #include "core/common/AppPaths.h"
 #include "core/common/PathHistory.h"
 #include "core/settings/AppOptions.h"
@@ -37,7 +37,7 @@ protected:
         QFile::remove(SettingsFilePath());
         QDir(AppDir()).removeRecursively();
         appOptions() = AppOptions();
-        g_bExiting = false;
+        g_exiting = false;
     }
 
     static void store(const char *name, const QString &value)
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
     EXPECT_EQ(prompt.buttonsAsked, QList<PromptButtons>{PromptButtons::YesNo});
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(tool.isVisible());
-    EXPECT_FALSE(g_bExiting);
+    EXPECT_FALSE(g_exiting);
     RegistryRoutines reg;
     EXPECT_TRUE(reg.GetRegistryValue("l_Width").isNull());
     EXPECT_TRUE(reg.GetRegistryValue("MainScen").isNull());
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows
     prompt.answers = {PromptAnswer::Yes};
     EXPECT_TRUE(w->close());
     EXPECT_EQ(prompt.texts, QStringList{kExitQuestion});
-    EXPECT_TRUE(g_bExiting);
+    EXPECT_TRUE(g_exiting);
     EXPECT_TRUE(unloaded);
     EXPECT_FALSE(tool.isVisible());
     RegistryRoutines reg;

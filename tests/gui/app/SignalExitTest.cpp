@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 #include "WaitFor.h"
 
-#include "core/app/AppState.h"
+#include "core/common/AppState.h"
 #include "core/app/FirstStart.h"
 #include "core/app/TerminationSignals.h"
 #include "core/common/Interruption.h"
@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(PrepareAppDir());
-        g_bExiting = false;
+        g_exiting = false;
         clearInterrupt();
     }
     void TearDown() override { clearInterrupt(); }
@@ -65,7 +65,7 @@ TEST_F(SignalExitTest, EachSignalEndsAnIdleProgramWithoutAsking)
         ASSERT_TRUE(test::waitForSignal(received, 2));
         EXPECT_EQ(quits, 1);
         EXPECT_FALSE(main.isVisible());
-        EXPECT_TRUE(g_bExiting);
+        EXPECT_TRUE(g_exiting);
         EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
         clearInterrupt();
     }

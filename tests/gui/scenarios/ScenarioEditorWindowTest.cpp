@@ -1,7 +1,7 @@
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 
-#include "core/app/AppState.h"
+#include "core/common/AppState.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "gui/scenarios/NewScenarioDialog.h"
 #include "gui/scenarios/ScenarioEditorWindow.h"
@@ -207,10 +207,10 @@ TEST(ScenarioEditorWindow, HidesUntilTheProgramExits)
     child<QPushButton>(w, "cmdOK")->click();
     EXPECT_FALSE(w.isVisible());
 
-    g_bExiting = true;
+    g_exiting = true;
     w.show();
     EXPECT_TRUE(w.close());
-    g_bExiting = false;
+    g_exiting = false;
 }
 
 TEST(NewScenarioDialog, RefusesBadNamesAndCreatesGoodOnes)
