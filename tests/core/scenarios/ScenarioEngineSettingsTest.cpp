@@ -47,11 +47,9 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
              QStringList *warnings)
 {
     ConversionEngine engine;
-    WriteScenarioSettings(s, engine);
-    engine.setDestinationFile(target);
-    if (engine.OpenSource(clip) != 0)
-        return false;
-    engine.setSourceFile(clip);
+    engine::Job job = effectiveSettings(s);
+    job.source = clip.toStdString();
+    job.destination = target.toStdString();
     QEventLoop loop;
     bool done = false;
     QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
@@ -65,8 +63,7 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
                          else
                              ADD_FAILURE() << message.toStdString();
                      });
-    engine.PrepareConvert();
-    engine.StartConvert();
+    engine.StartConvert(job);
     if (!done) {
         QTimer::singleShot(240000, &loop, &QEventLoop::quit); // a hang fails, not blocks
         loop.exec();
@@ -101,31 +98,24 @@ TEST(ScenarioEngineSettings, ManualSizeOnlyWhenTickedWithBothNumbersAboveZero)
         {"zero height", manual(1, "320", "0"), -1, -1},
         {"no number", manual(1, "wide", "176"), -1, -1},
     };
-    // One engine for every row, as a converter keeps its engine from run to run: a size left
-    // by an earlier Scenario must not stay.
-    ConversionEngine engine;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WriteScenarioSettings(manual(1, "100", "100"), engine);
-        WriteScenarioSettings(c.scenario, engine);
-        EXPECT_EQ(engine.job().videoWidth, c.width);
-        EXPECT_EQ(engine.job().videoHeight, c.height);
+        const engine::Job job = effectiveSettings(c.scenario);
+        EXPECT_EQ(job.videoWidth, c.width);
+        EXPECT_EQ(job.videoHeight, c.height);
     }
 }
 
 TEST(ScenarioEngineSettings, AacProfileIsPassed)
 {
-    ConversionEngine engine;
     for (const char *profile : {"AAC_MAIN", "AAC_LOW", "As Default"}) {
         ScenarioRecord s = mp4Aac();
         s.AudioProfile = profile;
-        WriteScenarioSettings(s, engine);
-        EXPECT_EQ(engine.AudioProfile(), profilePosition(profile)) << profile;
+        EXPECT_EQ(effectiveSettings(s).audioProfile, profilePosition(profile)) << profile;
     }
     ScenarioRecord unknown = mp4Aac();
     unknown.AudioProfile = "no such profile";
-    WriteScenarioSettings(unknown, engine);
-    EXPECT_EQ(engine.AudioProfile(), profilePosition("As Default"));
+    EXPECT_EQ(effectiveSettings(unknown).audioProfile, profilePosition("As Default"));
 }
 
 TEST(ScenarioEngineSettings, OutputsHaveTheManualSizeAndTheAacProfile)
