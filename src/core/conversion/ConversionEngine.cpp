@@ -1,7 +1,6 @@
 #include "core/conversion/ConversionEngine.h"
 
 #include "core/conversion/ConversionEngineWorker.h"
-#include "core/scenarios/ScenarioEngineSettings.h"
 #include "engine/EngineCodes.h"
 
 #include <QFileInfo>
@@ -140,34 +139,10 @@ void ConversionEngine::Shutdown()
     }
 }
 
-void ConversionEngine::setVideoRate(int position)
-{
-    m_job.videoRate = position;
-    const VideoRateNumbers n = videoRateNumbers(position);
-    m_job.videoBitrate = n.bitrate;
-    m_job.videoMinRate = n.minRate;
-    m_job.videoMaxRate = n.maxRate;
-    m_job.videoBufferSize = n.bufferSize;
-    m_job.videoQMin = n.qMin;
-    m_job.videoQMax = n.qMax;
-}
-
 void ConversionEngine::setVideoFPS(int position)
 {
     m_job.videoFps = position;
     m_job.videoFpsX = -1;
-}
-
-void ConversionEngine::setAudioRate(int position)
-{
-    m_job.audioRate = position;
-    m_job.audioBitrate = audioRateBitrate(position);
-}
-
-void ConversionEngine::setAudioSampleIndex(int position)
-{
-    m_audioSampleIndex = position;
-    m_job.audioSample = audioSampleRate(position);
 }
 
 void ConversionEngine::setVideoSize(int width, int height)

@@ -19,7 +19,9 @@ class ConversionEngineWorker;
 // on the thread that owns the object, in order.
 //
 // A run makes each item's job as a value (ConversionJob.h) and starts it with StartConvert(job);
-// the setters below serve callers that set a job up step by step.
+// the setters below serve callers that set a job up step by step. What a list entry stands for
+// (the numbers of a video rate, audio rate or sample entry) is looked up where a job is made
+// (ScenarioEngineSettings.h), not here.
 //
 // Settings: list settings are positions counted from 1 in the Scenario editor's lists
 // (engine/FormatTable.h); AudioChannels is 0 default, 1 mono, 2 stereo. Integer settings are
@@ -65,9 +67,6 @@ public:
     int VideoCodec() const { return m_job.videoCodec; }
     void setVideoResolution(int position) { m_job.videoResolution = position; }
     int VideoResolution() const { return m_job.videoResolution; }
-    // Also makes VideoBitrate, VideoMinRate, VideoMaxRate, VideoBufferSize, VideoQMin, VideoQMax
-    // the entry's values (-1 where the entry leaves a value automatic).
-    void setVideoRate(int position);
     int VideoRate() const { return m_job.videoRate; }
     void setVideoAspect(int position) { m_job.videoAspect = position; }
     int VideoAspect() const { return m_job.videoAspect; }
@@ -76,12 +75,7 @@ public:
     int VideoFPS() const { return m_job.videoFps; }
     void setAudioCodec(int position) { m_job.audioCodec = position; }
     int AudioCodec() const { return m_job.audioCodec; }
-    // Also makes AudioBitrate the entry's value.
-    void setAudioRate(int position);
     int AudioRate() const { return m_job.audioRate; }
-    // Makes AudioSample the entry's rate in Hz (-1 for "As Default").
-    void setAudioSampleIndex(int position);
-    int AudioSampleIndex() const { return m_audioSampleIndex; }
     void setAudioChannels(int index) { m_job.audioChannels = index; }
     int AudioChannels() const { return m_job.audioChannels; }
     void setAudioProfile(int position) { m_job.audioProfile = position; }
@@ -170,7 +164,6 @@ private:
     bool m_sourceOpen = false;
     std::thread m_probe;
     quint64 m_probeGeneration = 0;
-    int m_audioSampleIndex = 1;
     QString m_sourceFile, m_destinationFile, m_openedFile;
     QString m_tagTitle, m_tagAuthor, m_tagComment;
     bool m_running = false;
