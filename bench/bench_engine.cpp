@@ -132,6 +132,8 @@ int main()
         std::vector<double> et, ft, em, fm, ec, fc;
         for (int r = 0; r < rounds; ++r) {
             c.job.destination = (dir / "engine-out").string();
+            // Each round writes over the last one's output, as ffmpeg's -y does.
+            c.job.existingDestination = qm::engine::ExistingDestination::Replace;
             const Measure e = engineRun(c.job);
             std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error",
                                              "-y",     "-i",           source};
