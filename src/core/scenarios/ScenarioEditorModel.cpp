@@ -4,7 +4,6 @@
 #include "core/scenarios/BuiltInFormats.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
 #include "core/scenarios/ScenarioLoad.h"
-#include "engine/FormatTable.h"
 
 #include <optional>
 
