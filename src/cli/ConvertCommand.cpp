@@ -13,7 +13,7 @@
 #include "core/items/ItemsAdder.h"
 #include "core/items/ItemsListFile.h"
 #include "core/items/ItemsListReader.h"
-#include "core/scenarios/ScenarioFile.h"
+#include "core/scenarios/ScenarioLoad.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
 
@@ -50,28 +50,6 @@ bool looksLikeScenarioFile(const QString &text)
 {
     return text.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
            text.contains(QLatin1Char('/'));
-}
-
-// Puts a Scenario file's values into the editor the way loading a Scenario does: in stored
-// order, each choice with its reaction, so the stored numbers win over the ones a list fills in.
-void applyScenario(ScenarioEditorModel &editor, const ScenarioReadResult &values)
-{
-    for (const ScenarioField f : AllScenarioFields()) {
-        const std::optional<QString> &value = values.values[size_t(f)];
-        if (!value)
-            continue;
-        switch (ScenarioFieldKindOf(f)) {
-        case ScenarioFieldKind::List:
-            editor.chooseListText(f, *value);
-            break;
-        case ScenarioFieldKind::Check:
-            editor.setManualRes(value->trimmed() == QLatin1String("1"));
-            break;
-        case ScenarioFieldKind::Text:
-            editor.setNumberText(f, *value);
-            break;
-        }
-    }
 }
 
 // A log entry as one line: the CR LF that ends it and any CR or LF inside it (an engine error
@@ -146,14 +124,13 @@ int ConvertCommand::chooseScenario()
 {
     const QString wanted = m_args.scenario;
     if (!wanted.isEmpty() && !ScenarioExists(wanted) && looksLikeScenarioFile(wanted)) {
-        const ScenarioReadResult values = ReadScenarioFile(wanted);
-        if (!values.ok()) {
+        const ScenarioLoadResult loaded = loadScenarioFile(wanted);
+        if (!loaded.ok()) {
             std::fprintf(stderr, "Cannot read the Scenario file %s: %s\n", qPrintable(wanted),
-                         qPrintable(oneLine(values.errorReason)));
+                         qPrintable(oneLine(loaded.reason)));
             return 2;
         }
-        applyScenario(m_editor, values);
-        m_converter.setScenarioName(QString()); // the editor holds the values already
+        m_converter.setScenario(loaded.record);
         m_scenarioShown = QFileInfo(wanted).fileName();
         return 0;
     }
@@ -176,15 +153,17 @@ int ConvertCommand::chooseScenario()
     }
     // Read once here, so that a Scenario that cannot be read stops the command before anything
     // runs, rather than leaving the run with the values of no Scenario at all.
-    const ScenarioReadResult values = ReadScenarioFileOf(name);
-    if (!values.ok()) {
+    const ScenarioLoadResult loaded = loadScenario(name);
+    if (!loaded.ok()) {
         std::fprintf(stderr,
                      "The Scenario \"%s\" cannot be read: %s\nIts file is %s; nothing was "
                      "converted.\n",
-                     qPrintable(name), qPrintable(oneLine(values.errorReason)),
+                     qPrintable(name), qPrintable(oneLine(loaded.reason)),
                      qPrintable(ScenarioFilePath(name)));
         return 2;
     }
+    // The run loads it again at Start, as every run does; the value read here only decides
+    // that the command goes on.
     m_converter.setScenarioName(name);
     m_scenarioShown = name;
     return 0;
@@ -359,7 +338,6 @@ int ConvertCommand::run()
     InterruptWatcher watcher;
     connect(&watcher, &InterruptWatcher::interrupted, this, &ConvertCommand::interrupt);
 
-    m_converter.setScenarioEditor(&m_editor);
     m_converter.setItems(&m_items);
     m_converter.setRunEndEvents(false);
     int rows = 0;

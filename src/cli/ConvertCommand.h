@@ -4,7 +4,6 @@
 
 #include "core/conversion/BatchConverter.h"
 #include "core/items/ItemsModel.h"
-#include "core/scenarios/ScenarioEditorModel.h"
 
 #include <QObject>
 #include <QSet>
@@ -49,7 +48,6 @@ private:
     CliPrompt &m_prompt;
     bool m_terminal;
     ItemsModel m_items;
-    ScenarioEditorModel m_editor;
     BatchConverter m_converter;
     int m_notAdded = 0;
     int m_keptByChoice = 0;

@@ -1,6 +1,6 @@
 #include "InfoCommands.h"
 
-#include "core/conversion/ConversionEngine.h"
+#include "core/items/SourceProbe.h"
 #include "core/scenarios/ScenarioStore.h"
 
 #include <cstdio>
@@ -9,10 +9,10 @@ namespace qm::cli {
 
 int ProbeFiles(const QStringList &files)
 {
-    ConversionEngine engine;
     int status = 0;
     for (const QString &file : files) {
-        if (engine.OpenSource(file) != 0) {
+        const SourceProbe p = probeSource(file);
+        if (p.result != 0) {
             std::fprintf(stderr, "%s: cannot be opened as a media file\n", qPrintable(file));
             status = 1;
             continue;
@@ -22,16 +22,16 @@ int ProbeFiles(const QStringList &files)
                         qPrintable(value.isEmpty() ? QStringLiteral("-") : value));
         };
         std::printf("%s\n", qPrintable(file));
-        field("Duration:", engine.SourceDuration());
-        field("Length (s):", engine.SourceLength());
-        field("Video codec:", engine.SourceVideoCodec());
-        field("Resolution:", engine.SourceVideoResolution());
-        field("Frame rate:", engine.SourceVideoFPS());
-        field("Video kb/s:", engine.SourceVideoBitrate());
-        field("Audio codec:", engine.SourceAudioCodec());
-        field("Sample rate:", engine.SourceAudioSample());
-        field("Audio kb/s:", engine.SourceAudioBitrate());
-        field("Channels:", engine.SourceAudioChannels());
+        field("Duration:", p.duration);
+        field("Length (s):", p.length);
+        field("Video codec:", p.videoCodec);
+        field("Resolution:", p.videoResolution);
+        field("Frame rate:", p.videoFPS);
+        field("Video kb/s:", p.videoBitrate);
+        field("Audio codec:", p.audioCodec);
+        field("Sample rate:", p.audioSample);
+        field("Audio kb/s:", p.audioBitrate);
+        field("Channels:", p.audioChannels);
     }
     std::fflush(stdout);
     return status;

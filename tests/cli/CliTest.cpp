@@ -550,3 +550,42 @@ TEST(CliTest, ANameThatIsNotUtf8IsRefusedWithTheReason)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+// The command line takes a Scenario by name or as a file through the run's own loading: both
+// give the same output, the manual frame size included.
+TEST(CliTest, AScenarioByNameOrAsAFileGivesTheSameOutput)
+{
+    const QString clip = test::makeClip(QStringLiteral("Same.mp4"), 1.0);
+    ASSERT_EQ(runCli({"scenarios"}).status, 0); // lays out the Scenarios folder
+    QFile bundled(QStringLiteral(":/Scens/") + kMobile + QStringLiteral(".xml"));
+    ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+    QByteArray bytes = bundled.readAll();
+    for (const auto &[element, value] : {std::pair<QByteArray, QByteArray>{"ManualRes", "1"},
+                                         {"ManualResX", "160"},
+                                         {"ManualResY", "120"}}) {
+        const qsizetype open = bytes.indexOf("<" + element + ">");
+        const qsizetype close = bytes.indexOf("</" + element + ">");
+        ASSERT_GE(open, 0);
+        const qsizetype from = open + element.size() + 2;
+        bytes.replace(from, close - from, value);
+    }
+    writeBytes(test::appDir() + "/Scens/Small.xml", bytes);
+    const QString file = test::scratchDir() + "/small.xml";
+    writeBytes(file, bytes);
+    QStringList summaries;
+    for (const QString &scenario : {QStringLiteral("Small"), file}) {
+        SCOPED_TRACE(scenario.toStdString());
+        const QString dest = test::scratchDir();
+        const CliResult r = runCli({"convert", "--scenario", scenario, "--dest", dest, clip});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        summaries << test::ffprobeSummary(dest + "/same.mp4");
+    }
+    EXPECT_EQ(summaries[0], QStringLiteral("h264 160x120 aac"));
+    EXPECT_EQ(summaries[1], summaries[0]);
+}
+
+} // namespace
+} // namespace qm

@@ -7,16 +7,14 @@
 #include "core/common/TextFile.h"
 #include "core/common/TimeText.h"
 #include "core/conversion/ConversionEngine.h"
+#include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
 #include "core/items/ItemsModel.h"
-#include "core/scenarios/ScenarioEditorModel.h"
-#include "core/scenarios/ScenarioEngineSettings.h"
-#include "core/scenarios/ScenarioStore.h"
+#include "core/scenarios/ScenarioLoad.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <sys/stat.h>
 
@@ -31,29 +29,6 @@ const QString kCannotConvert =
     QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..");
 const QString kOpenError = QStringLiteral("Error opening the source file.");
 const QString kNotConverted = QStringLiteral("Not converted.");
-
-// Range numbers round to the nearest whole number, halves to the even one (2.5 gives 2, 3.5
-// gives 4), whatever rounding mode the process runs in.
-double RoundHalfEven(double value)
-{
-    const double down = std::floor(value);
-    const double fraction = value - down;
-    if (fraction != 0.5)
-        return std::round(value);
-    return std::fmod(down, 2.0) == 0 ? down : down + 1;
-}
-
-// True when both paths name the same file (also through links or another spelling).
-bool SameFile(const QString &a, const QString &b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
-           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
 
 // The file identity of a path (through links); false when it cannot be read.
 bool FileIdentity(const QString &path, QPair<quint64, quint64> &id)
@@ -73,15 +48,16 @@ bool BatchConverter::isSourceOfRun(const QString &path)
     if (!FileIdentity(path, id))
         return false;
     // Rows may be added or removed while a run goes on: the identities are read anew then.
-    const int rows = itemCount();
-    if (rows != m_sourceIdsRows) {
+    const quint64 layout = m_items ? m_items->layoutVersion() : 0;
+    if (layout != m_sourceIdsLayout) {
         m_sourceIds.clear();
+        const int rows = itemCount();
         for (int row = 0; row < rows; ++row) {
             QPair<quint64, quint64> source;
             if (FileIdentity(m_items->text(row, COL_SOURCE), source))
                 m_sourceIds.insert(source);
         }
-        m_sourceIdsRows = rows;
+        m_sourceIdsLayout = layout;
     }
     return m_sourceIds.contains(id);
 }
@@ -94,6 +70,7 @@ BatchConverter::BatchConverter(QObject *parent)
     connect(m_engine.get(), &ConversionEngine::Progress, this, &BatchConverter::onProgress);
     connect(m_engine.get(), &ConversionEngine::Done, this, &BatchConverter::onDone);
     connect(m_engine.get(), &ConversionEngine::Error, this, &BatchConverter::onError);
+    connect(m_engine.get(), &ConversionEngine::SourceOpened, this, &BatchConverter::onSourceOpened);
 }
 
 BatchConverter::~BatchConverter()
@@ -102,15 +79,30 @@ BatchConverter::~BatchConverter()
     m_engine->Shutdown();
 }
 
-ScenarioEditorModel *BatchConverter::scenarioEditor()
+void BatchConverter::setItems(ItemsModel *items)
 {
-    if (m_editor)
-        return m_editor;
-    if (ScenarioEditorModel *programEditor = ::qm::scenarioEditor())
-        return programEditor;
-    if (!m_ownEditor)
-        m_ownEditor = std::make_unique<ScenarioEditorModel>();
-    return m_ownEditor.get();
+    if (items == m_items)
+        return;
+    if (m_items)
+        m_items->disconnect(this);
+    m_items = items;
+    if (!m_items)
+        return;
+    // Items this run took and that leave the grid still count in "Total (n/count)".
+    connect(m_items, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { countRemovedTaken(first, last); });
+    connect(m_items, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { countRemovedTaken(0, itemCount() - 1); });
+}
+
+void BatchConverter::countRemovedTaken(int first, int last)
+{
+    if (!m_running)
+        return;
+    for (int row = first; row <= last; ++row) {
+        if (m_taken.contains(m_items->itemId(row)))
+            ++m_removedTaken;
+    }
 }
 
 int BatchConverter::itemCount() const { return m_items ? m_items->rowCount() : 0; }
@@ -127,15 +119,54 @@ void BatchConverter::Log(const QString &text)
     emit logAppended(line);
 }
 
-QString BatchConverter::cell(int column) const
+int BatchConverter::rowOfCurrent() const
 {
-    return m_items ? m_items->text(m_row - 1, column) : QString();
+    if (!m_items || m_item.id == 0)
+        return -1;
+    if (m_cachedLayout != m_items->layoutVersion()) {
+        m_cachedRow = m_items->rowOfItem(m_item.id);
+        m_cachedLayout = m_items->layoutVersion();
+    }
+    return m_cachedRow;
+}
+
+int BatchConverter::currentRow() const
+{
+    if (!m_running && m_item.id == 0)
+        return m_row;
+    return rowOfCurrent() + 1;
 }
 
 void BatchConverter::drawProgress(const QString &text, bool percent)
 {
-    if (m_items)
-        m_items->DrowProgress(m_row - 1, text, percent);
+    // An item removed from the grid meanwhile has no row to show it in.
+    const int row = rowOfCurrent();
+    if (m_items && row >= 0)
+        m_items->DrowProgress(row, text, percent);
+}
+
+bool BatchConverter::takeNextItem()
+{
+    if (!m_items)
+        return false;
+    if (m_scanLayout != m_items->layoutVersion()) {
+        m_firstUntaken = 0;
+        m_scanLayout = m_items->layoutVersion();
+    }
+    const int rows = itemCount();
+    for (int row = m_firstUntaken; row < rows; ++row) {
+        const quint64 id = m_items->itemId(row);
+        if (m_taken.contains(id))
+            continue;
+        m_firstUntaken = row + 1;
+        m_taken.insert(id);
+        m_item = itemFromRow(m_items->row(row), id);
+        m_cachedRow = row;
+        m_cachedLayout = m_items->layoutVersion();
+        return true;
+    }
+    m_firstUntaken = rows;
+    return false;
 }
 
 void BatchConverter::setCaption(const QString &caption)
@@ -150,6 +181,17 @@ bool BatchConverter::Start()
 {
     if (m_running)
         return false;
+    // Read before anything else: a Scenario that cannot be read would leave no settings at all.
+    ScenarioLoadResult loaded;
+    if (!m_givenScenario) {
+        loaded = loadScenario(m_scenarioName);
+        if (loaded.status == ScenarioLoadResult::Status::Unreadable) {
+            prompt().tell(QStringLiteral("The Scenario '%1' cannot be read, so nothing is "
+                                         "converted. Choose another Scenario.\r\n%2")
+                              .arg(m_scenarioName, loaded.reason));
+            return false;
+        }
+    }
     if (!m_destination.endsWith(QLatin1Char('/')))
         m_destination += QLatin1Char('/');
     m_errorBoxShown = false;
@@ -167,21 +209,19 @@ bool BatchConverter::Start()
         }
     }
 
-    // A Scenario deleted since the list was filled: never run with the settings left over from
-    // another one.
-    const auto scenarioMissing = [this] {
-        prompt().tell(QStringLiteral("The Scenario '") + m_scenarioName +
-                      QStringLiteral("' cannot be found. Choose another Scenario."));
-        return false;
-    };
-    if (!m_scenarioName.isEmpty() && !ScenarioExists(m_scenarioName))
-        return scenarioMissing();
+    // A Scenario deleted since the list was filled: never run with the settings of another one.
+    if (!m_givenScenario) {
+        if (loaded.status == ScenarioLoadResult::Status::Missing) {
+            prompt().tell(QStringLiteral("The Scenario '") + m_scenarioName +
+                          QStringLiteral("' cannot be found. Choose another Scenario."));
+            return false;
+        }
+        m_scenario = loaded.record;
+    } else {
+        m_scenario = *m_givenScenario;
+    }
 
     emit scenarioMadeDefault();
-
-    ScenarioEditorModel *editor = scenarioEditor();
-    if (!m_scenarioName.isEmpty() && !editor->handOver(m_scenarioName, false))
-        return scenarioMissing();
 
     setRunFailed(false);
     m_row = 1;
@@ -195,13 +235,14 @@ bool BatchConverter::Start()
     m_convertedCount = 0;
     m_usedNames.clear();
     m_sourceIds.clear();
-    m_sourceIdsRows = -1;
+    m_sourceIdsLayout = ~0ull;
+    m_taken.clear();
+    m_removedTaken = 0;
+    m_firstUntaken = 0;
+    m_scanLayout = ~0ull;
+    m_item = Item{};
+    m_job = engine::Job{};
     emit runningChanged(true);
-
-    const ScenarioRecord settings = editor->record();
-    WriteScenarioSettings(settings, *m_engine);
-    m_nameTemplate = m_templateOverride.isEmpty() ? settings.Prefix : m_templateOverride;
-    m_convertToEntry = settings.ConvertTo;
 
     m_itemValue = 0;
     m_runValue = 0;
@@ -225,12 +266,14 @@ void BatchConverter::beginItem()
     if (!m_running)
         return;
     // The grid may change while a run goes on in the background; the count is read anew.
-    m_count = itemCount();
+    m_count = itemCount() + m_removedTaken;
     m_runMax = std::max(1, m_count * 100);
-    if (m_row > m_count || m_aborted) {
+    if (m_aborted || !takeNextItem()) {
         endRun();
         return;
     }
+    m_count = itemCount() + m_removedTaken;
+    m_runMax = std::max(1, m_count * 100);
 
     m_itemErrorCell.clear();
     m_progressTotal = totalText(m_row, m_count);
@@ -240,13 +283,14 @@ void BatchConverter::beginItem()
     m_itemText = QStringLiteral("0 %");
     emit stateChanged();
 
-    const QString source = cell(COL_SOURCE);
-    const QString display = cell(ColFile);
-    const QString templateName =
-        OutputFileName(m_nameTemplate, m_row, display, m_convertToEntry, source);
-    m_currentOutput = m_destination + templateName;
+    const QString &source = m_item.sourcePath;
+    const QString &display = m_item.displayName;
+    const ConversionJob made =
+        makeJob(m_scenario, m_item, m_destination, currentRow(), m_templateOverride, m_usedNames);
+    m_job = made.job;
+    m_currentOutput = made.outputPath;
 
-    if (templateName.isEmpty()) {
+    if (made.refusal == JobRefusal::NoFileName) {
         Log(QStringLiteral(" - Not converted: the name template gives no file name for ") +
             display);
         prompt().tell(QStringLiteral("The name template of the Scenario gives no file name for ") +
@@ -256,20 +300,17 @@ void BatchConverter::beginItem()
     }
 
     // Two items of one run never share an output: the later one gets a numbered name.
-    const QString name = DistinctOutputName(templateName, m_usedNames);
-    m_usedNames.insert(name);
-    if (name != templateName)
-        Log(QStringLiteral(" - The output name ") + templateName +
-            QStringLiteral(" is taken by an earlier item; writing ") + name);
-    const QString output = m_destination + name;
-    m_currentOutput = output;
+    m_usedNames.insert(made.outputName);
+    if (made.outputName != made.templateName)
+        Log(QStringLiteral(" - The output name ") + made.templateName +
+            QStringLiteral(" is taken by an earlier item; writing ") + made.outputName);
+    const QString &output = made.outputPath;
 
     // Only a file the user agreed to overwrite is ever replaced; any other file found at the
     // end (one another program wrote meanwhile) is kept and the item fails.
-    engine::ExistingDestination existing = engine::ExistingDestination::Keep;
     if (FileExists(output)) {
         // Writing over the item's own source would destroy it: refuse the item.
-        if (SameFile(output, source)) {
+        if (made.refusal == JobRefusal::OutputIsSource) {
             Log(QStringLiteral(" - Not converted: the output file is the source file ") + source);
             prompt().tell(QStringLiteral("The output file is the source file itself:\r\n") +
                           source +
@@ -297,7 +338,7 @@ void BatchConverter::beginItem()
             finishItem(true, true);
             return;
         case PromptAnswer::Yes:
-            existing = engine::ExistingDestination::Replace;
+            m_job.existingDestination = engine::ExistingDestination::Replace;
             break;
         default:
             m_aborted = true;
@@ -310,12 +351,26 @@ void BatchConverter::beginItem()
         }
     }
 
-    m_engine->setDestinationFile(output);
-    m_engine->setExistingDestination(existing);
     m_itemValue = 0;
     Log(QStringLiteral(" - Opening ") + GetFileNameFromPath(source));
+    // The source is probed on the engine's worker; the item goes on in onSourceOpened.
+    m_opening = true;
+    m_engine->OpenSourceInBackground(source);
+}
 
-    if (m_engine->OpenSource(source) != 0) {
+void BatchConverter::onSourceOpened(int result)
+{
+    if (!m_opening)
+        return;
+    m_opening = false;
+    if (!m_running)
+        return;
+    if (m_aborted) { // Abort came while the source was probed
+        finishItem(true, true);
+        return;
+    }
+    const QString &source = m_item.sourcePath;
+    if (result != 0) {
         prompt().tell(kOpenError);
         Log(kOpenError);
         // No conversion starts, so no Done follows: the run goes on with the next item.
@@ -324,38 +379,20 @@ void BatchConverter::beginItem()
     }
 
     m_sourceLength = m_engine->SourceLength().toInt();
-    m_engine->setSourceFile(source);
 
     QString shownName = GetFileNameFromPath(source);
     if (shownName.size() > 50)
         shownName = shownName.left(50) + QStringLiteral("...");
     m_progressCurrent = QStringLiteral("Converting - ") + shownName;
 
-    if (cell(COL_RANGE_ALL) == QLatin1String("0")) {
-        if (!cell(COL_RANGE_START_TIME).isEmpty()) {
-            m_engine->setStartFrom(RoundHalfEven(LeadingNumber(cell(COL_RANGE_START_TIME))));
-            m_engine->setLength(RoundHalfEven(LeadingNumber(cell(COL_RANGE_LENGTH_TIME))));
-        }
-        if (!cell(COL_RANGE_MB).isEmpty())
-            m_engine->setSizeLimitMB(RoundHalfEven(LeadingNumber(cell(COL_RANGE_MB))));
-    }
-
-    m_engine->setWriteTags(true);
-    m_engine->setTagTitle(
-        ExpandNameTemplate(cell(COL_TAG_TITLE), m_row, display, m_convertToEntry));
-    m_engine->setTagAuthor(
-        ExpandNameTemplate(cell(COL_TAG_AUTH), m_row, display, m_convertToEntry));
-    m_engine->setTagComment(
-        ExpandNameTemplate(cell(COL_TAG_COMMENT), m_row, display, m_convertToEntry));
-
-    m_engine->PrepareConvert();
     Log(QStringLiteral(" - Start convert..."));
     m_timer.start();
     m_elapsed = 1;
     m_position = 0;
     m_converting = true;
+    m_engine->setJob(m_job);
     emit stateChanged();
-    emit itemStarted(m_row, GetFileNameFromPath(source));
+    emit itemStarted(currentRow(), GetFileNameFromPath(source));
     m_engine->StartConvert();
 }
 
@@ -366,7 +403,7 @@ void BatchConverter::failItem(const QString &cellText)
     drawProgress(cellText, false);
     setRunFailed(true);
     ++m_failedCount;
-    const int row = m_row;
+    const int row = currentRow();
     ++m_row;
     emit stateChanged();
     emit itemFinished(row, cellText, true);
@@ -393,7 +430,7 @@ void BatchConverter::finishItem(bool outputPresent, bool skipped)
     else if (!outputPresent)
         cellText = QStringLiteral("Cannot convert.");
     drawProgress(cellText, false);
-    const int row = m_row;
+    const int row = currentRow();
     ++m_row;
     m_timer.stop();
 
@@ -467,10 +504,10 @@ void BatchConverter::tick()
 {
     ++m_elapsed;
     // elapsed / done * (length - done), counted from the range start when the item has one.
-    const double start = std::max(0.0, m_engine->StartFrom());
+    const double start = std::max(0.0, m_job.startFrom);
     double length = m_sourceLength - start;
-    if (m_engine->Length() > 0)
-        length = std::min(length, m_engine->Length());
+    if (m_job.length > 0)
+        length = std::min(length, m_job.length);
     const double done = m_position - start;
     qint64 left = 0;
     if (done > 0)
@@ -489,6 +526,7 @@ void BatchConverter::endRun()
 
     m_running = false;
     m_converting = false;
+    m_opening = false;
     const bool aborted = m_aborted;
     const bool failed = RunFailed();
     m_progressCurrent = QStringLiteral("Ready");

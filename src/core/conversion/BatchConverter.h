@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/conversion/EndOfRun.h"
+#include "core/items/Item.h"
+#include "core/scenarios/ScenarioRecord.h"
+#include "engine/Job.h"
 
 #include <QObject>
 #include <QPair>
@@ -9,24 +12,28 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace qm {
 
 class ConversionEngine;
 class ItemsModel;
-class ScenarioEditorModel;
 
-// A batch conversion run: every row of an items grid, first to last, with one Scenario into one
-// destination folder, on its own ConversionEngine. The converter window binds its controls to
+// A batch conversion run: every item of an items grid, first to last, with one Scenario into one
+// destination folder, on its one ConversionEngine. The converter window binds its controls to
 // this object and the command line drives it the same way.
 //
-// The run is a chain of engine events: Start begins row 1, each Done begins the next row (queued,
-// so the event loop runs between items and nothing ever blocks). The object holds the run state
-// (current row, aborted flag, error-box flag, elapsed seconds, position, source length) and the
-// texts the window shows; it talks to the user only through prompt().
+// The run is a chain of engine events: Start begins the first item, the source is probed on the
+// engine's worker, each Done begins the next item (queued, so the event loop runs between items
+// and nothing ever blocks). The run follows its items by their identity in the grid
+// (ItemsModel::itemId), not by row number: rows moved, added or removed meanwhile neither get
+// another item's progress nor make the run skip or repeat an item. The next item is always the
+// first row, in the grid's order of the moment, that this run has not taken yet. The object holds
+// the run state (current row, aborted flag, error-box flag, elapsed seconds, position, source
+// length) and the texts the window shows; it talks to the user only through prompt().
 //
-// The settings of a run come from the Scenario editor (ScenarioEditorModel): at Start the chosen
-// Scenario is handed to the editor, and the editor's values are written into the engine once.
+// The settings of a run come from the Scenario loaded from the store at Start (or the one the
+// command line read from a file); each item's job is made by makeJob (ConversionJob.h).
 class BatchConverter : public QObject {
     Q_OBJECT
 public:
@@ -35,19 +42,27 @@ public:
 
     // --- what a run works on ---
     // The grid whose rows are converted (not owned). Progress goes to its Progress cells.
-    void setItems(ItemsModel *items) { m_items = items; }
+    void setItems(ItemsModel *items);
     ItemsModel *items() const { return m_items; }
-    // The Scenario editor the settings are read from (not owned). Without one the program's
-    // editor (scenarioEditor()) is used, and without that a private one.
-    void setScenarioEditor(ScenarioEditorModel *editor) { m_editor = editor; }
-    ScenarioEditorModel *scenarioEditor();
     // The destination folder text (txtToPath).
     void setDestination(const QString &folder) { m_destination = folder; }
     QString destination() const { return m_destination; }
-    // The Scenario to hand to the editor at Start (cboScens). Empty: use the editor's values as
-    // they stand (the command line loads a Scenario file into the editor itself).
-    void setScenarioName(const QString &name) { m_scenarioName = name; }
+    // The Scenario to load from the store at Start (cboScens). Clears a Scenario given as a value.
+    void setScenarioName(const QString &name)
+    {
+        m_scenarioName = name;
+        m_givenScenario.reset();
+    }
     QString scenarioName() const { return m_scenarioName; }
+    // A Scenario given as a value (the command line reads one from a file): used at Start in
+    // place of a name.
+    void setScenario(const ScenarioRecord &scenario)
+    {
+        m_givenScenario = scenario;
+        m_scenarioName.clear();
+    }
+    // The Scenario of the current (or last) run.
+    const ScenarioRecord &scenario() const { return m_scenario; }
     // An output name template used instead of the Scenario's ("" = the Scenario's own).
     void setNameTemplateOverride(const QString &nameTemplate) { m_templateOverride = nameTemplate; }
     // The three "Events when done:" boxes, read at the end of the run.
@@ -60,8 +75,9 @@ public:
     ConversionEngine &engine() { return *m_engine; }
 
     // --- operations ---
-    // Start: checks (and offers to create) the destination folder, hands the Scenario to the
-    // editor, writes the settings and begins row 1. False when the run did not start.
+    // Start: refuses a Scenario that cannot be read, checks (and offers to create) the
+    // destination folder, loads the Scenario (refusing one that is gone) and begins the first
+    // item. False when the run did not start.
     bool Start();
     // Abort: asks "Abort operation?"; on Yes stops the running item. The item and the run end
     // when the engine's Done arrives. False when not running or the user said No.
@@ -75,7 +91,12 @@ public:
 
     // --- run state ---
     bool isRunning() const { return m_running; }
-    int currentRow() const { return m_row; } // 1-based
+    // The row of the item in work now (1-based; 0 when it was removed from the grid).
+    int currentRow() const;
+    // The identity of the item in work (ItemsModel::itemId).
+    quint64 currentItemId() const { return m_item.id; }
+    // The job of the current (or last) item.
+    const engine::Job &currentJob() const { return m_job; }
     int itemCount() const;
     bool isAborted() const { return m_aborted; }
     bool errorBoxShown() const { return m_errorBoxShown; }
@@ -122,7 +143,7 @@ signals:
     void scenarioMadeDefault();
     // The end of a run: a minimised window should come back.
     void restoreRequested();
-    // An item began converting (1-based row) / ended with its grid text.
+    // An item began converting (its 1-based row at that moment) / ended with its grid text.
     void itemStarted(int row, const QString &sourceName);
     void itemFinished(int row, const QString &outcome, bool failed);
     // The run has ended and its end-of-run actions have been started.
@@ -130,6 +151,10 @@ signals:
 
 private:
     void beginItem();
+    void onSourceOpened(int result);
+    void countRemovedTaken(int first, int last);
+    bool takeNextItem();
+    int rowOfCurrent() const;
     void scheduleNextItem();
     void finishItem(bool outputPresent, bool skipped);
     void failItem(const QString &cellText);
@@ -139,15 +164,14 @@ private:
     void onError(int code, const QString &message);
     void setCaption(const QString &caption);
     void drawProgress(const QString &text, bool percent);
-    QString cell(int column) const;
     bool isSourceOfRun(const QString &path);
 
     std::unique_ptr<ConversionEngine> m_engine;
-    std::unique_ptr<ScenarioEditorModel> m_ownEditor;
     ItemsModel *m_items = nullptr;
-    ScenarioEditorModel *m_editor = nullptr;
     QString m_destination;
     QString m_scenarioName;
+    std::optional<ScenarioRecord> m_givenScenario;
+    ScenarioRecord m_scenario;
     QString m_templateOverride;
     EndOfRunChoices m_endChoices;
     bool m_runEndEvents = true;
@@ -157,20 +181,28 @@ private:
     bool m_running = false;
     bool m_converting = false; // StartConvert was called and its Done has not come yet
     bool m_nextQueued = false;
-    int m_row = 1;
+    bool m_opening = false; // the current item's source is being probed
+    int m_row = 1;          // the item's place in the run (1-based): "Total (n/count)"
     int m_count = 0;
+    Item m_item; // the item in work
+    engine::Job m_job;
+    QSet<quint64> m_taken;  // identities of the items this run has taken
+    int m_removedTaken = 0; // taken items whose rows were removed since
+    int m_firstUntaken = 0; // rows before it are all taken, while the layout is unchanged
+    quint64 m_scanLayout = ~0ull;
+    mutable int m_cachedRow = -1; // the current item's row, for m_cachedLayout
+    mutable quint64 m_cachedLayout = ~0ull;
     bool m_aborted = false;
     bool m_errorBoxShown = false;
     int m_elapsed = 0;
     double m_position = 0;
     int m_sourceLength = 0;
-    QString m_nameTemplate, m_convertToEntry;
     QString m_currentOutput;
     QSet<QString> m_usedNames; // output names given out in this run
     // File identities (device, inode) of the run's sources, for the rows counted in
     // m_sourceIdsRows.
     QSet<QPair<quint64, quint64>> m_sourceIds;
-    int m_sourceIdsRows = -1;
+    quint64 m_sourceIdsLayout = ~0ull;
     QString m_itemErrorCell; // the grid text of an engine error in the current item
     int m_failedCount = 0;
     int m_convertedCount = 0;

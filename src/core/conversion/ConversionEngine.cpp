@@ -2,11 +2,8 @@
 
 #include "core/conversion/ConversionEngineWorker.h"
 #include "engine/EngineCodes.h"
-#include "engine/FormatTable.h"
 
 #include <QFileInfo>
-
-#include <cmath>
 
 namespace qm {
 
@@ -14,10 +11,17 @@ ConversionEngine::ConversionEngine(QObject *parent) : QObject(parent) {}
 
 ConversionEngine::~ConversionEngine() { Shutdown(); }
 
+void ConversionEngine::setSource(int result, const engine::MediaInfo &info)
+{
+    m_sourceOpen = result == 0;
+    m_info = m_sourceOpen ? info : engine::MediaInfo{};
+    m_properties = describeSource(result, m_info);
+}
+
 int ConversionEngine::OpenSource(const QString &path)
 {
-    m_sourceOpen = false;
-    m_info = engine::MediaInfo{};
+    ++m_probeGeneration; // an answer still on its way is out of date
+    setSource(engine::CodeSourceOpen, {});
     m_openedFile = path;
     // A range applies only when written after this call.
     m_job.startFrom = -1;
@@ -25,14 +29,63 @@ int ConversionEngine::OpenSource(const QString &path)
     m_job.sizeLimitMB = -1;
     if (path.isEmpty())
         return engine::CodeSourceOpen;
-    const int rc = engine::probeMedia(QFileInfo(path).absoluteFilePath().toStdString(), m_info);
-    m_sourceOpen = rc == 0;
-    if (!m_sourceOpen)
-        m_info = engine::MediaInfo{};
+    engine::MediaInfo info;
+    const int rc = engine::probeMedia(QFileInfo(path).absoluteFilePath().toStdString(), info);
+    setSource(rc, info);
     return rc;
 }
 
+void ConversionEngine::joinProbe()
+{
+    if (m_probe.joinable())
+        m_probe.join();
+}
+
+void ConversionEngine::OpenSourceInBackground(const QString &path)
+{
+    joinProbe();
+    const quint64 generation = ++m_probeGeneration;
+    setSource(engine::CodeSourceOpen, {});
+    m_openedFile = path;
+    m_job.startFrom = -1;
+    m_job.length = -1;
+    m_job.sizeLimitMB = -1;
+    const std::string file =
+        path.isEmpty() ? std::string() : QFileInfo(path).absoluteFilePath().toStdString();
+    m_probe = std::thread([this, generation, file] {
+        engine::MediaInfo info;
+        const int rc = file.empty() ? int(engine::CodeSourceOpen) : engine::probeMedia(file, info);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, rc, info] {
+                if (generation != m_probeGeneration)
+                    return;
+                setSource(rc, info);
+                emit SourceOpened(rc);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void ConversionEngine::PrepareConvert() {}
+
+void ConversionEngine::setJob(const engine::Job &job)
+{
+    if (m_running)
+        return;
+    m_job = job;
+    m_sourceFile = QString::fromStdString(job.source);
+    m_destinationFile = QString::fromStdString(job.destination);
+    m_tagTitle = QString::fromStdString(job.tagTitle);
+    m_tagAuthor = QString::fromStdString(job.tagAuthor);
+    m_tagComment = QString::fromStdString(job.tagComment);
+}
+
+void ConversionEngine::StartConvert(const engine::Job &job)
+{
+    setJob(job);
+    StartConvert();
+}
 
 void ConversionEngine::StartConvert()
 {
@@ -78,42 +131,18 @@ void ConversionEngine::Abort()
 
 void ConversionEngine::Shutdown()
 {
+    ++m_probeGeneration;
+    joinProbe();
     if (m_worker) {
         m_worker->cancel();
         m_worker->wait();
     }
 }
 
-void ConversionEngine::setVideoRate(int position)
-{
-    m_job.videoRate = position;
-    const auto *e = engine::entryAt(engine::videoRateEntries(), position);
-    m_job.videoBitrate = e ? e->bitrate : -1;
-    m_job.videoMinRate = e ? e->minRate : -1;
-    m_job.videoMaxRate = e ? e->maxRate : -1;
-    m_job.videoBufferSize = e ? e->bufferSize : -1;
-    m_job.videoQMin = e ? e->qMin : -1;
-    m_job.videoQMax = e ? e->qMax : -1;
-}
-
 void ConversionEngine::setVideoFPS(int position)
 {
     m_job.videoFps = position;
     m_job.videoFpsX = -1;
-}
-
-void ConversionEngine::setAudioRate(int position)
-{
-    m_job.audioRate = position;
-    const auto *e = engine::entryAt(engine::audioRateEntries(), position);
-    m_job.audioBitrate = e ? e->bitrate : -1;
-}
-
-void ConversionEngine::setAudioSampleIndex(int position)
-{
-    m_audioSampleIndex = position;
-    const auto *e = engine::entryAt(engine::audioSampleEntries(), position);
-    m_job.audioSample = e ? e->sampleRate : -1;
 }
 
 void ConversionEngine::setVideoSize(int width, int height)
@@ -140,82 +169,15 @@ engine::Job ConversionEngine::job() const
 
 // --- source properties ---
 
-namespace {
-
-QString kbps(long long bitsPerSecond)
-{
-    return bitsPerSecond > 0 ? QString::number((bitsPerSecond + 500) / 1000) : QString();
-}
-
-} // namespace
-
-QString ConversionEngine::SourceVideoCodec() const
-{
-    return m_info.hasVideo ? QString::fromStdString(m_info.videoCodec) : QString();
-}
-
-QString ConversionEngine::SourceVideoResolution() const
-{
-    if (!m_info.hasVideo || m_info.width <= 0 || m_info.height <= 0)
-        return {};
-    return QStringLiteral("%1x%2").arg(m_info.width).arg(m_info.height);
-}
-
-QString ConversionEngine::SourceVideoFPS() const
-{
-    if (!m_info.hasVideo || m_info.fpsNum <= 0 || m_info.fpsDen <= 0)
-        return {};
-    const double fps = double(m_info.fpsNum) / m_info.fpsDen;
-    QString text = QString::number(fps, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-QString ConversionEngine::SourceVideoBitrate() const
-{
-    return m_info.hasVideo ? kbps(m_info.videoBitRate) : QString();
-}
-
-QString ConversionEngine::SourceAudioCodec() const
-{
-    return m_info.hasAudio ? QString::fromStdString(m_info.audioCodec) : QString();
-}
-
-QString ConversionEngine::SourceAudioSample() const
-{
-    return m_info.hasAudio && m_info.sampleRate > 0 ? QString::number(m_info.sampleRate)
-                                                    : QString();
-}
-
-QString ConversionEngine::SourceAudioBitrate() const
-{
-    return m_info.hasAudio ? kbps(m_info.audioBitRate) : QString();
-}
-
-QString ConversionEngine::SourceAudioChannels() const
-{
-    return m_info.hasAudio && m_info.channels > 0 ? QString::number(m_info.channels) : QString();
-}
-
-QString ConversionEngine::SourceLength() const
-{
-    if (!m_sourceOpen)
-        return {};
-    return QString::number(qint64(std::floor(std::max(0.0, m_info.durationSeconds) + 0.5)));
-}
-
-QString ConversionEngine::SourceDuration() const
-{
-    if (!m_sourceOpen)
-        return {};
-    const qint64 total = qint64(std::floor(std::max(0.0, m_info.durationSeconds) + 0.5));
-    return QStringLiteral("%1:%2:%3")
-        .arg(total / 3600, 2, 10, QLatin1Char('0'))
-        .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(total % 60, 2, 10, QLatin1Char('0'));
-}
+QString ConversionEngine::SourceVideoCodec() const { return m_properties.videoCodec; }
+QString ConversionEngine::SourceVideoResolution() const { return m_properties.videoResolution; }
+QString ConversionEngine::SourceVideoFPS() const { return m_properties.videoFPS; }
+QString ConversionEngine::SourceVideoBitrate() const { return m_properties.videoBitrate; }
+QString ConversionEngine::SourceAudioCodec() const { return m_properties.audioCodec; }
+QString ConversionEngine::SourceAudioSample() const { return m_properties.audioSample; }
+QString ConversionEngine::SourceAudioBitrate() const { return m_properties.audioBitrate; }
+QString ConversionEngine::SourceAudioChannels() const { return m_properties.audioChannels; }
+QString ConversionEngine::SourceLength() const { return m_properties.length; }
+QString ConversionEngine::SourceDuration() const { return m_properties.duration; }
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/items/SourceProbe.h"
 #include "engine/Job.h"
 #include "engine/MediaInfo.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <thread>
 
 namespace qm {
 
@@ -15,6 +17,11 @@ class ConversionEngineWorker;
 // The conversion engine as the windows drive it: settings and source properties as members,
 // operations that return at once, and the events Progress, Done and Error as signals delivered
 // on the thread that owns the object, in order.
+//
+// A run makes each item's job as a value (ConversionJob.h) and starts it with StartConvert(job);
+// the setters below serve callers that set a job up step by step. What a list entry stands for
+// (the numbers of a video rate, audio rate or sample entry) is looked up where a job is made
+// (ScenarioEngineSettings.h), not here.
 //
 // Settings: list settings are positions counted from 1 in the Scenario editor's lists
 // (engine/FormatTable.h); AudioChannels is 0 default, 1 mono, 2 stereo. Integer settings are
@@ -36,9 +43,17 @@ public:
     // Probes `path`; 0 = opened (the source properties describe it), nonzero = cannot be opened
     // or not supported. Clears any range written before.
     int OpenSource(const QString &path);
+    // The same probe on a worker thread: returns at once; SourceOpened(result) follows on this
+    // object's thread, with the source properties set. A later call (or Shutdown) drops the
+    // answer of an earlier one.
+    void OpenSourceInBackground(const QString &path);
     void PrepareConvert();
     // Starts the conversion on a worker thread and returns at once.
     void StartConvert();
+    // Takes the job as it is (settings, source, destination, range, tags) and starts it.
+    void StartConvert(const engine::Job &job);
+    // Takes the job as it is, as the next StartConvert() runs it (the getters describe it).
+    void setJob(const engine::Job &job);
     // Stops the running conversion; Done still follows.
     void Abort();
     // Last call at program exit: stops any work and waits for the worker.
@@ -52,9 +67,6 @@ public:
     int VideoCodec() const { return m_job.videoCodec; }
     void setVideoResolution(int position) { m_job.videoResolution = position; }
     int VideoResolution() const { return m_job.videoResolution; }
-    // Also makes VideoBitrate, VideoMinRate, VideoMaxRate, VideoBufferSize, VideoQMin, VideoQMax
-    // the entry's values (-1 where the entry leaves a value automatic).
-    void setVideoRate(int position);
     int VideoRate() const { return m_job.videoRate; }
     void setVideoAspect(int position) { m_job.videoAspect = position; }
     int VideoAspect() const { return m_job.videoAspect; }
@@ -63,12 +75,7 @@ public:
     int VideoFPS() const { return m_job.videoFps; }
     void setAudioCodec(int position) { m_job.audioCodec = position; }
     int AudioCodec() const { return m_job.audioCodec; }
-    // Also makes AudioBitrate the entry's value.
-    void setAudioRate(int position);
     int AudioRate() const { return m_job.audioRate; }
-    // Makes AudioSample the entry's rate in Hz (-1 for "As Default").
-    void setAudioSampleIndex(int position);
-    int AudioSampleIndex() const { return m_audioSampleIndex; }
     void setAudioChannels(int index) { m_job.audioChannels = index; }
     int AudioChannels() const { return m_job.audioChannels; }
     void setAudioProfile(int position) { m_job.audioProfile = position; }
@@ -134,6 +141,7 @@ public:
     QString SourceLength() const;          // whole seconds, "65"
     QString SourceDuration() const;        // "00:01:05"
     const engine::MediaInfo &sourceInfo() const { return m_info; }
+    const SourceProbe &sourceProperties() const { return m_properties; }
 
     // The plain job the current settings describe (what StartConvert runs).
     engine::Job job() const;
@@ -142,14 +150,20 @@ signals:
     void Progress(int percent, double position, double fps);
     void Done();
     void Error(int code, const QString &message);
+    // The answer to OpenSourceInBackground: 0 opened, nonzero cannot be opened.
+    void SourceOpened(int result);
 
 private:
     void finishRun(int code, bool aborted, const QString &message);
+    void setSource(int result, const engine::MediaInfo &info);
+    void joinProbe();
 
     engine::Job m_job;
     engine::MediaInfo m_info;
+    SourceProbe m_properties;
     bool m_sourceOpen = false;
-    int m_audioSampleIndex = 1;
+    std::thread m_probe;
+    quint64 m_probeGeneration = 0;
     QString m_sourceFile, m_destinationFile, m_openedFile;
     QString m_tagTitle, m_tagAuthor, m_tagComment;
     bool m_running = false;

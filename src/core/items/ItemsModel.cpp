@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qm
-{
+namespace qm {
 
 ItemsModel::ItemsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -104,10 +103,7 @@ void ItemsModel::setText(int row, const QString &key, const QString &value)
     setText(row, ItemColumnByKey(key), value);
 }
 
-int ItemsModel::markIcon(int row) const
-{
-    return validRow(row) ? m_rows.at(row).mark : IconNone;
-}
+int ItemsModel::markIcon(int row) const { return validRow(row) ? m_rows.at(row).mark : IconNone; }
 
 void ItemsModel::setMarkIcon(int row, int icon)
 {
@@ -117,10 +113,7 @@ void ItemsModel::setMarkIcon(int row, int icon)
     cellChanged(row, ColInc);
 }
 
-int ItemsModel::typeIcon(int row) const
-{
-    return validRow(row) ? m_rows.at(row).type : IconNone;
-}
+int ItemsModel::typeIcon(int row) const { return validRow(row) ? m_rows.at(row).type : IconNone; }
 
 void ItemsModel::setTypeIcon(int row, int icon)
 {
@@ -143,6 +136,8 @@ int ItemsModel::appendRow(const ItemRow &row)
     m_rows.append(row);
     m_rows.last()[ColInc].clear();
     m_rows.last()[ColType].clear();
+    m_ids.append(m_nextId++);
+    ++m_layoutVersion;
     endInsertRows();
     return pos;
 }
@@ -151,17 +146,18 @@ void ItemsModel::setRows(QList<ItemRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_ids.clear();
+    m_ids.reserve(m_rows.size());
     for (ItemRow &r : m_rows) {
         r[ColInc].clear();
         r[ColType].clear();
+        m_ids.append(m_nextId++);
     }
+    ++m_layoutVersion;
     endResetModel();
 }
 
-void ItemsModel::clear()
-{
-    setRows({});
-}
+void ItemsModel::clear() { setRows({}); }
 
 void ItemsModel::removeRowsAt(QList<int> positions)
 {
@@ -179,6 +175,8 @@ void ItemsModel::removeRowsAt(QList<int> positions)
             continue;
         beginRemoveRows({}, first, last);
         m_rows.remove(first, last - first + 1);
+        m_ids.remove(first, last - first + 1);
+        ++m_layoutVersion;
         endRemoveRows();
     }
 }
@@ -188,8 +186,16 @@ void ItemsModel::swapRows(int a, int b)
     if (!validRow(a) || !validRow(b) || a == b)
         return;
     m_rows.swapItemsAt(a, b);
+    m_ids.swapItemsAt(a, b);
+    ++m_layoutVersion;
     emit dataChanged(index(a, 0), index(a, ItemColumnCount - 1));
     emit dataChanged(index(b, 0), index(b, ItemColumnCount - 1));
+}
+
+int ItemsModel::rowOfItem(quint64 id) const
+{
+    const qsizetype row = m_ids.indexOf(id);
+    return int(row);
 }
 
 double LeadingNumber(const QString &text)

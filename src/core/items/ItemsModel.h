@@ -5,14 +5,12 @@
 #include <QAbstractTableModel>
 #include <QList>
 
-namespace qm
-{
+namespace qm {
 
 // The rows of an Items List: 25 text columns in fixed order plus the mark and type icons.
 // Views show it through the roles below; every part that handles items reads and writes cells
 // here by column position or key. Saving is the business of ItemsList, not of the model.
-class ItemsModel : public QAbstractTableModel
-{
+class ItemsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Role {
@@ -60,6 +58,15 @@ public:
     // the Progress cell the text unchanged.
     void DrowProgress(int row, const QString &text, bool percent);
 
+    // A stable identity for each row: given when the row comes in (appended or set), kept while
+    // rows are swapped or others removed, never given again by this model. A run follows its
+    // items by it, so moving or removing rows cannot make it write into another item's row.
+    quint64 itemId(int row) const { return validRow(row) ? m_ids.at(row) : 0; }
+    // The row that holds the item with this identity now; -1 when it was removed.
+    int rowOfItem(quint64 id) const;
+    // Counts the changes of row order or number (appends, removals, swaps, resets).
+    quint64 layoutVersion() const { return m_layoutVersion; }
+
     bool AnyItemMarked() const;
     void setAllMarks(bool marked);
 
@@ -71,6 +78,9 @@ private:
     void cellChanged(int row, int column);
 
     QList<ItemRow> m_rows;
+    QList<quint64> m_ids; // parallel to m_rows
+    quint64 m_nextId = 1;
+    quint64 m_layoutVersion = 0;
 };
 
 // hours:mm:ss, hours without leading zeros: 3725 gives 1:02:05, 59 gives 0:00:59.

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "engine/MediaInfo.h"
+
 #include <QMetaType>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-namespace qm
-{
+namespace qm {
 
 // What the engine reports about a source file after OpenSource: its return code and the source
 // properties, kept as the engine's texts.
@@ -24,13 +25,20 @@ struct SourceProbe {
     }
 };
 
+// The source properties as texts, from what probing found (`result` 0 when it opened):
+// codec names as FFmpeg gives them, "1280x720", "29.97", kb/s, Hz, the channel count, the
+// duration as "00:01:05" and the length in whole seconds. Values a file does not carry are "".
+SourceProbe describeSource(int result, const engine::MediaInfo &info);
+
+// Probes a file with the engine, on the calling thread.
+SourceProbe probeSource(const QString &path);
+
 // The two-line media summary of a probed file:
 // "Video: codec, resolution, fps" CR LF "Audio: codec, sample, bitrate, STEREO|MONO".
 QString GetFileInfo(const SourceProbe &probe);
 
 // Opens a file and reads its source properties. One prober serves one thread.
-class SourceProber
-{
+class SourceProber {
 public:
     virtual ~SourceProber() = default;
     virtual SourceProbe probe(const QString &path) = 0;
@@ -38,7 +46,7 @@ public:
 
 using SourceProberFactory = std::function<std::unique_ptr<SourceProber>()>;
 
-// The prober the program uses: a ConversionEngine of its own. Tests may install another factory;
+// The prober the program uses: the engine's probe (probeSource). Tests may install another factory;
 // an empty one restores the engine.
 SourceProberFactory sourceProberFactory();
 void setSourceProberFactory(SourceProberFactory factory);

@@ -1,10 +1,9 @@
 #include "core/scenarios/ScenarioEditorModel.h"
 
 #include "core/common/PathText.h"
-#include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/BuiltInFormats.h"
-#include "core/scenarios/NameTemplates.h"
-#include "engine/FormatTable.h"
+#include "core/scenarios/ScenarioEngineSettings.h"
+#include "core/scenarios/ScenarioLoad.h"
 
 #include <optional>
 
@@ -17,37 +16,6 @@ namespace {
 ScenarioEditorModel *g_editor = nullptr;
 
 int idx(ScenarioField f) { return static_cast<int>(f); }
-
-std::optional<engine::EngineList> engineListOf(ScenarioField field)
-{
-    using L = engine::EngineList;
-    switch (field) {
-    case F::ConvertTo:
-        return L::ConvertTo;
-    case F::VideoCodec:
-        return L::VideoCodec;
-    case F::VideoResolution:
-        return L::VideoResolution;
-    case F::VideoRate:
-        return L::VideoRate;
-    case F::VideoAspect:
-        return L::VideoAspect;
-    case F::VideoFPS:
-        return L::VideoFPS;
-    case F::AudioCodec:
-        return L::AudioCodec;
-    case F::AudioRate:
-        return L::AudioRate;
-    case F::AudioSample:
-        return L::AudioSample;
-    case F::AudioChannels:
-        return L::AudioChannels;
-    case F::AudioProfile:
-        return L::AudioProfile;
-    default:
-        return std::nullopt;
-    }
-}
 
 bool isVideoControl(ScenarioField f)
 {
@@ -108,8 +76,7 @@ private:
     ScenarioEditorModel *m_model;
 };
 
-ScenarioEditorModel::ScenarioEditorModel(QObject *parent)
-    : QObject(parent), m_engine(new ConversionEngine(this))
+ScenarioEditorModel::ScenarioEditorModel(QObject *parent) : QObject(parent)
 {
     m_index.fill(-1);
     for (const F f : AllScenarioFields()) {
@@ -133,18 +100,7 @@ ScenarioEditorModel::~ScenarioEditorModel()
 
 const QStringList &ScenarioEditorModel::listEntries(ScenarioField field)
 {
-    static const std::array<QStringList, kScenarioFieldCount> lists = [] {
-        std::array<QStringList, kScenarioFieldCount> all;
-        all[idx(F::Prefix)] = NameTemplateEntries();
-        for (const F f : AllScenarioFields()) {
-            if (const auto list = engineListOf(f)) {
-                for (const std::string &entry : engine::listEntries(*list))
-                    all[idx(f)].append(QString::fromStdString(entry));
-            }
-        }
-        return all;
-    }();
-    return lists[idx(field)];
+    return scenarioListEntries(field);
 }
 
 int ScenarioEditorModel::listIndex(ScenarioField field) const { return m_index[idx(field)]; }
@@ -256,15 +212,16 @@ void ScenarioEditorModel::react(ScenarioField field)
     case F::VideoFPS:
         setNumberText(F::VideoFPSx, QStringLiteral("-1"));
         break;
-    case F::VideoRate:
-        m_engine->setVideoRate(position);
-        setEngineNumber(F::VideoBitrate, m_engine->VideoBitrate());
-        setEngineNumber(F::VideoMinRate, m_engine->VideoMinRate());
-        setEngineNumber(F::VideoMaxRate, m_engine->VideoMaxRate());
-        setEngineNumber(F::VideoBufferSize, m_engine->VideoBufferSize());
-        setEngineNumber(F::VideoQMin, m_engine->VideoQMin());
-        setEngineNumber(F::VideoQMax, m_engine->VideoQMax());
+    case F::VideoRate: {
+        const VideoRateNumbers numbers = videoRateNumbers(position);
+        setEngineNumber(F::VideoBitrate, numbers.bitrate);
+        setEngineNumber(F::VideoMinRate, numbers.minRate);
+        setEngineNumber(F::VideoMaxRate, numbers.maxRate);
+        setEngineNumber(F::VideoBufferSize, numbers.bufferSize);
+        setEngineNumber(F::VideoQMin, numbers.qMin);
+        setEngineNumber(F::VideoQMax, numbers.qMax);
         break;
+    }
     case F::AudioCodec:
         m_audioEnabled = chosen != kEmpty;
         m_profileEnabled = chosen == QLatin1String("MP4-AAC");
@@ -272,12 +229,10 @@ void ScenarioEditorModel::react(ScenarioField field)
             chooseListText(F::AudioProfile, kAsDefault);
         break;
     case F::AudioRate:
-        m_engine->setAudioRate(position);
-        setEngineNumber(F::AudioBitrate, m_engine->AudioBitrate());
+        setEngineNumber(F::AudioBitrate, audioRateBitrate(position));
         break;
     case F::AudioSample:
-        m_engine->setAudioSampleIndex(position);
-        setEngineNumber(F::txtAudioSample, m_engine->AudioSample());
+        setEngineNumber(F::txtAudioSample, audioSampleRate(position));
         break;
     default:
         break;

@@ -11,18 +11,18 @@
 
 namespace qm {
 
-class ConversionEngine;
-
 // The state and logic of the Scenario editor without its widgets: the 24 controls (list
 // choices, number-box texts, the manual-resolution check), which of them are enabled, the list
 // of Scenarios and the chosen one. Every choice runs its reaction, whether the user made it or
-// a program step (loading a Scenario) did. The editor window binds its controls to this object;
-// the converting windows read the settings of a run from it.
+// a program step (loading a Scenario) did. The editor window binds its controls to this object.
+// A run never reads it: it loads its Scenario from the store (ScenarioLoad.h), with the same
+// reactions.
 class ScenarioEditorModel : public QObject {
     Q_OBJECT
 public:
     // Starts as the editor does when it loads: the first entry of every list chosen (with its
-    // reaction), every number box "-1". Owns its own engine for the derived rate values.
+    // reaction), every number box "-1". The numbers a list entry stands for come from the
+    // engine's format table (ScenarioEngineSettings.h), as they do for a run.
     explicit ScenarioEditorModel(QObject *parent = nullptr);
     ~ScenarioEditorModel() override;
 
@@ -109,7 +109,6 @@ private:
     bool writeCurrent(const QString &name);
     void setEngineNumber(ScenarioField field, int value);
 
-    ConversionEngine *m_engine;
     std::array<int, kScenarioFieldCount> m_index{};
     std::array<QString, kScenarioFieldCount> m_text;
     int m_manualRes = 0;

@@ -1,6 +1,5 @@
 #include "core/scenarios/ScenarioEngineSettings.h"
 
-#include "core/conversion/ConversionEngine.h"
 #include "engine/FormatTable.h"
 
 namespace qm {
@@ -12,52 +11,83 @@ int position(engine::EngineList list, const QString &text)
     return engine::listPosition(list, text.toStdString());
 }
 
-// Calls set(value) when the text is not "-1"; text that holds no number is left out as well.
-template <typename Set> void setInt(const QString &text, Set set)
+// Writes the number when the text holds one other than "-1"; anything else is left as it is.
+void overrideInt(const QString &text, int &target)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (ok && text.trimmed() != QLatin1String("-1"))
-        set(value);
+        target = value;
 }
 
 } // namespace
 
-void WriteScenarioSettings(const ScenarioRecord &s, ConversionEngine &e)
+VideoRateNumbers videoRateNumbers(int position)
+{
+    const auto *e = engine::entryAt(engine::videoRateEntries(), position);
+    if (!e)
+        return {};
+    return {e->bitrate, e->minRate, e->maxRate, e->bufferSize, e->qMin, e->qMax};
+}
+
+int audioRateBitrate(int position)
+{
+    const auto *e = engine::entryAt(engine::audioRateEntries(), position);
+    return e ? e->bitrate : -1;
+}
+
+int audioSampleRate(int position)
+{
+    const auto *e = engine::entryAt(engine::audioSampleEntries(), position);
+    return e ? e->sampleRate : -1;
+}
+
+engine::Job effectiveSettings(const ScenarioRecord &s)
 {
     using L = engine::EngineList;
-    e.setConvertTo(position(L::ConvertTo, s.ConvertTo));
-    e.setVideoCodec(position(L::VideoCodec, s.VideoCodec));
-    e.setVideoResolution(position(L::VideoResolution, s.VideoResolution));
-    e.setVideoRate(position(L::VideoRate, s.VideoRate));
-    e.setVideoAspect(position(L::VideoAspect, s.VideoAspect));
-    e.setVideoFPS(position(L::VideoFPS, s.VideoFPS));
-    e.setAudioCodec(position(L::AudioCodec, s.AudioCodec));
-    e.setAudioRate(position(L::AudioRate, s.AudioRate));
-    e.setAudioSample(s.txtAudioSample.trimmed().toInt());
-    e.setAudioChannels(qMax(0, position(L::AudioChannels, s.AudioChannels) - 1));
-    setInt(s.VideoBitrate, [&](int v) { e.setVideoBitrate(v); });
-    setInt(s.VideoMinRate, [&](int v) { e.setVideoMinRate(v); });
-    setInt(s.VideoMaxRate, [&](int v) { e.setVideoMaxRate(v); });
-    setInt(s.VideoBufferSize, [&](int v) { e.setVideoBufferSize(v); });
-    setInt(s.VideoQMin, [&](int v) { e.setVideoQMin(v); });
-    setInt(s.VideoQMax, [&](int v) { e.setVideoQMax(v); });
+    engine::Job job;
+    job.convertTo = position(L::ConvertTo, s.ConvertTo);
+    job.videoCodec = position(L::VideoCodec, s.VideoCodec);
+    job.videoResolution = position(L::VideoResolution, s.VideoResolution);
+    job.videoRate = position(L::VideoRate, s.VideoRate);
+    const VideoRateNumbers rate = videoRateNumbers(job.videoRate);
+    job.videoBitrate = rate.bitrate;
+    job.videoMinRate = rate.minRate;
+    job.videoMaxRate = rate.maxRate;
+    job.videoBufferSize = rate.bufferSize;
+    job.videoQMin = rate.qMin;
+    job.videoQMax = rate.qMax;
+    job.videoAspect = position(L::VideoAspect, s.VideoAspect);
+    job.videoFps = position(L::VideoFPS, s.VideoFPS);
+    job.videoFpsX = -1;
+    job.audioCodec = position(L::AudioCodec, s.AudioCodec);
+    job.audioRate = position(L::AudioRate, s.AudioRate);
+    job.audioBitrate = audioRateBitrate(job.audioRate);
+    job.audioSample = s.txtAudioSample.trimmed().toInt();
+    job.audioChannels = qMax(0, position(L::AudioChannels, s.AudioChannels) - 1);
+
+    overrideInt(s.VideoBitrate, job.videoBitrate);
+    overrideInt(s.VideoMinRate, job.videoMinRate);
+    overrideInt(s.VideoMaxRate, job.videoMaxRate);
+    overrideInt(s.VideoBufferSize, job.videoBufferSize);
+    overrideInt(s.VideoQMin, job.videoQMin);
+    overrideInt(s.VideoQMax, job.videoQMax);
     bool ok = false;
     const double fps = s.VideoFPSx.trimmed().toDouble(&ok);
     if (ok && s.VideoFPSx.trimmed() != QLatin1String("-1"))
-        e.setVideoFPSx(fps);
-    setInt(s.AudioBitrate, [&](int v) { e.setAudioBitrate(v); });
-    setInt(s.txtAudioSample, [&](int v) { e.setAudioSample(v); });
+        job.videoFpsX = fps;
+    overrideInt(s.AudioBitrate, job.audioBitrate);
+    overrideInt(s.txtAudioSample, job.audioSample);
 
-    // The manual size only with its box ticked and both numbers above 0; otherwise cleared, so
-    // an earlier run's size is not kept. An encoder that cannot make the size adjusts it with
-    // a warning.
-    const bool manual = s.ManualRes == 1;
+    // An encoder that cannot make the manual size adjusts it with a warning.
     const int width = s.ManualResX.trimmed().toInt();
     const int height = s.ManualResY.trimmed().toInt();
-    e.setVideoSize(manual ? width : -1, manual ? height : -1);
-    // The engine applies the profile only where it encodes AAC.
-    e.setAudioProfile(qMax(1, position(L::AudioProfile, s.AudioProfile)));
+    if (s.ManualRes == 1 && width > 0 && height > 0) {
+        job.videoWidth = width;
+        job.videoHeight = height;
+    }
+    job.audioProfile = qMax(1, position(L::AudioProfile, s.AudioProfile));
+    return job;
 }
 
 } // namespace qm

@@ -42,13 +42,12 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
     QObject::connect(&converter, &BatchConverter::runningChanged, [&](bool on) { running << on; });
 
     ASSERT_TRUE(converter.Start());
-    // The Scenario's settings went to the engine once, from the editor.
-    EXPECT_EQ(editor.currentScenario(), test::kMobile);
-    EXPECT_EQ(converter.engine().ConvertTo(),
+    // The Scenario's settings came from the store, into the item's job.
+    EXPECT_EQ(converter.currentJob().convertTo,
               engine::listPosition(engine::EngineList::ConvertTo, "MP4 - MPEG4 Container"));
-    EXPECT_EQ(converter.engine().VideoBitrate(), 400);
-    EXPECT_EQ(converter.engine().VideoMaxRate(), 800);
-    EXPECT_EQ(converter.engine().AudioSample(), 44100);
+    EXPECT_EQ(converter.currentJob().videoBitrate, 400);
+    EXPECT_EQ(converter.currentJob().videoMaxRate, 800);
+    EXPECT_EQ(converter.currentJob().audioSample, 44100);
     ASSERT_TRUE(waitForEnd());
 
     EXPECT_EQ(logEntries(),
@@ -527,6 +526,7 @@ TEST_F(BatchFixture, ProgressDrivesBarsCaptionAndTimeLeft)
     addItem(clip);
     addItem(clip, QStringLiteral("b.mp4"));
     ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(waitForItemStart());
     // Events as the engine sends them, before any real one can arrive.
     ConversionEngine &e = converter.engine();
     emit e.Progress(0, 9.0, 25); // 0 % is ignored

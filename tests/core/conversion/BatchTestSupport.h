@@ -11,7 +11,6 @@
 #include "core/conversion/RunFailedFlag.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/BundledScenarios.h"
-#include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
 
@@ -39,7 +38,6 @@ protected:
         LayOutBundledScenarios(ScensFolder());
         dest = scratchDir() + QLatin1Char('/');
         converter.setItems(&items);
-        converter.setScenarioEditor(&editor);
         converter.setScenarioName(kMobile);
         converter.setDestination(dest);
         appOptions().PlayAtEnd = QStringLiteral("/sounds/chime.wav");
@@ -71,6 +69,24 @@ protected:
         return !converter.isRunning();
     }
 
+    // Runs the event loop until the current item starts converting (its source is probed on a
+    // worker first). True when it started.
+    bool waitForItemStart()
+    {
+        if (converter.engine().IsConverting())
+            return true;
+        QEventLoop loop;
+        bool started = false;
+        QObject::connect(&converter, &BatchConverter::itemStarted, &loop, [&] {
+            started = true;
+            loop.quit();
+        });
+        QObject::connect(&converter, &BatchConverter::runFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(240000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return started;
+    }
+
     // The log entries without their time stamps, from character `from` of the log on.
     QStringList logEntries(qsizetype from = 0) const
     {
@@ -89,7 +105,6 @@ protected:
     ScriptedPrompt prompt;
     EndOfRunRecorder recorder;
     ItemsModel items;
-    ScenarioEditorModel editor;
     BatchConverter converter;
     QString dest;
 };

@@ -85,59 +85,14 @@ void prepare(ConversionEngine &e, const QString &source, const QString &destinat
     e.setConvertTo(to);
     e.setVideoCodec(1);
     e.setVideoResolution(1);
-    e.setVideoRate(1);
     e.setVideoAspect(1);
     e.setVideoFPS(1);
     e.setAudioCodec(1);
-    e.setAudioRate(1);
     e.setAudioSample(-1);
     e.setAudioChannels(0);
     e.setDestinationFile(destination);
     ASSERT_EQ(e.OpenSource(source), 0);
     e.setSourceFile(source);
-}
-
-TEST(ConversionEngine, DerivedValuesFollowTheChosenEntries)
-{
-    ConversionEngine e;
-    struct VideoCase {
-        int position;
-        int bitrate, minRate, maxRate, buffer, qMin, qMax;
-    } video[] = {
-        {1, -1, -1, -1, -1, -1, -1},        {2, -1, -1, -1, -1, -1, -1},
-        {6, 1500, -1, -1, -1, -1, -1},      {11, 600, -1, 1200, 1200, -1, -1},
-        {16, 3000, -1, 6000, 6000, -1, -1}, {17, -1, -1, -1, -1, 1, 2},
-        {19, -1, -1, -1, -1, 2, 4},         {99, -1, -1, -1, -1, -1, -1},
-    };
-    for (const VideoCase &c : video) {
-        e.setVideoBitrate(12345); // an earlier value must not survive a new entry
-        e.setVideoRate(c.position);
-        EXPECT_EQ(e.VideoRate(), c.position);
-        EXPECT_EQ(e.VideoBitrate(), c.bitrate) << c.position;
-        EXPECT_EQ(e.VideoMinRate(), c.minRate) << c.position;
-        EXPECT_EQ(e.VideoMaxRate(), c.maxRate) << c.position;
-        EXPECT_EQ(e.VideoBufferSize(), c.buffer) << c.position;
-        EXPECT_EQ(e.VideoQMin(), c.qMin) << c.position;
-        EXPECT_EQ(e.VideoQMax(), c.qMax) << c.position;
-    }
-    const int audioRates[][2] = {{1, -1}, {2, 64}, {8, 288}, {13, 528}, {14, -1}};
-    for (const auto &c : audioRates) {
-        e.setAudioRate(c[0]);
-        EXPECT_EQ(e.AudioBitrate(), c[1]) << c[0];
-    }
-    const int samples[][2] = {{1, -1},    {2, 8000},  {3, 11025}, {4, 22050},
-                              {5, 24000}, {6, 44100}, {7, 48000}, {0, -1}};
-    for (const auto &c : samples) {
-        e.setAudioSampleIndex(c[0]);
-        EXPECT_EQ(e.AudioSample(), c[1]) << c[0];
-    }
-    // A written number overrides the entry until the entry is chosen again.
-    e.setVideoRate(6);
-    e.setVideoBitrate(900);
-    EXPECT_EQ(e.VideoBitrate(), 900);
-    e.setVideoFPSx(12.5);
-    e.setVideoFPS(2);
-    EXPECT_EQ(e.VideoFPSx(), -1.0);
 }
 
 TEST(ConversionEngine, SourcePropertiesDescribeTheOpenedFile)

@@ -38,10 +38,9 @@ TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
         const QString target = out + "/" + QString(name).replace(' ', '_') + "." + extension;
 
         ConversionEngine engine;
-        WriteScenarioSettings(s, engine);
-        engine.setDestinationFile(target);
-        ASSERT_EQ(engine.OpenSource(clip), 0);
-        engine.setSourceFile(clip);
+        engine::Job job = effectiveSettings(s);
+        job.source = clip.toStdString();
+        job.destination = target.toStdString();
         QEventLoop loop;
         bool done = false;
         QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
@@ -53,8 +52,7 @@ TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
                              if (code != 6)
                                  ADD_FAILURE() << message.toStdString();
                          });
-        engine.PrepareConvert();
-        engine.StartConvert();
+        engine.StartConvert(job);
         if (!done) {
             QTimer::singleShot(300000, &loop, &QEventLoop::quit); // a hang fails, not blocks
             loop.exec();

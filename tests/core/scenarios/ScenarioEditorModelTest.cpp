@@ -2,8 +2,8 @@
 #include "ScriptedPrompt.h"
 
 #include "core/common/AppPaths.h"
-#include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/ScenarioEditorModel.h"
+#include "core/scenarios/ScenarioEngineSettings.h"
 #include "core/scenarios/ScenarioStore.h"
 
 #include <QFileInfo>
@@ -81,14 +81,11 @@ TEST(ScenarioEditorModel, Reactions)
         std::vector<Expect> texts;
         std::optional<bool> video, audio, profile;
     };
-    ConversionEngine engine; // the reference for the derived numbers
-    engine.setVideoRate(8);
-    const QString avgBitrate = QString::number(engine.VideoBitrate());
-    const QString avgMax = QString::number(engine.VideoMaxRate());
-    engine.setAudioRate(8);
-    const QString audio288 = QString::number(engine.AudioBitrate());
-    engine.setAudioSampleIndex(4);
-    const QString sample22 = QString::number(engine.AudioSample());
+    // the reference for the derived numbers: the format table's entries
+    const QString avgBitrate = QString::number(videoRateNumbers(8).bitrate);
+    const QString avgMax = QString::number(videoRateNumbers(8).maxRate);
+    const QString audio288 = QString::number(audioRateBitrate(8));
+    const QString sample22 = QString::number(audioSampleRate(4));
     ASSERT_EQ(sample22, "22050");
 
     const Case cases[] = {

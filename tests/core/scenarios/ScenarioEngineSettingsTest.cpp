@@ -47,11 +47,9 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
              QStringList *warnings)
 {
     ConversionEngine engine;
-    WriteScenarioSettings(s, engine);
-    engine.setDestinationFile(target);
-    if (engine.OpenSource(clip) != 0)
-        return false;
-    engine.setSourceFile(clip);
+    engine::Job job = effectiveSettings(s);
+    job.source = clip.toStdString();
+    job.destination = target.toStdString();
     QEventLoop loop;
     bool done = false;
     QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
@@ -65,8 +63,7 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
                          else
                              ADD_FAILURE() << message.toStdString();
                      });
-    engine.PrepareConvert();
-    engine.StartConvert();
+    engine.StartConvert(job);
     if (!done) {
         QTimer::singleShot(240000, &loop, &QEventLoop::quit); // a hang fails, not blocks
         loop.exec();
@@ -101,31 +98,24 @@ TEST(ScenarioEngineSettings, ManualSizeOnlyWhenTickedWithBothNumbersAboveZero)
         {"zero height", manual(1, "320", "0"), -1, -1},
         {"no number", manual(1, "wide", "176"), -1, -1},
     };
-    // One engine for every row, as a converter keeps its engine from run to run: a size left
-    // by an earlier Scenario must not stay.
-    ConversionEngine engine;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WriteScenarioSettings(manual(1, "100", "100"), engine);
-        WriteScenarioSettings(c.scenario, engine);
-        EXPECT_EQ(engine.job().videoWidth, c.width);
-        EXPECT_EQ(engine.job().videoHeight, c.height);
+        const engine::Job job = effectiveSettings(c.scenario);
+        EXPECT_EQ(job.videoWidth, c.width);
+        EXPECT_EQ(job.videoHeight, c.height);
     }
 }
 
 TEST(ScenarioEngineSettings, AacProfileIsPassed)
 {
-    ConversionEngine engine;
     for (const char *profile : {"AAC_MAIN", "AAC_LOW", "As Default"}) {
         ScenarioRecord s = mp4Aac();
         s.AudioProfile = profile;
-        WriteScenarioSettings(s, engine);
-        EXPECT_EQ(engine.AudioProfile(), profilePosition(profile)) << profile;
+        EXPECT_EQ(effectiveSettings(s).audioProfile, profilePosition(profile)) << profile;
     }
     ScenarioRecord unknown = mp4Aac();
     unknown.AudioProfile = "no such profile";
-    WriteScenarioSettings(unknown, engine);
-    EXPECT_EQ(engine.AudioProfile(), profilePosition("As Default"));
+    EXPECT_EQ(effectiveSettings(unknown).audioProfile, profilePosition("As Default"));
 }
 
 TEST(ScenarioEngineSettings, OutputsHaveTheManualSizeAndTheAacProfile)
@@ -154,4 +144,56 @@ TEST(ScenarioEngineSettings, OutputsHaveTheManualSizeAndTheAacProfile)
     EXPECT_NEAR(odd.value("width").toInt(), 321, 2);
     EXPECT_NEAR(odd.value("height").toInt(), 177, 2);
     EXPECT_EQ(warnings.size(), 1);
+}
+
+TEST(ScenarioEngineSettings, EntriesStandForTheirNumbers)
+{
+    struct VideoCase {
+        int position;
+        int bitrate, minRate, maxRate, buffer, qMin, qMax;
+    } video[] = {
+        {1, -1, -1, -1, -1, -1, -1},        {2, -1, -1, -1, -1, -1, -1},
+        {6, 1500, -1, -1, -1, -1, -1},      {11, 600, -1, 1200, 1200, -1, -1},
+        {16, 3000, -1, 6000, 6000, -1, -1}, {17, -1, -1, -1, -1, 1, 2},
+        {19, -1, -1, -1, -1, 2, 4},         {99, -1, -1, -1, -1, -1, -1},
+    };
+    for (const VideoCase &c : video) {
+        const VideoRateNumbers n = videoRateNumbers(c.position);
+        EXPECT_EQ(n.bitrate, c.bitrate) << c.position;
+        EXPECT_EQ(n.minRate, c.minRate) << c.position;
+        EXPECT_EQ(n.maxRate, c.maxRate) << c.position;
+        EXPECT_EQ(n.bufferSize, c.buffer) << c.position;
+        EXPECT_EQ(n.qMin, c.qMin) << c.position;
+        EXPECT_EQ(n.qMax, c.qMax) << c.position;
+    }
+    const int audioRates[][2] = {{1, -1}, {2, 64}, {8, 288}, {13, 528}, {14, -1}};
+    for (const auto &c : audioRates)
+        EXPECT_EQ(audioRateBitrate(c[0]), c[1]) << c[0];
+    const int samples[][2] = {{1, -1},    {2, 8000},  {3, 11025}, {4, 22050},
+                              {5, 24000}, {6, 44100}, {7, 48000}, {0, -1}};
+    for (const auto &c : samples)
+        EXPECT_EQ(audioSampleRate(c[0]), c[1]) << c[0];
+}
+
+// The entries give the numbers; a number of the Scenario other than "-1" overrides them.
+TEST(ScenarioEngineSettings, StoredNumbersOverrideWhatTheEntriesStandFor)
+{
+    ScenarioRecord s = mp4Aac();
+    s.VideoRate = QString::fromStdString(engine::listEntries(engine::EngineList::VideoRate)[5]);
+    s.AudioRate = QString::fromStdString(engine::listEntries(engine::EngineList::AudioRate)[7]);
+    s.VideoBitrate = s.VideoMaxRate = s.AudioBitrate = s.VideoFPSx = "-1";
+    s.txtAudioSample = "22050";
+    engine::Job job = effectiveSettings(s);
+    EXPECT_EQ(job.videoRate, 6);
+    EXPECT_EQ(job.videoBitrate, 1500);
+    EXPECT_EQ(job.audioBitrate, 288);
+    EXPECT_EQ(job.audioSample, 22050);
+    EXPECT_EQ(job.videoFpsX, -1.0);
+    s.VideoBitrate = "900";
+    s.AudioBitrate = " 96 ";
+    s.VideoFPSx = "12.5";
+    job = effectiveSettings(s);
+    EXPECT_EQ(job.videoBitrate, 900);
+    EXPECT_EQ(job.audioBitrate, 96);
+    EXPECT_EQ(job.videoFpsX, 12.5);
 }
