@@ -35,9 +35,6 @@ readonly NO_WIDGETS='engine core'
 
 # Single includes that break the rules today, each with the reason it is still here.
 readonly EXCEPTIONS='
-core/items/SourceProbe.cpp                  core/conversion/ConversionEngine.h   to go
-core/scenarios/ScenarioEditorModel.cpp      core/conversion/ConversionEngine.h   to go
-core/scenarios/ScenarioEngineSettings.cpp   core/conversion/ConversionEngine.h   to go
 '
 
 readonly LAYERS=' engine core platform gui app cli '

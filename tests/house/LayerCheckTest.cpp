@@ -75,9 +75,7 @@ TEST(LayerCheck, IncludesThatKeepTheRulesPass)
                                     "#include \"core/items/Items.h\"\n#include <QWidget>\n"},
              {"gui/app/Main.cpp", "#include \"gui/conversion/Window.h\"\n"},
              {"app/main.cpp", "#include \"gui/app/Main.h\"\n#include \"platform/S.h\"\n"},
-             {"cli/main.cpp", "#include \"core/app/Start.h\"\n#include \"Local.h\"\n"},
-             // Known exceptions hold for their own file only (see the next test).
-             {"core/items/SourceProbe.cpp", "#include \"core/conversion/ConversionEngine.h\"\n"}},
+             {"cli/main.cpp", "#include \"core/app/Start.h\"\n#include \"Local.h\"\n"}},
             &out),
         0)
         << out.toStdString();

@@ -51,12 +51,7 @@ public:
     QList<PromptAnswer> answers;
 
 private:
-#ifdef QM_TEST_LENIENT_PROMPT
-    // Set for the test folders that have not moved to strict prompts yet (tests/CMakeLists.txt).
-    bool m_yesToAll = true;
-#else
     bool m_yesToAll = false;
-#endif
 };
 
 } // namespace qm::test

@@ -246,20 +246,9 @@ void ConverterWindow::startClicked()
 {
     if (m_converter.isRunning())
         return;
-    // The Scenario chosen, even when its file has gone since the list was filled: the run
-    // refuses it rather than taking another one.
+    // The run loads the Scenario chosen here at Start, and refuses one whose file has gone or
+    // cannot be read rather than taking another one.
     const QString scenario = m_choices->scenarioName();
-    if (!ScenarioExists(scenario)) {
-        prompt().tell(QStringLiteral("The Scenario '") + scenario +
-                      QStringLiteral("' cannot be found. Choose another Scenario."));
-        return;
-    }
-    // A Scenario that cannot be read would leave the settings of an earlier one in force.
-    const QString unreadable = UnreadableScenarioMessage(scenario);
-    if (!unreadable.isEmpty()) {
-        prompt().tell(unreadable);
-        return;
-    }
     m_converter.setItems(items());
     m_converter.setDestination(m_choices->destination());
     m_converter.setScenarioName(scenario);

@@ -420,7 +420,7 @@ TEST_F(BatchFixture, AnOutputThatIsAnotherItemsSourceIsRefused)
     addItem(first);
     addItem(link, QStringLiteral("a.avi"));
     converter.setScenarioName(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"));
-    prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::Yes};
+    prompt.answerYesToAll(); // any overwrite question would be agreed to
     ASSERT_TRUE(converter.Start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(test::fileBytes(second), before);

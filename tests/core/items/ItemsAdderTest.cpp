@@ -133,6 +133,7 @@ TEST_F(ItemsAdderTest, UnsupportedFilesAreRefused)
     QDir().mkpath(dir + "/folder.avi");
 
     // OK goes on with the next file; empty files and folders pass without a message.
+    prompt.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
     ItemsModel m;
     ItemsAdder adder(&m);
     adder.run({empty, dir + "/folder.avi", text, video, notMedia, audio});
@@ -207,6 +208,7 @@ TEST_F(ItemsAdderTest, NamesThatAreNotUtf8AreRefusedWithTheReason)
     ASSERT_TRUE(HasUndecodableName(path));
     EXPECT_EQ(ExistingNonEmptyFiles({path, video}), (QStringList{path, video}));
 
+    prompt.answers = {PromptAnswer::Ok};
     ItemsModel m;
     ItemsAdder adder(&m);
     EXPECT_EQ(adder.run({path, video}), 1);

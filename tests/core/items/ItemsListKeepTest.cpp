@@ -154,6 +154,7 @@ TEST(ItemsList, KeepsRecordsItDoesNotShow)
     EXPECT_TRUE(prompt.texts.isEmpty());
 
     // Remove All clears what the user sees; records not shown stay in the file.
+    prompt.answers = {PromptAnswer::Yes};
     again.RemoveAllItems();
     EXPECT_EQ(again.rowCount(), 0);
     EXPECT_TRUE(QString::fromUtf8(readBytes(path)).contains(away));
