@@ -4,9 +4,9 @@
 #include "ConvertCommand.h"
 #include "InfoCommands.h"
 
+#include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
 #include "core/common/EditionProfile.h"
-#include "core/app/FirstStart.h"
 #include "core/settings/AppOptions.h"
 
 #include <QCoreApplication>

@@ -28,7 +28,10 @@ public:
         lastBrowseTitle = title;
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
-    long ShowColorDialog(DialogCentre) override { return colors.isEmpty() ? -1 : colors.takeFirst(); }
+    long ShowColorDialog(DialogCentre) override
+    {
+        return colors.isEmpty() ? -1 : colors.takeFirst();
+    }
 
     static FileDialogResult chosen(const QString &folder, const QStringList &names)
     {

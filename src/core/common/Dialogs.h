@@ -30,7 +30,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual FileDialogResult ShowOpenFileDialog(DialogCentre centre) = 0;
-    virtual FileDialogResult ShowSaveFileDialog(const QString &initialName, DialogCentre centre) = 0;
+    virtual FileDialogResult ShowSaveFileDialog(const QString &initialName,
+                                                DialogCentre centre) = 0;
     // The chosen folder, or "" when cancelled.
     virtual QString ShowBrowseFolderDialog(const QString &title, const QString &initialFolder) = 0;
     // 0x00BBGGRR, or -1 when cancelled.

@@ -31,7 +31,7 @@ public:
     // One timer tick; public so a test can drive the countdown without waiting.
     void tick();
 
-    int secondsLeft() const { return m_secondsLeft; } // lNumOfSecToShutDown
+    int secondsLeft() const { return m_secondsLeft; }     // lNumOfSecToShutDown
     QString secondsText() const { return m_secondsText; } // lblSecToShutDown
     State state() const { return m_state; }
     const QTimer &timer() const { return m_timer; }

@@ -2,11 +2,9 @@
 
 #include <QHash>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 const ItemColumnInfo kColumns[ItemColumnCount] = {
     {"Inc", "Inc", 26, false},
     {"Type", "Type", 40, true},

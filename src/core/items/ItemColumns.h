@@ -2,8 +2,7 @@
 
 #include <QString>
 
-namespace qm
-{
+namespace qm {
 
 // The 25 columns of an items grid, in their fixed order. Callers may address a column by its
 // position (these values, counted from 0) or by its key (ItemColumnByKey).

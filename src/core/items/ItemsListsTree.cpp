@@ -12,11 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 const QString kRootText = QStringLiteral("Items Lists");
 
 bool createEmptyFile(const QString &path)

@@ -4,16 +4,14 @@
 #include <QObject>
 #include <QString>
 
-namespace qm
-{
+namespace qm {
 
 class ItemsList;
 
 // The Items Lists tree: a root node for the Items List folder and one child per list file.
 // The selected child is the open list; its key (the file's full path) is where the grid is
 // saved. The tree may stay hidden; it is built all the same.
-class ItemsListsTree : public QObject
-{
+class ItemsListsTree : public QObject {
     Q_OBJECT
 public:
     struct Node {

@@ -1,8 +1,8 @@
 #include "gui/app/MainWindow.h"
 
-#include "core/common/AppState.h"
 #include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
+#include "core/common/AppState.h"
 #include "core/common/EditionProfile.h"
 #include "core/common/Prompt.h"
 #include "core/common/TimeText.h"

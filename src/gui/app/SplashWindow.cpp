@@ -30,8 +30,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     auto *picTitle = new QWidget(this);
     picTitle->setObjectName(QStringLiteral("picTitle"));
     picTitle->setAutoFillBackground(true);
-    auto *lblAppTitle =
-        MakeTitleLabel(AppTitle(), QStringLiteral("lblAppTitle"), 1.4, picTitle);
+    auto *lblAppTitle = MakeTitleLabel(AppTitle(), QStringLiteral("lblAppTitle"), 1.4, picTitle);
     auto *titleLayout = new QHBoxLayout(picTitle);
     titleLayout->setContentsMargins(10, 4, 10, 4);
     const QIcon icon(QStringLiteral(":/icons/AAA.png"));

@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace qm
-{
+namespace qm {
 
 AddingWindow::AddingWindow(QWidget *owner)
     : QDialog(owner), m_status(new QLabel(QStringLiteral("Adding"), this)),
@@ -57,15 +56,9 @@ void AddingWindow::setStatus(const QString &text)
     setWindowTitle(text);
 }
 
-void AddingWindow::setRange(int minimum, int maximum)
-{
-    m_progress->setRange(minimum, maximum);
-}
+void AddingWindow::setRange(int minimum, int maximum) { m_progress->setRange(minimum, maximum); }
 
-void AddingWindow::setValue(int value)
-{
-    m_progress->setValue(value);
-}
+void AddingWindow::setValue(int value) { m_progress->setValue(value); }
 
 void AddingWindow::closeEvent(QCloseEvent *event)
 {
@@ -73,10 +66,7 @@ void AddingWindow::closeEvent(QCloseEvent *event)
     event->ignore(); // the add ends at its next step and closes the window itself
 }
 
-void AddingWindow::reject()
-{
-    requestCancel();
-}
+void AddingWindow::reject() { requestCancel(); }
 
 void AddingWindow::requestCancel()
 {

@@ -4,11 +4,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 QPixmap blank()
 {
     QPixmap pm(16, 16);

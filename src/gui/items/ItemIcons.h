@@ -3,8 +3,7 @@
 #include <QColor>
 #include <QIcon>
 
-namespace qm
-{
+namespace qm {
 
 // The grid's image list: 7 icons; 0 unmarked, 1 marked, 2 video, 3 audio (the rest unused).
 QIcon itemIcon(int index);

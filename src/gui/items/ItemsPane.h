@@ -3,8 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace qm
-{
+namespace qm {
 
 class EmptyListPanel;
 class ItemsGridView;
@@ -15,8 +14,7 @@ class ItemsListsTreeWidget;
 // The items area of the main window: the Items Lists tree (shown only when the edition enables
 // it), the grid `cGrid1` over the open list and the empty-list panel `picEmptyMsg` laid over it.
 // It owns the open list and registers it as the main window's list.
-class ItemsPane : public QWidget
-{
+class ItemsPane : public QWidget {
     Q_OBJECT
 public:
     explicit ItemsPane(QWidget *parent = nullptr);

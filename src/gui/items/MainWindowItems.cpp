@@ -9,8 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace qm
-{
+namespace qm {
 
 ItemsPane *InstallItemsPane(MainWindow *window)
 {

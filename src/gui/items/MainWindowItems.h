@@ -1,7 +1,6 @@
 #pragma once
 
-namespace qm
-{
+namespace qm {
 
 class ItemsPane;
 class MainWindow;

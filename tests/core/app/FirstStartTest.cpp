@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
-#include "core/common/AppPaths.h"
 #include "core/app/CommandLine.h"
 #include "core/app/FirstStart.h"
+#include "core/common/AppPaths.h"
 #include "core/common/TextFile.h"
 #include "core/settings/RegistryRoutines.h"
 

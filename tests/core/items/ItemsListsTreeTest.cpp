@@ -12,8 +12,7 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 void touch(const QString &path, const QByteArray &bytes = {})
 {

@@ -11,8 +11,7 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 struct DrowCase {
     QString text;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/scenarios/ScenarioStore.h"
 #include "TestEnvironment.h"
+#include "core/scenarios/ScenarioStore.h"
 
 #include <QByteArray>
 #include <QDir>

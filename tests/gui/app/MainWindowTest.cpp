@@ -3,8 +3,8 @@
 #include "TestEnvironment.h"
 #include "WaitFor.h"
 
-#include "core/common/AppState.h"
 #include "core/common/AppPaths.h"
+#include "core/common/AppState.h"
 #include "core/common/PathHistory.h"
 #include "core/settings/AppOptions.h"
 #include "core/settings/RegistryRoutines.h"

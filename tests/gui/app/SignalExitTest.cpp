@@ -5,9 +5,9 @@
 #include "TestFiles.h"
 #include "WaitFor.h"
 
-#include "core/common/AppState.h"
 #include "core/app/FirstStart.h"
 #include "core/app/TerminationSignals.h"
+#include "core/common/AppState.h"
 #include "core/common/Interruption.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"

@@ -41,7 +41,8 @@ TEST(TurnOffWindowTest, ShowsItsTextsAndCountsDown)
     TurnOffWindow window;
     EXPECT_EQ(window.objectName(), QStringLiteral("frmTurnOff"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Turn Off Computer"));
-    EXPECT_EQ(labelText(window, "lblComputerWillShutdown"), QStringLiteral("Computer will shutdown in"));
+    EXPECT_EQ(labelText(window, "lblComputerWillShutdown"),
+              QStringLiteral("Computer will shutdown in"));
     EXPECT_EQ(labelText(window, "lblSeconds"), QStringLiteral("Seconds"));
     EXPECT_EQ(labelText(window, "lblApplInfo"), AppTitle());
     ASSERT_TRUE(button(window, "cmdCancel"));

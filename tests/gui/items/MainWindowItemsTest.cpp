@@ -23,8 +23,7 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
 {
