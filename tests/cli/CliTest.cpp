@@ -95,7 +95,7 @@ TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
     row[COL_RANGE_ALL] = QStringLiteral("1");
     row[COL_TAG_TITLE] = QStringLiteral("Item [123]");
     const QString list = test::scratchDir() + QStringLiteral("/My List.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({row}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({row}), list));
     const QString dest = test::scratchDir() + QStringLiteral("/out");
 
     const CliResult r = runCli({"convert", "--scenario", kMobile, "--dest", dest, a, list, b});
@@ -136,7 +136,7 @@ TEST(CliTest, ExitStatusSaysWhetherEveryFileWasConverted)
     gone[COL_SOURCE] = missing;
     gone[COL_RANGE_ALL] = QStringLiteral("1");
     const QString list = test::scratchDir() + QStringLiteral("/gone.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({gone}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({gone}), list));
     const StatusCase cases[] = {
         {"no arguments", {}, 2, "No command given."},
         {"unknown command", {"transmogrify", clip}, 2, "Unknown command"},
@@ -377,7 +377,7 @@ TEST(CliTest, StopSignalsDuringAReadEndTheProgram)
     row[COL_SOURCE] = clip;
     row[COL_RANGE_ALL] = QStringLiteral("1");
     const QString list = test::scratchDir() + QStringLiteral("/slow.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({row}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({row}), list));
     const QString scenario = test::scratchDir() + QStringLiteral("/slow.xml");
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(":/Scens/") + kMobile + QStringLiteral(".xml"), scenario));
@@ -485,7 +485,7 @@ TEST(CliTest, AFileNamedTwiceIsConvertedOnce)
     row[COL_SOURCE] = clip;
     row[COL_RANGE_ALL] = QStringLiteral("1");
     const QString list = test::scratchDir() + QStringLiteral("/twice.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({row}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({row}), list));
     const struct {
         const char *name;
         QStringList inputs;
@@ -518,12 +518,12 @@ TEST(CliTest, TheDestinationIsExpandedAndRemembered)
     // the program's own folder at the top of the history.
     ASSERT_EQ(runCli({"scenarios"}).status, 0);
     RegistryRoutines settings;
-    settings.Subkey = QStringLiteral("General");
-    ASSERT_TRUE(settings.SetRegistryValue(QStringLiteral("txtToPath"), QDir::homePath()));
+    settings.subkey = QStringLiteral("General");
+    ASSERT_TRUE(settings.setRegistryValue(QStringLiteral("txtToPath"), QDir::homePath()));
     const CliResult first = runCli({"convert", "--scenario", wav, "--dest", "~/vids", tone});
     ASSERT_EQ(first.status, 0) << first.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(vids + "/tone.wav"));
-    EXPECT_EQ(LoadPathHistory().value(0), vids + "/");
+    EXPECT_EQ(loadPathHistory().value(0), vids + "/");
 
     const CliResult later =
         runCli({"convert", "--scenario", wav, "--template", "later.[convert_extension]", tone});

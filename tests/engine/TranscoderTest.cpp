@@ -392,7 +392,7 @@ TEST(Transcoder, TagsReadBackWhereTheContainerHoldsThem)
         EXPECT_EQ(tagOf(p, "artist"), "An Author") << convertTo;
         EXPECT_EQ(tagOf(p, "comment"), "Some comment") << convertTo;
     }
-    // Without WriteTags nothing is written.
+    // Without writeTags nothing is written.
     const QString plain = dir + "/plain.mp3";
     engine::Job job = jobFor(clip(), plain, 12);
     job.tagTitle = "Nope";

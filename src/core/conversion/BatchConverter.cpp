@@ -63,20 +63,20 @@ bool BatchConverter::isSourceOfRun(const QString &path)
 }
 
 BatchConverter::BatchConverter(QObject *parent)
-    : QObject(parent), m_engine(std::make_unique<ConversionEngine>()), m_caption(AppTitle())
+    : QObject(parent), m_engine(std::make_unique<ConversionEngine>()), m_caption(appTitle())
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &BatchConverter::tick);
-    connect(m_engine.get(), &ConversionEngine::Progress, this, &BatchConverter::onProgress);
-    connect(m_engine.get(), &ConversionEngine::Done, this, &BatchConverter::onDone);
-    connect(m_engine.get(), &ConversionEngine::Error, this, &BatchConverter::onError);
-    connect(m_engine.get(), &ConversionEngine::SourceOpened, this, &BatchConverter::onSourceOpened);
+    connect(m_engine.get(), &ConversionEngine::progress, this, &BatchConverter::onProgress);
+    connect(m_engine.get(), &ConversionEngine::done, this, &BatchConverter::onDone);
+    connect(m_engine.get(), &ConversionEngine::error, this, &BatchConverter::onError);
+    connect(m_engine.get(), &ConversionEngine::sourceOpened, this, &BatchConverter::onSourceOpened);
 }
 
 BatchConverter::~BatchConverter()
 {
     m_engine->disconnect(this);
-    m_engine->Shutdown();
+    m_engine->shutdown();
 }
 
 void BatchConverter::setItems(ItemsModel *items)
@@ -112,9 +112,9 @@ QString BatchConverter::totalText(int row, int count)
     return QStringLiteral("Total (%1/%2)").arg(row).arg(count);
 }
 
-void BatchConverter::Log(const QString &text)
+void BatchConverter::log(const QString &text)
 {
-    const QString line = LogLine(text);
+    const QString line = logLine(text);
     m_log += line;
     emit logAppended(line);
 }
@@ -142,7 +142,7 @@ void BatchConverter::drawProgress(const QString &text, bool percent)
     // An item removed from the grid meanwhile has no row to show it in.
     const int row = rowOfCurrent();
     if (m_items && row >= 0)
-        m_items->DrowProgress(row, text, percent);
+        m_items->drawProgress(row, text, percent);
 }
 
 bool BatchConverter::takeNextItem()
@@ -177,7 +177,7 @@ void BatchConverter::setCaption(const QString &caption)
     emit captionChanged(caption);
 }
 
-bool BatchConverter::Start()
+bool BatchConverter::start()
 {
     if (m_running)
         return false;
@@ -197,12 +197,12 @@ bool BatchConverter::Start()
     m_errorBoxShown = false;
     emit stateChanged();
 
-    if (!IsFolder(m_destination)) {
+    if (!isFolder(m_destination)) {
         const QString question = QStringLiteral("The folder ") + m_destination +
                                  QStringLiteral(" not exist.\r\nWould you like to create it?");
         if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
             return false;
-        if (CreateFolderPath(m_destination) != 0) {
+        if (createFolderPath(m_destination) != 0) {
             prompt().tell(QStringLiteral("The path: ") + m_destination +
                           QStringLiteral(" cannot be created."));
             return false;
@@ -291,7 +291,7 @@ void BatchConverter::beginItem()
     m_currentOutput = made.outputPath;
 
     if (made.refusal == JobRefusal::NoFileName) {
-        Log(QStringLiteral(" - Not converted: the name template gives no file name for ") +
+        log(QStringLiteral(" - Not converted: the name template gives no file name for ") +
             display);
         prompt().tell(QStringLiteral("The name template of the Scenario gives no file name for ") +
                       display + QStringLiteral(".\r\n\r\nChoose another name template."));
@@ -302,16 +302,16 @@ void BatchConverter::beginItem()
     // Two items of one run never share an output: the later one gets a numbered name.
     m_usedNames.insert(made.outputName);
     if (made.outputName != made.templateName)
-        Log(QStringLiteral(" - The output name ") + made.templateName +
+        log(QStringLiteral(" - The output name ") + made.templateName +
             QStringLiteral(" is taken by an earlier item; writing ") + made.outputName);
     const QString &output = made.outputPath;
 
     // Only a file the user agreed to overwrite is ever replaced; any other file found at the
     // end (one another program wrote meanwhile) is kept and the item fails.
-    if (FileExists(output)) {
+    if (fileExists(output)) {
         // Writing over the item's own source would destroy it: refuse the item.
         if (made.refusal == JobRefusal::OutputIsSource) {
-            Log(QStringLiteral(" - Not converted: the output file is the source file ") + source);
+            log(QStringLiteral(" - Not converted: the output file is the source file ") + source);
             prompt().tell(QStringLiteral("The output file is the source file itself:\r\n") +
                           source +
                           QStringLiteral("\r\n\r\nChoose another destination folder or name "
@@ -321,7 +321,7 @@ void BatchConverter::beginItem()
         }
         // So would writing over the source of another item (a.mp4 to a.avi beside a.avi).
         if (isSourceOfRun(output)) {
-            Log(QStringLiteral(" - Not converted: the output file is the source of another item ") +
+            log(QStringLiteral(" - Not converted: the output file is the source of another item ") +
                 output);
             prompt().tell(QStringLiteral("The output file is the source of another item:\r\n") +
                           output +
@@ -352,10 +352,10 @@ void BatchConverter::beginItem()
     }
 
     m_itemValue = 0;
-    Log(QStringLiteral(" - Opening ") + GetFileNameFromPath(source));
+    log(QStringLiteral(" - Opening ") + getFileNameFromPath(source));
     // The source is probed on the engine's worker; the item goes on in onSourceOpened.
     m_opening = true;
-    m_engine->OpenSourceInBackground(source);
+    m_engine->openSourceInBackground(source);
 }
 
 void BatchConverter::onSourceOpened(int result)
@@ -372,34 +372,34 @@ void BatchConverter::onSourceOpened(int result)
     const QString &source = m_item.sourcePath;
     if (result != 0) {
         prompt().tell(kOpenError);
-        Log(kOpenError);
+        log(kOpenError);
         // No conversion starts, so no Done follows: the run goes on with the next item.
         failItem(kOpenError);
         return;
     }
 
-    m_sourceLength = m_engine->SourceLength().toInt();
+    m_sourceLength = m_engine->sourceLength().toInt();
 
-    QString shownName = GetFileNameFromPath(source);
+    QString shownName = getFileNameFromPath(source);
     if (shownName.size() > 50)
         shownName = shownName.left(50) + QStringLiteral("...");
     m_progressCurrent = QStringLiteral("Converting - ") + shownName;
 
-    Log(QStringLiteral(" - Start convert..."));
+    log(QStringLiteral(" - Start convert..."));
     m_timer.start();
     m_elapsed = 1;
     m_position = 0;
     m_converting = true;
     m_engine->setJob(m_job);
     emit stateChanged();
-    emit itemStarted(currentRow(), GetFileNameFromPath(source));
-    m_engine->StartConvert();
+    emit itemStarted(currentRow(), getFileNameFromPath(source));
+    m_engine->startConvert();
 }
 
 void BatchConverter::failItem(const QString &cellText)
 {
     m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + SecondsToTimeText(0);
+    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
     drawProgress(cellText, false);
     setRunFailed(true);
     ++m_failedCount;
@@ -415,12 +415,12 @@ void BatchConverter::onDone()
     if (!m_converting)
         return;
     m_converting = false;
-    finishItem(!m_engine->DestinationFile().isEmpty(), false);
+    finishItem(!m_engine->destinationFile().isEmpty(), false);
 }
 
 void BatchConverter::finishItem(bool outputPresent, bool skipped)
 {
-    m_timeLeft = QStringLiteral("Time Left: ") + SecondsToTimeText(0);
+    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
     const bool failed = !m_aborted && (!m_itemErrorCell.isEmpty() || !outputPresent);
     QString cellText = QStringLiteral("Done.");
     if (m_aborted)
@@ -438,10 +438,10 @@ void BatchConverter::finishItem(bool outputPresent, bool skipped)
         m_errorLink = true;
         setRunFailed(true);
         m_progressCurrent = kCannotConvert;
-        Log(kCannotConvert);
+        log(kCannotConvert);
     }
-    if (!m_aborted && !RunFailed())
-        Log(QStringLiteral(" - Success."));
+    if (!m_aborted && !runFailed())
+        log(QStringLiteral(" - Success."));
 
     if (failed)
         ++m_failedCount;
@@ -469,9 +469,9 @@ void BatchConverter::onError(int code, const QString &message)
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     QString firstLine = crlf < 0 ? QString() : message.left(crlf + 1);
     firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    Log(firstLine + codeText);
+    log(firstLine + codeText);
 
-    WriteTextFile(message, LastErrorPath());
+    writeTextFile(message, lastErrorPath());
     emit stateChanged();
 
     if (!m_errorBoxShown) {
@@ -496,7 +496,7 @@ void BatchConverter::onProgress(int percent, double position, double fps)
     const int count = std::max(1, m_count);
     m_runValue = m_row * 100 + percent - 100;
     m_runText = QString::number(std::lround(double(m_runValue) / count)) + QStringLiteral(" %");
-    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + AppTitle());
+    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
 }
 
@@ -512,7 +512,7 @@ void BatchConverter::tick()
     qint64 left = 0;
     if (done > 0)
         left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
-    m_timeLeft = QStringLiteral("Time Left: ") + SecondsToTimeText(left);
+    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
     emit stateChanged();
 }
 
@@ -521,16 +521,16 @@ void BatchConverter::endRun()
     m_timer.stop();
     m_timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
     emit restoreRequested();
-    if (!m_aborted && !RunFailed())
-        Log(QStringLiteral(" - Done."));
+    if (!m_aborted && !runFailed())
+        log(QStringLiteral(" - Done."));
 
     m_running = false;
     m_converting = false;
     m_opening = false;
     const bool aborted = m_aborted;
-    const bool failed = RunFailed();
+    const bool failed = runFailed();
     m_progressCurrent = QStringLiteral("Ready");
-    setCaption(AppTitle());
+    setCaption(appTitle());
     emit runningChanged(false);
     if (aborted)
         m_progressCurrent = QStringLiteral("Aborted");
@@ -539,31 +539,31 @@ void BatchConverter::endRun()
     if (!aborted && m_runEndEvents) {
         EndOfRunChoices choices = m_endChoices;
         choices.destinationFolder = m_destination;
-        DoEndEvents(choices, RunOutcome{aborted, failed});
+        doEndEvents(choices, RunOutcome{aborted, failed});
     }
     emit runFinished(aborted, failed);
 }
 
-bool BatchConverter::Abort()
+bool BatchConverter::abort()
 {
     if (!m_running)
         return false;
     const QString question = QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '));
     if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
         return false;
-    AbortNow();
+    abortNow();
     return true;
 }
 
-void BatchConverter::AbortNow()
+void BatchConverter::abortNow()
 {
     if (!m_running || m_aborted)
         return;
     m_aborted = true;
-    Log(QStringLiteral("Aborted"));
-    m_engine->Abort();
+    log(QStringLiteral("Aborted"));
+    m_engine->abort();
     m_timer.stop();
-    setCaption(AppTitle());
+    setCaption(appTitle());
     emit abortRequested();
     emit stateChanged();
 }

@@ -41,7 +41,7 @@ const ItemColumnInfo &itemColumnInfo(int column)
     return kColumns[column];
 }
 
-int ItemColumnByKey(const QString &key)
+int itemColumnByKey(const QString &key)
 {
     static const QHash<QString, int> byKey = [] {
         QHash<QString, int> h;

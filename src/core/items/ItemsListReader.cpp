@@ -49,13 +49,13 @@ QString itemsListLimitText()
     return QString::number(ItemsListMaxBytes / (1024 * 1024)) + QStringLiteral(" MB");
 }
 
-ItemsListReadResult ParseItemsListText(const QString &text)
+ItemsListReadResult parseItemsListText(const QString &text)
 {
     ItemsListReadResult result;
     result.status = ItemsListStatus::Read;
     if (isBlank(text))
         return result;
-    const QList<QStringView> pieces = SplitItemRecords(text);
+    const QList<QStringView> pieces = splitItemRecords(text);
     if (pieces.size() < 2) {
         result.status = ItemsListStatus::NotAList;
         return result;
@@ -74,7 +74,7 @@ ItemsListReadResult ParseItemsListText(const QString &text)
     return result;
 }
 
-ItemsListReadResult ReadItemsListFile(const QString &path)
+ItemsListReadResult readItemsListFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -104,7 +104,7 @@ ItemsListReadResult ReadItemsListFile(const QString &path)
         if (bytes.size() > ItemsListMaxBytes) // grew while being read
             return failure(ItemsListStatus::TooLarge, tooLarge);
     }
-    ItemsListReadResult result = ParseItemsListText(DecodeText(bytes));
+    ItemsListReadResult result = parseItemsListText(decodeText(bytes));
     if (result.status == ItemsListStatus::NotAList)
         result.message = QStringLiteral("'") + path + QStringLiteral("' is not an Items List.");
     else if (result.status == ItemsListStatus::Interrupted)

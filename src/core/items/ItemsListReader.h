@@ -41,10 +41,10 @@ struct ItemsListReadResult {
 // ignored; a non-blank file without any record is NotAList. Bytes that are not valid UTF-8 are
 // read one by one as Latin-1; line breaks inside values stay exactly as they are. The reader
 // is linear in the file's size and checks qm::interruptRequested() as it goes.
-ItemsListReadResult ReadItemsListFile(const QString &path);
+ItemsListReadResult readItemsListFile(const QString &path);
 
-// The records of a list text, as ReadItemsListFile reads them (status Read, NotAList or
+// The records of a list text, as readItemsListFile reads them (status Read, NotAList or
 // Interrupted; no message).
-ItemsListReadResult ParseItemsListText(const QString &text);
+ItemsListReadResult parseItemsListText(const QString &text);
 
 } // namespace qm

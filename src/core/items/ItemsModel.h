@@ -56,7 +56,7 @@ public:
     // COL_PERCENT becomes that number / 100 and the Progress cell the number rounded to a whole
     // number followed by "%" ("0" gives "%" alone). Without it, COL_PERCENT becomes "0" and
     // the Progress cell the text unchanged.
-    void DrowProgress(int row, const QString &text, bool percent);
+    void drawProgress(int row, const QString &text, bool percent);
 
     // A stable identity for each row: given when the row comes in (appended or set), kept while
     // rows are swapped or others removed, never given again by this model. A run follows its
@@ -67,11 +67,11 @@ public:
     // Counts the changes of row order or number (appends, removals, swaps, resets).
     quint64 layoutVersion() const { return m_layoutVersion; }
 
-    bool AnyItemMarked() const;
+    bool anyItemMarked() const;
     void setAllMarks(bool marked);
 
     // Sum of the Time column as a duration text, at least 8 characters ("00:00:00").
-    QString GetTotalTimeText() const;
+    QString getTotalTimeText() const;
 
 private:
     bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
@@ -84,10 +84,10 @@ private:
 };
 
 // hours:mm:ss, hours without leading zeros: 3725 gives 1:02:05, 59 gives 0:00:59.
-QString SecondsAsTimeString(qint64 seconds);
+QString secondsAsTimeString(qint64 seconds);
 
 // The numeric value at the start of a text, as a Basic Val() reads it: "45.6%" gives 45.6,
 // "abc" gives 0.
-double LeadingNumber(const QString &text);
+double leadingNumber(const QString &text);
 
 } // namespace qm

@@ -32,7 +32,7 @@ namespace qm {
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(AppTitle());
+    setWindowTitle(appTitle());
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("picMain"));
@@ -42,22 +42,22 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     m_picTitle = new QFrame(central);
     m_picTitle->setObjectName(QStringLiteral("picTitle"));
-    m_picTitle->setFixedHeight(TwipsToPixels(375));
-    m_lblTitle = MakeTitleLabel(AppTitle(), QStringLiteral("lblTitle"), 1.0, m_picTitle);
+    m_picTitle->setFixedHeight(twipsToPixels(375));
+    m_lblTitle = makeTitleLabel(appTitle(), QStringLiteral("lblTitle"), 1.0, m_picTitle);
     auto *titleLayout = new QHBoxLayout(m_picTitle);
     titleLayout->setContentsMargins(8, 0, 8, 0);
     titleLayout->addWidget(m_lblTitle);
     layout->addWidget(m_picTitle);
 
     auto *middle = new QHBoxLayout;
-    middle->setSpacing(TwipsToPixels(40));
+    middle->setSpacing(twipsToPixels(40));
     m_picItems = new QWidget(central);
     m_picItems->setObjectName(QStringLiteral("picItems"));
     auto *itemsLayout = new QVBoxLayout(m_picItems);
     itemsLayout->setContentsMargins(0, 0, 0, 0);
     m_picControl = new QWidget(central);
     m_picControl->setObjectName(QStringLiteral("PicControl"));
-    m_picControl->setFixedWidth(TwipsToPixels(3480));
+    m_picControl->setFixedWidth(twipsToPixels(3480));
     m_picControl->hide();
     middle->addWidget(m_picItems, 1);
     middle->addWidget(m_picControl);
@@ -94,7 +94,7 @@ void MainWindow::buildBottomPanel()
     m_cmdAbort = new QPushButton(QStringLiteral("Abort"), m_picButtom);
     m_cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
     for (QPushButton *b : {cmdWizard, m_cmdConvert, m_cmdAbort})
-        b->setMinimumWidth(TwipsToPixels(1400));
+        b->setMinimumWidth(twipsToPixels(1400));
 
     grid->addWidget(m_choices, 0, 0);
     auto *buttons = new QHBoxLayout;
@@ -150,51 +150,51 @@ void MainWindow::setCentralContent(QWidget *content)
         itemsLayout->addWidget(content);
 }
 
-void MainWindow::SetAppView()
+void MainWindow::setAppView()
 {
-    ApplyProfileBackColor(this);
+    applyProfileBackColor(this);
     const AppOptions &o = appOptions();
-    resize(TwipsToPixels(MainWidthOrDefault(o.MainWidth)),
-           TwipsToPixels(MainHeightOrDefault(o.MainHeight)));
-    m_picTitle->setVisible(o.DisplayTitle);
-    m_picControl->setVisible(o.DisplayPlayer);
+    resize(twipsToPixels(mainWidthOrDefault(o.mainWidth)),
+           twipsToPixels(mainHeightOrDefault(o.mainHeight)));
+    m_picTitle->setVisible(o.displayTitle);
+    m_picControl->setVisible(o.displayPlayer);
 }
 
-void MainWindow::Load()
+void MainWindow::load()
 {
-    EnsureScensFolder();
-    GetOptions();
-    SetFormIcon32(this, QStringLiteral("AAA"));
-    SetAppView();
-    setWindowTitle(AppTitle());
-    m_lblTitle->setText(AppTitle());
+    ensureScensFolder();
+    getOptions();
+    setFormIcon32(this, QStringLiteral("AAA"));
+    setAppView();
+    setWindowTitle(appTitle());
+    m_lblTitle->setText(appTitle());
 
     m_choices->loadDestinations();
 
-    ShowStatus(QStringLiteral("Loading GUI..."));
+    showStatus(QStringLiteral("Loading GUI..."));
     setStatusPanelText(1, QStringLiteral("0 Items."));
     setStatusPanelText(3, QStringLiteral("Ready."));
 
-    ShowStatus(QStringLiteral("Loading bars..."));
-    ShowStatus(QStringLiteral("Loading player..."));
-    ShowStatus(QStringLiteral("Loading scenarios..."));
-    FillMainScenarioCombo(this);
+    showStatus(QStringLiteral("Loading bars..."));
+    showStatus(QStringLiteral("Loading player..."));
+    showStatus(QStringLiteral("Loading scenarios..."));
+    fillMainScenarioCombo(this);
     selectMainScen();
 
-    ShowStatus(QStringLiteral("Loading properties..."));
-    LoadScenarioEditor(this);
+    showStatus(QStringLiteral("Loading properties..."));
+    loadScenarioEditor(this);
 
     setStatusPanelText(2, QStringLiteral("Total Time Length: ") + QStringLiteral("00:00:00"));
 
     // The items grid, its empty-list panel and the first Items List.
-    InstallItemsPane(this);
+    installItemsPane(this);
     // Convert, Abort, Wizard and the "Converter" command.
-    InstallConverterCommands(this);
+    installConverterCommands(this);
 }
 
 void MainWindow::selectMainScen()
 {
-    const int index = cboScens()->findText(LoadMainScen());
+    const int index = cboScens()->findText(loadMainScen());
     if (index >= 0)
         cboScens()->setCurrentIndex(index);
 }
@@ -211,7 +211,7 @@ void MainWindow::startHidden()
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(windowIcon(), this);
         m_tray->setObjectName(QStringLiteral("trayIcon"));
-        m_tray->setToolTip(AppTitle());
+        m_tray->setToolTip(appTitle());
         auto *menu = new QMenu(this);
         menu->addAction(QStringLiteral("Show"), this, &MainWindow::showFromTray);
         menu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
@@ -243,7 +243,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     const QString question =
-        QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
+        QStringLiteral("Are you sure you want to exit '") + appTitle() + QStringLiteral("' ?");
     if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes) {
         g_exiting = false;
         event->ignore();
@@ -271,8 +271,8 @@ void MainWindow::unload()
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
         isVisible())
-        SaveWidthHeight(PixelsToTwips(width()), PixelsToTwips(height()));
-    SaveMainScen(cboScens()->currentText());
+        saveWidthHeight(pixelsToTwips(width()), pixelsToTwips(height()));
+    saveMainScen(cboScens()->currentText());
     emit unloading();
     closeOtherWindows();
     if (m_tray)

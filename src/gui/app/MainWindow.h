@@ -26,7 +26,7 @@ class DestinationScenarioGroup;
 //   status bar     [cStatusBar1] with panels [StatusPanel1] "0 Items.",
 //                  [StatusPanel2] "Total Time Length: 00:00:00", [StatusPanel3] "Ready."
 //
-// Load() runs the load sequence; closing asks "Are you sure you want to exit ..." and, on Yes,
+// load() runs the load sequence; closing asks "Are you sure you want to exit ..." and, on Yes,
 // stores the size (normal state only) and "MainScen", emits unloading() and closes every other
 // window of the program.
 class MainWindow : public QMainWindow {
@@ -37,12 +37,12 @@ public:
 
     // The load sequence: Scens folder, options, icon, size, caption, destination combo, status
     // bar, Scenario combo height. Start-up calls it once before showing the window.
-    void Load();
+    void load();
 
     // Applies the view options of AppOptions and the edition's back colour: window size (stored
     // twips, 0 or less gives 14205 x 7935), the title band (DisplayTitle) and the right-hand
-    // panel (DisplayPlayer). Load() runs it; the Options dialog runs it again after OK.
-    void SetAppView();
+    // panel (DisplayPlayer). load() runs it; the Options dialog runs it again after OK.
+    void setAppView();
 
     // Puts the widget (e.g. the items grid) into the items area, replacing what was there.
     void setCentralContent(QWidget *content);

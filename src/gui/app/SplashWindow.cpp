@@ -23,14 +23,14 @@ SplashWindow::SplashWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("g_frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(AppTitle());
-    SetFormIcon32(this, QStringLiteral("AAA"));
-    setFixedSize(TwipsToPixels(4020), TwipsToPixels(1245));
+    setWindowTitle(appTitle());
+    setFormIcon32(this, QStringLiteral("AAA"));
+    setFixedSize(twipsToPixels(4020), twipsToPixels(1245));
 
     auto *picTitle = new QWidget(this);
     picTitle->setObjectName(QStringLiteral("picTitle"));
     picTitle->setAutoFillBackground(true);
-    auto *lblAppTitle = MakeTitleLabel(AppTitle(), QStringLiteral("lblAppTitle"), 1.4, picTitle);
+    auto *lblAppTitle = makeTitleLabel(appTitle(), QStringLiteral("lblAppTitle"), 1.4, picTitle);
     auto *titleLayout = new QHBoxLayout(picTitle);
     titleLayout->setContentsMargins(10, 4, 10, 4);
     const QIcon icon(QStringLiteral(":/icons/AAA.png"));
@@ -42,7 +42,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     titleLayout->addWidget(lblAppTitle, 1);
 
     auto *lblVersion =
-        new QLabel(QStringLiteral("Version ") + editionProfile().g_sAppInsideVersion, this);
+        new QLabel(QStringLiteral("Version ") + editionProfile().appInsideVersion, this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     m_lblStat = new QLabel(QStringLiteral("Loading..."), this);
     m_lblStat->setObjectName(QStringLiteral("lblStat"));
@@ -56,7 +56,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     for (QLabel *label : {lblVersion, m_lblStat})
         label->setContentsMargins(10, 0, 10, 0);
 
-    const QColor back = ApplyProfileBackColor(this);
+    const QColor back = applyProfileBackColor(this);
     if (back.isValid()) {
         QPalette titlePal = picTitle->palette();
         titlePal.setColor(QPalette::Window, back.darker(115));
@@ -72,7 +72,7 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_fade->setDuration(26 * 5);
 }
 
-void SplashWindow::FadeIn()
+void SplashWindow::fadeIn()
 {
     setWindowOpacity(0.0);
     m_fade->stop();
@@ -93,9 +93,9 @@ void SplashWindow::paintEvent(QPaintEvent *event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void ShowStatus(const QString &text)
+void showStatus(const QString &text)
 {
-    if (appOptions().DisplaySplash && g_frmSplash)
+    if (appOptions().displaySplash && g_frmSplash)
         g_frmSplash->setStatus(text);
 }
 

@@ -17,7 +17,7 @@ public:
     explicit SplashWindow(QWidget *parent = nullptr);
 
     // Fades from transparent to opaque in 26 steps of about 5 ms (without blocking).
-    void FadeIn();
+    void fadeIn();
 
     void setStatus(const QString &text);
     QString status() const;
@@ -36,6 +36,6 @@ extern QPointer<SplashWindow> g_frmSplash;
 
 // Writes a start-up status line to the splash when AppOptions' DisplaySplash is on and the
 // splash is still open; otherwise nothing happens.
-void ShowStatus(const QString &text);
+void showStatus(const QString &text);
 
 } // namespace qm

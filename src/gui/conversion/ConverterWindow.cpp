@@ -99,7 +99,7 @@ void ConverterWindow::build()
     layout->setSpacing(8);
 
     auto *title =
-        MakeTitleLabel(QStringLiteral("Video Converter"), QStringLiteral("lblTitle"), 1.4, this);
+        makeTitleLabel(QStringLiteral("Video Converter"), QStringLiteral("lblTitle"), 1.4, this);
     layout->addWidget(title);
 
     // Tabs: the destination and Scenario, and the log.
@@ -185,7 +185,7 @@ void ConverterWindow::build()
     buttons->addWidget(m_cmdAbort);
     buttons->addWidget(m_cmdExit);
     layout->addLayout(buttons);
-    resize(TwipsToPixels(9000), TwipsToPixels(7800));
+    resize(twipsToPixels(9000), twipsToPixels(7800));
 
     connect(m_cmdStart, &QPushButton::clicked, this, &ConverterWindow::startClicked);
     connect(m_cmdAbort, &QPushButton::clicked, this, &ConverterWindow::abortClicked);
@@ -195,7 +195,7 @@ void ConverterWindow::build()
     connect(m_lblSetAsDefault, &QLabel::linkActivated, this, &ConverterWindow::setAsDefault);
     connect(m_choices, &DestinationScenarioGroup::scenarioNameChanged, this,
             &ConverterWindow::refreshSetAsDefault);
-    connect(m_lblError, &QLabel::linkActivated, this, [] { OpenWithShell(LastErrorPath()); });
+    connect(m_lblError, &QLabel::linkActivated, this, [] { openWithShell(lastErrorPath()); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             m_txtLog->verticalScrollBar()->setValue(m_txtLog->verticalScrollBar()->maximum());
@@ -206,21 +206,21 @@ void ConverterWindow::build()
 
 void ConverterWindow::load()
 {
-    SetFormIcon32(this, QStringLiteral("replace2"));
+    setFormIcon32(this, QStringLiteral("replace2"));
     const AppOptions &o = appOptions();
-    m_chkOpenDest->setChecked(o.OpenDestFolderAtEnd);
-    m_chkTurnOff->setChecked(o.TurnOffComputer);
-    m_chkPlaySound->setChecked(o.PlaySound);
+    m_chkOpenDest->setChecked(o.openDestFolderAtEnd);
+    m_chkTurnOff->setChecked(o.turnOffComputer);
+    m_chkPlaySound->setChecked(o.playSound);
     updateEndChoices();
     m_tabs->setCurrentIndex(0);
 
-    m_converter.Log(QStringLiteral("Loading properties..."));
+    m_converter.log(QStringLiteral("Loading properties..."));
     m_choices->loadDestinations();
 
     // Until an opener hands its choice over, the stored default is the choice (the first
     // Scenario of the list when the default is gone).
-    m_defaultScenario = LoadMainScen();
-    const QStringList names = ListScenarioNames();
+    m_defaultScenario = loadMainScen();
+    const QStringList names = listScenarioNames();
     m_choices->setScenarioName(names.contains(m_defaultScenario) ? m_defaultScenario
                                                                  : names.value(0));
     m_choices->reloadScenarios();
@@ -228,8 +228,8 @@ void ConverterWindow::load()
     const ItemsModel *grid = items();
     const int count = grid ? grid->rowCount() : 0;
     m_lblProgressTotal->setText(BatchConverter::totalText(0, count));
-    m_converter.Log(QStringLiteral("Ready."));
-    m_converter.Log(QString::number(count) + QStringLiteral(" items to convert."));
+    m_converter.log(QStringLiteral("Ready."));
+    m_converter.log(QString::number(count) + QStringLiteral(" items to convert."));
     refreshSetAsDefault();
 }
 
@@ -253,17 +253,17 @@ void ConverterWindow::startClicked()
     m_converter.setDestination(m_choices->destination());
     m_converter.setScenarioName(scenario);
     updateEndChoices();
-    const bool started = m_converter.Start();
+    const bool started = m_converter.start();
     const QString folder = m_converter.destination();
     // Every destination a run used goes to the top of the history, so the next start offers it.
-    if (started && LoadPathHistory().value(0) != folder) {
-        SavePathHistory(folder);
-        LoadPathHistory(destinationCombo());
+    if (started && loadPathHistory().value(0) != folder) {
+        savePathHistory(folder);
+        loadPathHistory(destinationCombo());
     }
     destinationCombo()->setEditText(folder);
 }
 
-void ConverterWindow::abortClicked() { m_converter.Abort(); }
+void ConverterWindow::abortClicked() { m_converter.abort(); }
 
 void ConverterWindow::followRunning(bool running)
 {
@@ -278,7 +278,7 @@ void ConverterWindow::followCaption(const QString &caption)
 {
     // The run's total shows in this caption and the opener's; at the end only the opener's
     // goes back to the application title.
-    if (caption != AppTitle())
+    if (caption != appTitle())
         setWindowTitle(caption);
     emit captionChanged(caption);
 }
@@ -320,7 +320,7 @@ void ConverterWindow::setAsDefault() { makeDefault(m_choices->scenarioName()); }
 
 void ConverterWindow::makeDefault(const QString &name)
 {
-    SaveMainScen(name);
+    saveMainScen(name);
     m_defaultScenario = name;
     refreshSetAsDefault();
     emit defaultScenarioChanged(name);

@@ -28,13 +28,13 @@ AddingWindow::AddingWindow(QWidget *owner)
 
     QPalette pal = palette();
     bool ok = false;
-    const qint32 back = editionProfile().g_sBackColor.toInt(&ok);
+    const qint32 back = editionProfile().backColor.toInt(&ok);
     if (ok)
         pal.setColor(QPalette::Window, colorFromOption(back, pal.color(QPalette::Window)));
     setPalette(pal);
     QPalette bar = m_progress->palette();
     bar.setColor(QPalette::Highlight,
-                 colorFromOption(appOptions().AppColor, bar.color(QPalette::Highlight)));
+                 colorFromOption(appOptions().appColor, bar.color(QPalette::Highlight)));
     m_progress->setPalette(bar);
 
     auto *layout = new QVBoxLayout(this);

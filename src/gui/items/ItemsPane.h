@@ -32,9 +32,9 @@ public:
     void applyOptions();
 
     // "Add from Local...": the open dialog, then the adding window. Returns the rows added.
-    int AddFilesFromLocal();
+    int addFilesFromLocal();
     // Files dropped on the grid, the empty-list panel or its labels.
-    int AddDroppedFiles(const QStringList &paths);
+    int addDroppedFiles(const QStringList &paths);
 
 signals:
     void cellDoubleClicked(int row, int column);

@@ -34,7 +34,7 @@ class SignalExitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareAppDir());
+        ASSERT_TRUE(prepareAppDir());
         g_exiting = false;
         clearInterrupt();
     }
@@ -51,12 +51,12 @@ TEST_F(SignalExitTest, EachSignalEndsAnIdleProgramWithoutAsking)
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         MainWindow main;
-        main.Load();
+        main.load();
         main.show();
         TerminationSignals source;
         ASSERT_TRUE(source.isInstalled());
         int quits = 0;
-        InstallSignalExit(&main, &source, [&] { ++quits; });
+        installSignalExit(&main, &source, [&] { ++quits; });
         QSignalSpy received(&source, &TerminationSignals::received);
         ASSERT_EQ(::raise(signalNumber), 0);
         EXPECT_TRUE(interruptRequested()); // long readers stop at once
@@ -77,18 +77,18 @@ TEST_F(SignalExitTest, TermDuringARunAbortsItAndLeavesNoFileBehind)
         test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
     ASSERT_FALSE(clip.isEmpty());
     MainWindow main;
-    main.Load();
+    main.load();
     ItemsPane *pane = itemsPaneOf(&main);
     ASSERT_TRUE(pane);
     pane->itemsList()->model()->clear();
-    ASSERT_EQ(pane->AddDroppedFiles({clip}), 1);
+    ASSERT_EQ(pane->addDroppedFiles({clip}), 1);
     const QString out = test::scratchDir();
     main.txtToPath()->setEditText(out);
     main.show();
 
     TerminationSignals source;
     int quits = 0;
-    InstallSignalExit(&main, &source, [&] { ++quits; });
+    installSignalExit(&main, &source, [&] { ++quits; });
     main.cmdConvert()->click();
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window->converter().isRunning());

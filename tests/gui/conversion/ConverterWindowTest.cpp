@@ -74,16 +74,16 @@ ItemRow itemFor(const QString &source)
 
 class ConverterWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(PrepareAppDir()); }
+    void SetUp() override { ASSERT_TRUE(prepareAppDir()); }
 
     // Loads the main window over an empty first Items List (tests may share a process).
     void load(MainWindow &main)
     {
-        main.Load();
+        main.load();
         ItemsPane *pane = itemsPaneOf(&main);
         ASSERT_TRUE(pane);
         pane->itemsList()->model()->clear();
-        pane->itemsList()->SaveGridToFile();
+        pane->itemsList()->saveGridToFile();
     }
 
     test::ScriptedPrompt prompt;
@@ -92,9 +92,9 @@ protected:
 
 TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
 {
-    appOptions().PlaySound = true;
-    appOptions().TurnOffComputer = false;
-    appOptions().OpenDestFolderAtEnd = true;
+    appOptions().playSound = true;
+    appOptions().turnOffComputer = false;
+    appOptions().openDestFolderAtEnd = true;
     ItemsModel items;
     items.appendRow(itemFor(test::makeClip(QStringLiteral("one.mp4"), 1.0)));
     items.appendRow(itemFor(test::makeClip(QStringLiteral("two.mkv"), 1.0)));
@@ -139,7 +139,7 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_EQ(dest->currentText(), test::tempRoot() + "/home/Videos/");
     EXPECT_TRUE(QFileInfo(dest->currentText()).isDir());
     auto *scens = child<QComboBox>(&window, "cboScens");
-    EXPECT_EQ(scens->currentText(), LoadMainScen());
+    EXPECT_EQ(scens->currentText(), loadMainScen());
 
     const QString out = test::scratchDir();
     dest->setEditText(out);
@@ -153,7 +153,7 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(dest->currentText(), out + QLatin1Char('/'));
     // The destination a run used is recorded: the next start offers it first.
-    EXPECT_EQ(LoadPathHistory().value(0), out + QLatin1Char('/'));
+    EXPECT_EQ(loadPathHistory().value(0), out + QLatin1Char('/'));
     EXPECT_EQ(dest->itemText(0), out + QLatin1Char('/'));
     ASSERT_TRUE(waitForRunEnd(&window));
 
@@ -169,7 +169,7 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("(100 %) Quillmoor 1.0"));
     EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral(": - Done.\n")));
     // Start made this window's Scenario the default.
-    EXPECT_EQ(LoadMainScen(), kMobile);
+    EXPECT_EQ(loadMainScen(), kMobile);
     EXPECT_TRUE(window.close());
 }
 
@@ -188,7 +188,7 @@ TEST_F(ConverterWindowTest, SetAsDefaultFollowsTheMainWindow)
     EXPECT_TRUE(link->isEnabled());
     window->setAsDefault();
     EXPECT_EQ(main.cboScens()->currentText(), other);
-    EXPECT_EQ(LoadMainScen(), other);
+    EXPECT_EQ(loadMainScen(), other);
     EXPECT_FALSE(link->isEnabled());
 }
 
@@ -201,7 +201,7 @@ TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
     main.show();
     ItemsPane *pane = itemsPaneOf(&main);
     ASSERT_TRUE(pane);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("first.mp4"), 1.0),
+    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("first.mp4"), 1.0),
                                      test::makeClip(QStringLiteral("second.mov"), 1.0)}),
               2);
     const QString out = test::scratchDir() + QStringLiteral("/typed");
@@ -224,7 +224,7 @@ TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
     EXPECT_TRUE(QFileInfo::exists(out + "/first.mp4"));
     EXPECT_TRUE(QFileInfo::exists(out + "/second.mp4"));
     EXPECT_TRUE(main.cmdConvert()->isEnabled());
-    EXPECT_EQ(main.windowTitle(), AppTitle());
+    EXPECT_EQ(main.windowTitle(), appTitle());
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_TRUE(captions.first().endsWith(QStringLiteral(" %) Quillmoor 1.0")));
     EXPECT_EQ(main.txtToPath()->itemText(0), out + QLatin1Char('/'));
@@ -236,7 +236,7 @@ TEST_F(ConverterWindowTest, AbortOnTheMainWindowOnlyWhileARunGoes)
     MainWindow main;
     load(main);
     ItemsPane *pane = itemsPaneOf(&main);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
+    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
                                                     QStringLiteral("640x480"))}),
               1);
     main.txtToPath()->setEditText(test::scratchDir());
@@ -265,7 +265,7 @@ TEST_F(ConverterWindowTest, AnUnreadableScenarioIsReportedAndNothingRuns)
         {"Deep", "<XML_DIZ_INFO>" + QByteArray("<a>").repeated(200) +
                      QByteArray("</a>").repeated(200) + "</XML_DIZ_INFO>"}};
     for (const auto &[name, bytes] : broken) {
-        QFile file(ScensFolder() + "/" + name + ".xml");
+        QFile file(scensFolder() + "/" + name + ".xml");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
@@ -287,7 +287,7 @@ TEST_F(ConverterWindowTest, AnUnreadableScenarioIsReportedAndNothingRuns)
         EXPECT_FALSE(window.converter().isRunning());
         EXPECT_TRUE(child<QPushButton>(&window, "cmdStart")->isEnabled());
         EXPECT_EQ(items.text(0, ColProgress), QString());
-        EXPECT_NE(LoadMainScen(), name); // not made the default either
+        EXPECT_NE(loadMainScen(), name); // not made the default either
     }
     EXPECT_TRUE(QDir(out).isEmpty());
 }
@@ -348,7 +348,7 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
     load(main);
     main.show();
     ItemsPane *pane = itemsPaneOf(&main);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("tone.mp4"), 1.0)}), 1);
+    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("tone.mp4"), 1.0)}), 1);
     const QString out = test::scratchDir();
     main.txtToPath()->setEditText(out);
     main.cboScens()->setCurrentText(kMobile);
@@ -362,7 +362,7 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
     child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
     ScenarioEditorWindow *editor = scenarioEditorWindow();
     ASSERT_TRUE(editor && editor->isVisible());
-    ASSERT_TRUE(editor->model().CreateScenario(QStringLiteral("X")));
+    ASSERT_TRUE(editor->model().createScenario(QStringLiteral("X")));
     child<QPushButton>(editor, "cmdOK")->click();
     ASSERT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
 
@@ -373,7 +373,7 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
     EXPECT_TRUE(QFileInfo::exists(out + "/tone.mp3"));
     EXPECT_FALSE(QFileInfo::exists(out + "/tone.mp4"));
     EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Done."));
-    EXPECT_EQ(LoadMainScen(), QStringLiteral("X"));
+    EXPECT_EQ(loadMainScen(), QStringLiteral("X"));
     EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
     EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
 }
@@ -382,16 +382,16 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
 // but never in the store, is refused at Start instead of another entry being run.
 TEST_F(ConverterWindowTest, StartRefusesAScenarioThatIsNoLongerThere)
 {
-    ASSERT_TRUE(QFile::copy(ScenarioFilePath(kMobile), ScenarioFilePath(QStringLiteral("Erased"))));
+    ASSERT_TRUE(QFile::copy(scenarioFilePath(kMobile), scenarioFilePath(QStringLiteral("Erased"))));
     ItemsModel items;
     items.appendRow(itemFor(test::scratchDir() + "/never-read.mp4"));
     ConverterWindow window(&items, nullptr);
     const QString out = test::scratchDir();
-    const QString before = LoadMainScen();
+    const QString before = loadMainScen();
 
     window.setChoices(out, QStringLiteral("Erased"));
     ASSERT_EQ(window.scenarioCombo()->currentText(), QStringLiteral("Erased"));
-    ASSERT_TRUE(DeleteScenarioFile(QStringLiteral("Erased")));
+    ASSERT_TRUE(deleteScenarioFile(QStringLiteral("Erased")));
     child<QPushButton>(&window, "cmdStart")->click();
     window.setChoices(out, QStringLiteral("Never there"));
     EXPECT_EQ(window.scenarioCombo()->currentIndex(), -1);
@@ -403,7 +403,7 @@ TEST_F(ConverterWindowTest, StartRefusesAScenarioThatIsNoLongerThere)
                      "The Scenario 'Never there' cannot be found. Choose another Scenario."}));
     EXPECT_FALSE(window.converter().isRunning());
     EXPECT_EQ(items.text(0, ColProgress), QString());
-    EXPECT_EQ(LoadMainScen(), before);
+    EXPECT_EQ(loadMainScen(), before);
     EXPECT_TRUE(QDir(out).isEmpty());
 }
 
@@ -412,12 +412,12 @@ TEST_F(ConverterWindowTest, StartRefusesAScenarioThatIsNoLongerThere)
 // converter follows the Scenario accepted there.
 TEST_F(ConverterWindowTest, EditFromTheConverterRaisesTheOpenEditorModalOverIt)
 {
-    ASSERT_TRUE(QFile::copy(ScenarioFilePath(kMobile), ScenarioFilePath(QStringLiteral("Mine"))));
+    ASSERT_TRUE(QFile::copy(scenarioFilePath(kMobile), scenarioFilePath(QStringLiteral("Mine"))));
     MainWindow main;
     load(main);
     main.show();
     ItemsPane *pane = itemsPaneOf(&main);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("edit.mp4"), 1.0)}), 1);
+    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("edit.mp4"), 1.0)}), 1);
     main.cboScens()->setCurrentText(kDefaultScenarioName);
     child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
     ScenarioEditorWindow *editor = scenarioEditorWindow();
@@ -454,7 +454,7 @@ TEST_F(ConverterWindowTest, EditFromTheConverterRaisesTheOpenEditorModalOverIt)
         EXPECT_EQ(QApplication::activeModalWidget(), window);
         EXPECT_EQ(window->scenarioCombo()->currentText(), QStringLiteral("Mine"));
         EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("Mine"));
-        EXPECT_EQ(LoadMainScen(), QStringLiteral("Mine"));
+        EXPECT_EQ(loadMainScen(), QStringLiteral("Mine"));
         checked = true;
         child<QPushButton>(window, "cmdExit")->click();
     });
