@@ -16,6 +16,7 @@
 #include "core/scenarios/ScenarioLoad.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
+#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -281,7 +282,7 @@ int ConvertCommand::reportInterrupted()
 void ConvertCommand::onEngineError(int code, const QString &message)
 {
     // The same warnings the run itself lets pass.
-    if (code == 6 || message.contains(QLatin1String("Audio encoding failed")))
+    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
         return;
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     const QString summary = oneLine(crlf < 0 ? message : message.left(crlf));

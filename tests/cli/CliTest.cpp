@@ -84,8 +84,8 @@ QByteArray fileBytes(const QString &path)
 
 TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
 {
-    const QString a =
-        test::makeClip(QStringLiteral("first.mkv"), 1.0, true, true, QStringLiteral("640x480"));
+    const QString a = test::makeClip(QStringLiteral("first.mkv"), 1.0,
+                                     test::ClipStreams::VideoAndAudio, QStringLiteral("640x480"));
     const QString b = test::makeClip(QStringLiteral("Second.Take.MOV"), 1.0);
     const QString c = test::makeClip(QStringLiteral("listed.avi"), 1.0);
     // A list as the program writes it, holding one item with a title tag.
@@ -244,7 +244,8 @@ TEST(CliTest, OverwritePolicyDecidesAboutExistingFiles)
 
 TEST(CliTest, ScenarioFileAndNameTemplate)
 {
-    const QString tone = test::makeClip(QStringLiteral("Tone.wav"), 1.0, false, true);
+    const QString tone =
+        test::makeClip(QStringLiteral("Tone.wav"), 1.0, test::ClipStreams::AudioOnly);
     const QString scenario = test::scratchDir() + QStringLiteral("/my wav.xml");
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(":/Scens/Audio WAV - Waveform Audio Format.xml"), scenario));
@@ -316,7 +317,8 @@ const SignalCase kStopSignals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"S
 TEST(CliTest, StopSignalsMidConversionAbortAndRemoveTheUnfinishedFile)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     for (const SignalCase &c : kStopSignals) {
         SCOPED_TRACE(c.name);
         const QString dest = test::scratchDir();
@@ -422,7 +424,8 @@ TEST(CliTest, StopSignalsDuringAReadEndTheProgram)
 TEST(CliTest, ADestinationOverTheSizeLimitFailsCleanlyAndKeepsTheOldFile)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("big.mp4"), 4.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("big.mp4"), 4.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     const QString dest = test::scratchDir();
     const QString old = dest + QStringLiteral("/big.avi");
     writeBytes(old, QByteArray("an older file"));
@@ -450,7 +453,8 @@ TEST(CliTest, ADestinationOverTheSizeLimitFailsCleanlyAndKeepsTheOldFile)
 TEST(CliTest, AFullDiskNamesItsCauseAndKeepsTheOldFile)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("big.mp4"), 4.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("big.mp4"), 4.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     const QString dest = test::scratchDir();
     // $1: the inner script, $2: the folder to mount over, then the program's arguments.
     const QString inner =
@@ -511,7 +515,8 @@ TEST(CliTest, AFileNamedTwiceIsConvertedOnce)
 // run without --dest writes there.
 TEST(CliTest, TheDestinationIsExpandedAndRemembered)
 {
-    const QString tone = test::makeClip(QStringLiteral("tone.wav"), 0.5, false, true);
+    const QString tone =
+        test::makeClip(QStringLiteral("tone.wav"), 0.5, test::ClipStreams::AudioOnly);
     const QString wav = QStringLiteral("Audio WAV - Waveform Audio Format");
     const QString vids = QDir::homePath() + QStringLiteral("/vids");
     // A stored destination setting, as the first start leaves it, so that a start does not put

@@ -20,7 +20,7 @@ QString chooseDestinationFolder(const QString &current)
     return folder;
 }
 
-QString openDestinationFolder(const QString &text, bool recordInHistory)
+QString openDestinationFolder(const QString &text, RecordInHistory record)
 {
     if (text.trimmed().isEmpty())
         return {};
@@ -36,7 +36,7 @@ QString openDestinationFolder(const QString &text, bool recordInHistory)
                           QStringLiteral(" cannot be created."));
             return path;
         }
-        if (recordInHistory)
+        if (record == RecordInHistory::Yes)
             savePathHistory(path);
     }
     openWithShell(path);

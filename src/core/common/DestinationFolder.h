@@ -17,9 +17,10 @@ QString chooseDestinationFolder(const QString &current);
 // "Open destination folder": the text with a trailing '/'. A missing folder is offered for
 // creation ("The folder ... does not exist." ... "Would you like to create it?"); No stops
 // there. A folder that cannot be created is reported ("The path: ... cannot be created.") and
-// not opened. A folder made here goes to the top of the path history when `recordInHistory`.
+// not opened. A folder made here goes to the top of the path history with RecordInHistory::Yes.
 // Then the folder is opened with the shell. Returns the folder text with its '/'; an empty text
 // does nothing and gives "".
-QString openDestinationFolder(const QString &text, bool recordInHistory);
+enum class RecordInHistory { No, Yes };
+QString openDestinationFolder(const QString &text, RecordInHistory record);
 
 } // namespace qm

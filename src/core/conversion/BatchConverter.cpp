@@ -1,4 +1,5 @@
 #include "core/conversion/BatchConverter.h"
+#include "engine/EngineCodes.h"
 
 #include "core/common/EditionProfile.h"
 #include "core/common/FileSystem.h"
@@ -31,7 +32,7 @@ const QString kOpenError = QStringLiteral("Error opening the source file.");
 const QString kNotConverted = QStringLiteral("Not converted.");
 
 // The file identity of a path (through links); false when it cannot be read.
-bool FileIdentity(const QString &path, QPair<quint64, quint64> &id)
+bool fileIdentity(const QString &path, QPair<quint64, quint64> &id)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -45,7 +46,7 @@ bool FileIdentity(const QString &path, QPair<quint64, quint64> &id)
 bool BatchConverter::isSourceOfRun(const QString &path)
 {
     QPair<quint64, quint64> id;
-    if (!FileIdentity(path, id))
+    if (!fileIdentity(path, id))
         return false;
     // Rows may be added or removed while a run goes on: the identities are read anew then.
     const quint64 layout = m_items ? m_items->layoutVersion() : 0;
@@ -54,7 +55,7 @@ bool BatchConverter::isSourceOfRun(const QString &path)
         const int rows = itemCount();
         for (int row = 0; row < rows; ++row) {
             QPair<quint64, quint64> source;
-            if (FileIdentity(m_items->text(row, COL_SOURCE), source))
+            if (fileIdentity(m_items->text(row, COL_SOURCE), source))
                 m_sourceIds.insert(source);
         }
         m_sourceIdsLayout = layout;
@@ -137,12 +138,12 @@ int BatchConverter::currentRow() const
     return rowOfCurrent() + 1;
 }
 
-void BatchConverter::drawProgress(const QString &text, bool percent)
+void BatchConverter::drawProgress(const QString &text, ProgressText kind)
 {
     // An item removed from the grid meanwhile has no row to show it in.
     const int row = rowOfCurrent();
     if (m_items && row >= 0)
-        m_items->drawProgress(row, text, percent);
+        m_items->drawProgress(row, text, kind);
 }
 
 bool BatchConverter::takeNextItem()
@@ -278,7 +279,7 @@ void BatchConverter::beginItem()
     m_itemErrorCell.clear();
     m_progressTotal = totalText(m_row, m_count);
     m_progressCurrent = QStringLiteral("Preparing...");
-    drawProgress(m_progressCurrent, false);
+    drawProgress(m_progressCurrent, ProgressText::Plain);
     m_itemValue = 0;
     m_itemText = QStringLiteral("0 %");
     emit stateChanged();
@@ -335,18 +336,18 @@ void BatchConverter::beginItem()
         switch (prompt().ask(question, PromptButtons::YesNoCancel)) {
         case PromptAnswer::No:
             // The existing file is kept as this item's output.
-            finishItem(true, true);
+            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
             return;
         case PromptAnswer::Yes:
             m_job.existingDestination = engine::ExistingDestination::Replace;
             break;
         default:
             m_aborted = true;
-            finishItem(true, true);
+            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
             return;
         }
         if (m_aborted) { // Abort came while the question was open
-            finishItem(true, true);
+            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
             return;
         }
     }
@@ -366,7 +367,7 @@ void BatchConverter::onSourceOpened(int result)
     if (!m_running)
         return;
     if (m_aborted) { // Abort came while the source was probed
-        finishItem(true, true);
+        finishItem(ItemOutput::Present, ItemOutcome::Skipped);
         return;
     }
     const QString &source = m_item.sourcePath;
@@ -400,7 +401,7 @@ void BatchConverter::failItem(const QString &cellText)
 {
     m_timer.stop();
     m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
-    drawProgress(cellText, false);
+    drawProgress(cellText, ProgressText::Plain);
     setRunFailed(true);
     ++m_failedCount;
     const int row = currentRow();
@@ -415,11 +416,14 @@ void BatchConverter::onDone()
     if (!m_converting)
         return;
     m_converting = false;
-    finishItem(!m_engine->destinationFile().isEmpty(), false);
+    finishItem(m_engine->destinationFile().isEmpty() ? ItemOutput::Missing : ItemOutput::Present,
+               ItemOutcome::Converted);
 }
 
-void BatchConverter::finishItem(bool outputPresent, bool skipped)
+void BatchConverter::finishItem(ItemOutput output, ItemOutcome outcome)
 {
+    const bool outputPresent = output == ItemOutput::Present;
+    const bool skipped = outcome == ItemOutcome::Skipped;
     m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
     const bool failed = !m_aborted && (!m_itemErrorCell.isEmpty() || !outputPresent);
     QString cellText = QStringLiteral("Done.");
@@ -429,7 +433,7 @@ void BatchConverter::finishItem(bool outputPresent, bool skipped)
         cellText = m_itemErrorCell; // an engine error is not shown as "Done."
     else if (!outputPresent)
         cellText = QStringLiteral("Cannot convert.");
-    drawProgress(cellText, false);
+    drawProgress(cellText, ProgressText::Plain);
     const int row = currentRow();
     ++m_row;
     m_timer.stop();
@@ -456,14 +460,14 @@ void BatchConverter::onError(int code, const QString &message)
 {
     if (!m_running)
         return;
-    if (code == 6 || message.contains(QLatin1String("Audio encoding failed")))
+    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
         return;
     m_timer.stop();
     setRunFailed(true);
 
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     m_itemErrorCell = QStringLiteral("Conversion Error") + codeText;
-    drawProgress(m_itemErrorCell, false);
+    drawProgress(m_itemErrorCell, ProgressText::Plain);
     m_progressCurrent = message + codeText;
 
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
@@ -492,7 +496,7 @@ void BatchConverter::onProgress(int percent, double position, double fps)
     m_fps = QStringLiteral("FPS:") + QString::number(fps);
     m_itemValue = percent;
     m_itemText = QString::number(percent) + QStringLiteral(" %");
-    drawProgress(QString::number(percent), true);
+    drawProgress(QString::number(percent), ProgressText::Percent);
     const int count = std::max(1, m_count);
     m_runValue = m_row * 100 + percent - 100;
     m_runText = QString::number(std::lround(double(m_runValue) / count)) + QStringLiteral(" %");

@@ -18,6 +18,7 @@ namespace qm {
 
 class ConversionEngine;
 class ItemsModel;
+enum class ProgressText;
 
 // A batch conversion run: every item of an items grid, first to last, with one Scenario into one
 // destination folder, on its one ConversionEngine. The converter window binds its controls to
@@ -156,14 +157,16 @@ private:
     bool takeNextItem();
     int rowOfCurrent() const;
     void scheduleNextItem();
-    void finishItem(bool outputPresent, bool skipped);
+    enum class ItemOutput { Missing, Present };
+    enum class ItemOutcome { Converted, Skipped };
+    void finishItem(ItemOutput output, ItemOutcome outcome);
     void failItem(const QString &cellText);
     void endRun();
     void onProgress(int percent, double position, double fps);
     void onDone();
     void onError(int code, const QString &message);
     void setCaption(const QString &caption);
-    void drawProgress(const QString &text, bool percent);
+    void drawProgress(const QString &text, ProgressText kind);
     bool isSourceOfRun(const QString &path);
 
     std::unique_ptr<ConversionEngine> m_engine;

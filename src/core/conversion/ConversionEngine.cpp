@@ -116,7 +116,7 @@ void ConversionEngine::finishRun(int code, bool aborted, const QString &message)
         m_worker.reset();
     }
     m_running = false;
-    if (!aborted && code != 0) {
+    if (!aborted && code != engine::CodeOk) {
         m_destinationFile.clear();
         emit error(code, message);
     }

@@ -198,7 +198,7 @@ void ItemsAdder::addRow(const QString &path, const SourceProbe &p)
     row[COL_FILEPROP_VIDEO_AUDIO_BITRATE] = p.audioBitrate;
     row[COL_FILEPROP_VIDEO_AUDIO_CHANNELS] = p.audioChannels;
     const int r = m_target->appendRow(row);
-    m_target->drawProgress(r, QStringLiteral("Ready."), false);
+    m_target->drawProgress(r, QStringLiteral("Ready."), ProgressText::Plain);
     m_sources.insert(path);
     ++m_added;
 }

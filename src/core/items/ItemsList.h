@@ -58,9 +58,9 @@ public:
     void removeSelectedItems();
     void removeAllItems();
 
-    void drawProgress(int row, const QString &text, bool percent)
+    void drawProgress(int row, const QString &text, ProgressText kind)
     {
-        m_model->drawProgress(row, text, percent);
+        m_model->drawProgress(row, text, kind);
     }
     QString getTotalTimeText() const { return m_model->getTotalTimeText(); }
     void displayGridInfoStatusBar();

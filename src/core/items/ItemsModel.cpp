@@ -209,11 +209,11 @@ double leadingNumber(const QString &text)
     return std::isfinite(v) ? v : 0.0;
 }
 
-void ItemsModel::drawProgress(int row, const QString &text, bool percent)
+void ItemsModel::drawProgress(int row, const QString &text, ProgressText kind)
 {
     if (!validRow(row))
         return;
-    if (percent) {
+    if (kind == ProgressText::Percent) {
         const double value = leadingNumber(text);
         const double whole = std::round(value);
         const QString shown = whole == 0.0 ? QString() : QString::number(qint64(whole));

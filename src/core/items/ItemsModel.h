@@ -7,6 +7,9 @@
 
 namespace qm {
 
+// What an item's progress text holds: a number of percent or a text shown as it is.
+enum class ProgressText { Plain, Percent };
+
 // The rows of an Items List: 25 text columns in fixed order plus the mark and type icons.
 // Views show it through the roles below; every part that handles items reads and writes cells
 // here by column position or key. Saving is the business of ItemsList, not of the model.
@@ -52,11 +55,11 @@ public:
     // Exchanges two whole items (texts, mark and type icons).
     void swapRows(int a, int b);
 
-    // The one way to write an item's progress. With `percent` the text is a number of percent:
-    // COL_PERCENT becomes that number / 100 and the Progress cell the number rounded to a whole
-    // number followed by "%" ("0" gives "%" alone). Without it, COL_PERCENT becomes "0" and
-    // the Progress cell the text unchanged.
-    void drawProgress(int row, const QString &text, bool percent);
+    // The one way to write an item's progress. With ProgressText::Percent the text is a number
+    // of percent: COL_PERCENT becomes that number / 100 and the Progress cell the number rounded
+    // to a whole number followed by "%" ("0" gives "%" alone). With ProgressText::Plain,
+    // COL_PERCENT becomes "0" and the Progress cell the text unchanged.
+    void drawProgress(int row, const QString &text, ProgressText kind);
 
     // A stable identity for each row: given when the row comes in (appended or set), kept while
     // rows are swapped or others removed, never given again by this model. A run follows its

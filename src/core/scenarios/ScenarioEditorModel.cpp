@@ -272,11 +272,11 @@ void ScenarioEditorModel::chooseScenario(int index)
     react(F::AudioRate);
 }
 
-bool ScenarioEditorModel::handOver(const QString &name, bool suppressSelection)
+bool ScenarioEditorModel::handOver(const QString &name, SelectionEvents events)
 {
     ChangeScope scope(this);
     const bool wasLoading = m_loading;
-    if (suppressSelection)
+    if (events == SelectionEvents::Ignored)
         m_loading = true;
     listScenarios(0);
     const int index = m_scenarios.indexOf(name);

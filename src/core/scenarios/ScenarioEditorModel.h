@@ -64,10 +64,11 @@ public:
     // Scenario and re-runs the audio-sample, video-rate and audio-rate reactions, so the number
     // boxes show the engine's values for the chosen entries.
     void chooseScenario(int index);
-    // Hands a Scenario over from another window: lists anew (selection events ignored when
-    // suppressSelection), selects the entry with this name and loads it. False, with nothing
-    // loaded and no Scenario chosen, when no Scenario has this name.
-    bool handOver(const QString &name, bool suppressSelection = true);
+    // Hands a Scenario over from another window: lists anew (selection events ignored unless
+    // asked for), selects the entry with this name and loads it. False, with nothing loaded and
+    // no Scenario chosen, when no Scenario has this name.
+    enum class SelectionEvents { Ignored, Handled };
+    bool handOver(const QString &name, SelectionEvents events = SelectionEvents::Ignored);
 
     // Puts the values of the chosen Scenario's file into the controls, in stored order. A file
     // that cannot be read shows the parse-error box and changes nothing; a missing element or

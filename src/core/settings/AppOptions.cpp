@@ -118,12 +118,12 @@ QString firstDestinationFolder()
     return withTrailingSlash(QDir::cleanPath(videos));
 }
 
-void saveWidthHeight(int lWidth, int lHeight)
+void saveWidthHeight(int width, int height)
 {
     RegistryRoutines reg;
     reg.subkey = QStringLiteral("General");
-    reg.setRegistryValue(QStringLiteral("l_Width"), QString::number(lWidth), REG_SZ);
-    reg.setRegistryValue(QStringLiteral("l_Height"), QString::number(lHeight), REG_SZ);
+    reg.setRegistryValue(QStringLiteral("l_Width"), QString::number(width), REG_SZ);
+    reg.setRegistryValue(QStringLiteral("l_Height"), QString::number(height), REG_SZ);
 }
 
 int mainWidthOrDefault(int storedWidth) { return storedWidth > 0 ? storedWidth : DefaultMainWidth; }

@@ -50,7 +50,7 @@ void getOptions();
 QString firstDestinationFolder();
 
 // Stores the main window size (twips) as General / l_Width and l_Height.
-void saveWidthHeight(int lWidth, int lHeight);
+void saveWidthHeight(int width, int height);
 
 // The window size to use for a stored size: 0 or less gives the default.
 int mainWidthOrDefault(int storedWidth);

@@ -64,7 +64,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     layout->addLayout(middle, 1);
 
     buildBottomPanel();
-    layout->addWidget(m_picButtom);
+    layout->addWidget(m_picBottom);
     setCentralWidget(central);
     buildStatusBar();
 }
@@ -73,25 +73,25 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildBottomPanel()
 {
-    m_picButtom = new QFrame(this);
-    m_picButtom->setObjectName(QStringLiteral("picButtom"));
-    m_picButtom->setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(m_picButtom);
+    m_picBottom = new QFrame(this);
+    m_picBottom->setObjectName(QStringLiteral("picButtom"));
+    m_picBottom->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(m_picBottom);
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);
 
-    m_choices = new DestinationScenarioGroup(m_picButtom);
+    m_choices = new DestinationScenarioGroup(m_picBottom);
 
-    auto *cmdWizard = new QPushButton(QStringLiteral("Wizard"), m_picButtom);
+    auto *cmdWizard = new QPushButton(QStringLiteral("Wizard"), m_picBottom);
     cmdWizard->setObjectName(QStringLiteral("cmdWizard"));
-    m_cmdConvert = new QPushButton(QStringLiteral("Convert"), m_picButtom);
+    m_cmdConvert = new QPushButton(QStringLiteral("Convert"), m_picBottom);
     m_cmdConvert->setObjectName(QStringLiteral("cmdConvert"));
     m_cmdConvert->setToolTip(QStringLiteral("Convert the video list to selected scenario"));
     QFont bold = m_cmdConvert->font();
     bold.setBold(true);
     m_cmdConvert->setFont(bold);
-    m_cmdAbort = new QPushButton(QStringLiteral("Abort"), m_picButtom);
+    m_cmdAbort = new QPushButton(QStringLiteral("Abort"), m_picBottom);
     m_cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
     for (QPushButton *b : {cmdWizard, m_cmdConvert, m_cmdAbort})
         b->setMinimumWidth(twipsToPixels(1400));

@@ -93,7 +93,7 @@ private:
     QLabel *m_lblTitle = nullptr;
     QWidget *m_picItems = nullptr;
     QWidget *m_picControl = nullptr;
-    QFrame *m_picButtom = nullptr;
+    QFrame *m_picBottom = nullptr;
     DestinationScenarioGroup *m_choices = nullptr;
     QPushButton *m_cmdConvert = nullptr;
     QPushButton *m_cmdAbort = nullptr;

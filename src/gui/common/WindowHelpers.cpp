@@ -13,7 +13,7 @@
 
 namespace qm {
 
-void setFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner)
+void setFormIcon32(QWidget *window, const QString &iconName, IconScope scope)
 {
     if (!window)
         return;
@@ -22,7 +22,7 @@ void setFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner)
         return;
     const QIcon icon(file);
     window->setWindowIcon(icon);
-    if (alsoOwner && window->parentWidget()) {
+    if (scope == IconScope::WindowAndTopOwner && window->parentWidget()) {
         QWidget *top = window->parentWidget()->window();
         while (top->parentWidget())
             top = top->parentWidget()->window();

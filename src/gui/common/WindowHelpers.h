@@ -12,9 +12,10 @@ class QWidget;
 namespace qm {
 
 // Sets the window's icon from the program's resources (":/icons/<name>.png"; names in use:
-// "AAA", "replace2", "gears"). With alsoOwner, the top-most window of its owner chain gets it
-// too. A missing icon leaves the window's icon as it was.
-void setFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner = false);
+// "AAA", "replace2", "gears"). With IconScope::WindowAndTopOwner, the top-most window of its
+// owner chain gets it too. A missing icon leaves the window's icon as it was.
+enum class IconScope { Window, WindowAndTopOwner };
+void setFormIcon32(QWidget *window, const QString &iconName, IconScope scope = IconScope::Window);
 
 // Keeps the window above all others (on) or not (off), shown without taking the focus, at
 // its position and size.

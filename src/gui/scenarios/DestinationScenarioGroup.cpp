@@ -161,7 +161,8 @@ void DestinationScenarioGroup::chooseFolder()
 
 void DestinationScenarioGroup::openFolder()
 {
-    const QString folder = openDestinationFolder(m_destination->currentText(), true);
+    const QString folder =
+        openDestinationFolder(m_destination->currentText(), RecordInHistory::Yes);
     if (folder.isEmpty())
         return;
     loadPathHistory(m_destination);

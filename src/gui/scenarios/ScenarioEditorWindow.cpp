@@ -319,7 +319,7 @@ void ScenarioEditorWindow::handOver(const QString &name)
     if (index < 0 || !scenarioExists(name)) {
         // Made or erased since the editor listed the Scenarios: only then is the folder read
         // again (nothing is chosen when the name has gone).
-        m_model.handOver(name, true);
+        m_model.handOver(name, ScenarioEditorModel::SelectionEvents::Ignored);
         return;
     }
     // Only the selection moves (no reactions run), then the file's values come in.

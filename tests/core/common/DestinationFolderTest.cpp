@@ -35,7 +35,7 @@ protected:
 TEST_F(DestinationTest, AnExistingFolderOpensWithoutQuestion)
 {
     const QString dir = test::scratchDir();
-    EXPECT_EQ(openDestinationFolder(dir, true), dir + "/");
+    EXPECT_EQ(openDestinationFolder(dir, RecordInHistory::Yes), dir + "/");
     EXPECT_TRUE(prompt.texts.isEmpty());
     EXPECT_EQ(opener.opened, QStringList{dir + "/"});
     EXPECT_TRUE(loadPathHistory().isEmpty()); // nothing new was made
@@ -45,13 +45,13 @@ TEST_F(DestinationTest, AMissingFolderIsOfferedForCreation)
 {
     const QString missing = test::scratchDir() + "/out/new";
     prompt.answers = {PromptAnswer::No};
-    EXPECT_EQ(openDestinationFolder(missing, true), missing + "/");
+    EXPECT_EQ(openDestinationFolder(missing, RecordInHistory::Yes), missing + "/");
     EXPECT_EQ(prompt.texts, QStringList{question(missing + "/")});
     EXPECT_FALSE(isFolder(missing));
     EXPECT_TRUE(opener.opened.isEmpty());
 
     prompt.answers = {PromptAnswer::Yes};
-    openDestinationFolder(missing, true);
+    openDestinationFolder(missing, RecordInHistory::Yes);
     EXPECT_TRUE(isFolder(missing));
     EXPECT_EQ(opener.opened, QStringList{missing + "/"});
     EXPECT_EQ(loadPathHistory(), QStringList{missing + "/"});
@@ -63,14 +63,14 @@ TEST_F(DestinationTest, AFolderThatCannotBeMadeIsReportedAndNotOpened)
     ASSERT_TRUE(writeTextFile("x", blocker));
     const QString path = blocker + "/sub/";
     prompt.answers = {PromptAnswer::Yes};
-    openDestinationFolder(path, true);
+    openDestinationFolder(path, RecordInHistory::Yes);
     EXPECT_EQ(prompt.texts,
               QStringList({question(path), "The path: " + path + " cannot be created."}));
     EXPECT_EQ(prompt.buttonsAsked.last(), PromptButtons::Ok);
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_TRUE(loadPathHistory().isEmpty());
 
-    EXPECT_EQ(openDestinationFolder("  ", true), QString());
+    EXPECT_EQ(openDestinationFolder("  ", RecordInHistory::Yes), QString());
     EXPECT_EQ(prompt.texts.size(), 2);
 }
 

@@ -4,6 +4,7 @@
 #include "core/common/EditionProfile.h"
 #include "core/common/TextFile.h"
 #include "core/conversion/ConversionLog.h"
+#include "engine/EngineCodes.h"
 #include "engine/FormatTable.h"
 
 #include <QJsonArray>
@@ -30,8 +31,8 @@ const QString kDone = QStringLiteral(" - Done.");
 
 TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
 {
-    const QString a =
-        test::makeClip(QStringLiteral("alpha.mkv"), 1.0, true, true, QStringLiteral("640x480"));
+    const QString a = test::makeClip(QStringLiteral("alpha.mkv"), 1.0,
+                                     test::ClipStreams::VideoAndAudio, QStringLiteral("640x480"));
     const QString b = test::makeClip(QStringLiteral("Beta.Take.MOV"), 1.0);
     addItem(a);
     addItem(b);
@@ -219,7 +220,8 @@ struct AbortCase {
 TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     const AbortCase cases[] = {{"No goes on", PromptAnswer::No, "Done."},
                                {"Yes stops", PromptAnswer::Yes, "Aborted."}};
     for (const AbortCase &c : cases) {
@@ -275,7 +277,8 @@ TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
 TEST_F(BatchFixture, AbortOverAnExistingFileKeepsIt)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     addItem(clip);
     test::writeBytes(dest + "long.mp4", "the user's older file");
     prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes}; // overwrite, abort
@@ -302,16 +305,18 @@ TEST_F(BatchFixture, EngineErrorsMarkTheItemAndTheRun)
     addItem(clip, QStringLiteral("three.mp4"));
     const QString first = QStringLiteral("Encoder Error: the frame was refused\r\nmore details");
     const QString noLineEnd = QStringLiteral("Muxer failed without details");
+    const int unknownCode = 9; // no engine code: only the text marks it as a warning
     int started = 0;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&](int row) {
         started = row;
         ConversionEngine &e = converter.engine();
-        emit e.error(6, QStringLiteral("A damaged packet was skipped.\r\nat 0.4 s"));
-        emit e.error(9, QStringLiteral("x Audio encoding failed x"));
+        emit e.error(engine::CodeWarning,
+                     QStringLiteral("A damaged packet was skipped.\r\nat 0.4 s"));
+        emit e.error(unknownCode, QStringLiteral("x Audio encoding failed x"));
         if (row == 1)
-            emit e.error(5, first);
+            emit e.error(engine::CodeProcessing, first);
         if (row == 3)
-            emit e.error(7, noLineEnd);
+            emit e.error(engine::CodeBadSettings, noLineEnd);
     });
     ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
@@ -522,7 +527,8 @@ TEST_F(BatchFixture, AScenarioDeletedSinceTheListWasFilledStopsTheStart)
 TEST_F(BatchFixture, ProgressDrivesBarsCaptionAndTimeLeft)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     addItem(clip);
     addItem(clip, QStringLiteral("b.mp4"));
     ASSERT_TRUE(converter.start());

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "core/conversion/ConversionEngine.h"
+#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -16,6 +17,9 @@ using namespace qm::test;
 
 namespace {
 
+// How EventLog records an error event: "E" and its code.
+QString errorEvent(int code) { return QStringLiteral("E%1").arg(code); }
+
 // Records the engine's events in the order they arrive on this thread.
 struct EventLog {
     explicit EventLog(ConversionEngine &e) : engine(e)
@@ -27,7 +31,7 @@ struct EventLog {
             threadsOk &= QThread::currentThread() == engine.thread();
         });
         QObject::connect(&e, &ConversionEngine::error, [this](int code, const QString &message) {
-            events << QStringLiteral("E%1").arg(code);
+            events << errorEvent(code);
             messages << message;
         });
         QObject::connect(&e, &ConversionEngine::done, [this] {
@@ -63,7 +67,7 @@ struct EventLog {
     {
         QStringList out;
         for (const QString &e : events) {
-            if (e.startsWith('E') && e != "E6")
+            if (e.startsWith('E') && e != errorEvent(engine::CodeWarning))
                 out << e;
         }
         return out;
@@ -102,10 +106,11 @@ TEST(ConversionEngine, SourcePropertiesDescribeTheOpenedFile)
         const char *videoCodec, *resolution, *fps, *audioCodec, *sample, *channels;
     } cases[] = {
         {clip(), "h264", "320x240", "25", "aac", "44100", "1"},
-        {makeClip("engine-video.avi", 2.0, true, false, "320x240",
+        {makeClip("engine-video.avi", 2.0, ClipStreams::VideoOnly, "320x240",
                   {"-c:v", "mpeg4", "-r", "30000/1001"}),
          "mpeg4", "320x240", "29.97", "", "", ""},
-        {makeClip("engine-audio.mp3", 2.0, false, true), "", "", "", "mp3", "44100", "1"},
+        {makeClip("engine-audio.mp3", 2.0, ClipStreams::AudioOnly), "", "", "", "mp3", "44100",
+         "1"},
     };
     ConversionEngine e;
     for (const Case &c : cases) {
@@ -169,7 +174,7 @@ TEST(ConversionEngine, AnImpossibleChoiceGivesErrorThenDoneWithoutOutput)
     e.setVideoCodec(14); // "Microsoft MPEG-4 v1": no encoder
     e.startConvert();
     log.waitForDone();
-    EXPECT_EQ(log.events, (QStringList{"E2", "D"}));
+    EXPECT_EQ(log.events, (QStringList{errorEvent(engine::CodeUnsupported), "D"}));
     ASSERT_EQ(log.messages.size(), 1);
     EXPECT_TRUE(log.messages[0].contains("\r\n"));
     EXPECT_FALSE(log.messages[0].startsWith("\r\n"));
@@ -206,8 +211,8 @@ TEST(ConversionEngine, WarningsArriveAsCodeSixAndTheConversionSucceeds)
     prepare(e, clip(), out, 9); // H.263 cannot take 320x240
     e.startConvert();
     log.waitForDone();
-    EXPECT_TRUE(log.events.contains("E6"));
-    EXPECT_LT(log.events.indexOf("E6"), log.events.indexOf("D"));
+    EXPECT_TRUE(log.events.contains(errorEvent(engine::CodeWarning)));
+    EXPECT_LT(log.events.indexOf(errorEvent(engine::CodeWarning)), log.events.indexOf("D"));
     EXPECT_TRUE(log.errorsOtherThanWarnings().isEmpty());
     EXPECT_EQ(log.destinationAtDone, out);
     EXPECT_TRUE(QFile::exists(out));
@@ -255,7 +260,7 @@ TEST(ConversionEngine, StartWhileRunningStillAnswersEveryStartWithOneDone)
     e.startConvert();
     log.waitForDone(2);
     EXPECT_EQ(log.dones, 2);
-    EXPECT_EQ(log.errorsOtherThanWarnings(), QStringList{"E7"});
+    EXPECT_EQ(log.errorsOtherThanWarnings(), QStringList{errorEvent(engine::CodeBadSettings)});
 }
 
 TEST(ConversionEngine, DestroyingARunningEngineStopsItCleanly)

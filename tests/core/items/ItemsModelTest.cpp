@@ -13,28 +13,28 @@ using namespace qm;
 
 namespace {
 
-struct DrowCase {
+struct DrawCase {
     QString text;
-    bool percent;
+    ProgressText kind;
     QString progress;
     QString fraction;
 };
 
-TEST(ItemsModel, DrowProgressWritesTextAndFraction)
+TEST(ItemsModel, DrawProgressWritesTextAndFraction)
 {
-    const DrowCase cases[] = {
-        {"45", true, "45%", "0.45"},
-        {"45.6", true, "46%", "0.456"},
-        {"0", true, "%", "0"},
-        {"100", true, "100%", "1"},
-        {"Ready.", false, "Ready.", "0"},
-        {"Conversion Error (3)", false, "Conversion Error (3)", "0"},
+    const DrawCase cases[] = {
+        {"45", ProgressText::Percent, "45%", "0.45"},
+        {"45.6", ProgressText::Percent, "46%", "0.456"},
+        {"0", ProgressText::Percent, "%", "0"},
+        {"100", ProgressText::Percent, "100%", "1"},
+        {"Ready.", ProgressText::Plain, "Ready.", "0"},
+        {"Conversion Error (3)", ProgressText::Plain, "Conversion Error (3)", "0"},
     };
-    for (const DrowCase &c : cases) {
+    for (const DrawCase &c : cases) {
         ItemsModel m;
         m.appendRow(test::sampleRow("a"));
         m.setText(0, COL_PERCENT, "0.9");
-        m.drawProgress(0, c.text, c.percent);
+        m.drawProgress(0, c.text, c.kind);
         EXPECT_EQ(m.text(0, ColProgress), c.progress) << c.text.toStdString();
         EXPECT_EQ(m.text(0, "COL_PERCENT"), c.fraction) << c.text.toStdString();
     }
@@ -47,7 +47,7 @@ TEST(ItemsModel, ProgressCellIsCentredAndBarNeedsANumber)
     const QModelIndex p = m.index(0, ColProgress);
     EXPECT_EQ(m.data(p, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
     EXPECT_EQ(m.data(p, ItemsModel::TextFormatRole).toInt(), 0x8021);
-    m.drawProgress(0, "45", true);
+    m.drawProgress(0, "45", ProgressText::Percent);
     EXPECT_DOUBLE_EQ(m.data(p, ItemsModel::PercentRole).toDouble(), 0.45);
     m.setText(0, COL_PERCENT, "n/a");
     EXPECT_FALSE(m.data(p, ItemsModel::PercentRole).isValid());

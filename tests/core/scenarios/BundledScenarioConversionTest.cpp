@@ -7,6 +7,7 @@
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
 #include "core/scenarios/ScenarioStore.h"
+#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -22,7 +23,7 @@ using namespace qm::test;
 
 TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
 {
-    const QString clip = makeClip("bundled-source.mkv", 1.0, true, true, "320x240",
+    const QString clip = makeClip("bundled-source.mkv", 1.0, ClipStreams::VideoAndAudio, "320x240",
                                   {"-c:v", "mpeg4", "-c:a", "mp2"});
     ASSERT_FALSE(clip.isEmpty());
     QDir(scensFolder()).removeRecursively();
@@ -49,7 +50,7 @@ TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
         });
         QObject::connect(&engine, &ConversionEngine::error, &loop,
                          [](int code, const QString &message) {
-                             if (code != 6)
+                             if (code != engine::CodeWarning)
                                  ADD_FAILURE() << message.toStdString();
                          });
         engine.startConvert(job);

@@ -393,11 +393,11 @@ TEST(ScenarioEditorModel, HandOverIgnoresSelectionsOnlyWhenAsked)
     ASSERT_TRUE(writeScenarioFile("Good", ScenarioRecord{}));
     ScenarioEditorModel m;
     // The broken file is listed first; with selections ignored it is never read.
-    ASSERT_TRUE(m.handOver("Good", true));
+    ASSERT_TRUE(m.handOver("Good", ScenarioEditorModel::SelectionEvents::Ignored));
     EXPECT_TRUE(p.texts.isEmpty());
     EXPECT_EQ(m.currentScenario(), "Good");
     // A converting window's hand-over lets the selection of the first entry load it.
-    ASSERT_TRUE(m.handOver("Good", false));
+    ASSERT_TRUE(m.handOver("Good", ScenarioEditorModel::SelectionEvents::Handled));
     EXPECT_EQ(p.texts.size(), 1);
     EXPECT_FALSE(m.handOver("Gone"));
     EXPECT_EQ(m.currentScenario(), "") << "no other Scenario stands in for a missing one";

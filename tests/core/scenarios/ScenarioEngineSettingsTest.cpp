@@ -3,6 +3,7 @@
 
 #include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
+#include "engine/EngineCodes.h"
 #include "engine/FormatTable.h"
 
 #include <QEventLoop>
@@ -58,7 +59,7 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
     });
     QObject::connect(&engine, &ConversionEngine::error, &loop,
                      [warnings](int code, const QString &message) {
-                         if (code == 6)
+                         if (code == engine::CodeWarning)
                              *warnings << message;
                          else
                              ADD_FAILURE() << message.toStdString();

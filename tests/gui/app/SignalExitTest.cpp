@@ -74,7 +74,8 @@ TEST_F(SignalExitTest, EachSignalEndsAnIdleProgramWithoutAsking)
 TEST_F(SignalExitTest, TermDuringARunAbortsItAndLeavesNoFileBehind)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     ASSERT_FALSE(clip.isEmpty());
     MainWindow main;
     main.load();

@@ -99,7 +99,7 @@ TEST(WindowHelpers, GradientIconComboAndOnTop)
 
     QWidget owner;
     QWidget child(&owner, Qt::Window);
-    setFormIcon32(&child, "AAA", true);
+    setFormIcon32(&child, "AAA", IconScope::WindowAndTopOwner);
     EXPECT_FALSE(child.windowIcon().isNull());
     EXPECT_FALSE(owner.windowIcon().isNull());
     QWidget plain;

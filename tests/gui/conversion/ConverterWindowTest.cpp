@@ -236,8 +236,9 @@ TEST_F(ConverterWindowTest, AbortOnTheMainWindowOnlyWhileARunGoes)
     MainWindow main;
     load(main);
     ItemsPane *pane = itemsPaneOf(&main);
-    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
-                                                    QStringLiteral("640x480"))}),
+    ASSERT_EQ(pane->addDroppedFiles(
+                  {test::makeClip(QStringLiteral("long.mp4"), 10.0,
+                                  test::ClipStreams::VideoAndAudio, QStringLiteral("640x480"))}),
               1);
     main.txtToPath()->setEditText(test::scratchDir());
     main.cmdAbort()->click(); // no run: nothing is asked

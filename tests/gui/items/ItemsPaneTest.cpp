@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         video = test::makeClip("clip.mp4", 2.0);
-        audio = test::makeClip("tone.wav", 1.0, false, true);
+        audio = test::makeClip("tone.wav", 1.0, test::ClipStreams::AudioOnly);
         ASSERT_FALSE(video.isEmpty());
         ASSERT_FALSE(audio.isEmpty());
         appOptions().toPath = test::scratchDir() + "/lists/";

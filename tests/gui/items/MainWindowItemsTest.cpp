@@ -28,7 +28,7 @@ namespace {
 TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
 {
     const QString video = test::makeClip("clip.mp4", 2.0);
-    const QString audio = test::makeClip("tone.wav", 1.0, false, true);
+    const QString audio = test::makeClip("tone.wav", 1.0, test::ClipStreams::AudioOnly);
     ASSERT_FALSE(video.isEmpty());
     ASSERT_FALSE(audio.isEmpty());
     const QString folder = test::scratchDir();
@@ -76,7 +76,7 @@ TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
 TEST(MainWindowItems, ListToolbarMovesRowsAndDeleteRemovesThem)
 {
     const QString a = test::makeClip("a.mp4", 1.0);
-    const QString b = test::makeClip("b.wav", 1.0, false, true);
+    const QString b = test::makeClip("b.wav", 1.0, test::ClipStreams::AudioOnly);
     ASSERT_FALSE(a.isEmpty() || b.isEmpty());
     test::ScriptedPrompt prompt;
     MainWindow window;
