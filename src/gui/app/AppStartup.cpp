@@ -24,7 +24,7 @@ std::unique_ptr<MainWindow> startApplication(const CommandLine &commandLine)
     getOptions();
     if (appOptions().displaySplash) {
         auto *splash = new SplashWindow;
-        g_frmSplash = splash;
+        g_splashWindow = splash;
         splash->show();
         splash->fadeIn();
     }
@@ -37,8 +37,8 @@ std::unique_ptr<MainWindow> startApplication(const CommandLine &commandLine)
     auto window = std::make_unique<MainWindow>();
     window->load();
 
-    if (g_frmSplash)
-        g_frmSplash->close();
+    if (g_splashWindow)
+        g_splashWindow->close();
 
     if (commandLine.startHidden)
         window->startHidden();

@@ -40,31 +40,31 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     layout->setContentsMargins(8, 6, 8, 4);
     layout->setSpacing(6);
 
-    m_picTitle = new QFrame(central);
-    m_picTitle->setObjectName(QStringLiteral("picTitle"));
-    m_picTitle->setFixedHeight(twipsToPixels(375));
-    m_lblTitle = makeTitleLabel(appTitle(), QStringLiteral("lblTitle"), 1.0, m_picTitle);
-    auto *titleLayout = new QHBoxLayout(m_picTitle);
+    m_titlePanel = new QFrame(central);
+    m_titlePanel->setObjectName(QStringLiteral("picTitle"));
+    m_titlePanel->setFixedHeight(twipsToPixels(375));
+    m_titleLabel = makeTitleLabel(appTitle(), QStringLiteral("lblTitle"), 1.0, m_titlePanel);
+    auto *titleLayout = new QHBoxLayout(m_titlePanel);
     titleLayout->setContentsMargins(8, 0, 8, 0);
-    titleLayout->addWidget(m_lblTitle);
-    layout->addWidget(m_picTitle);
+    titleLayout->addWidget(m_titleLabel);
+    layout->addWidget(m_titlePanel);
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(twipsToPixels(40));
-    m_picItems = new QWidget(central);
-    m_picItems->setObjectName(QStringLiteral("picItems"));
-    auto *itemsLayout = new QVBoxLayout(m_picItems);
+    m_itemsArea = new QWidget(central);
+    m_itemsArea->setObjectName(QStringLiteral("picItems"));
+    auto *itemsLayout = new QVBoxLayout(m_itemsArea);
     itemsLayout->setContentsMargins(0, 0, 0, 0);
-    m_picControl = new QWidget(central);
-    m_picControl->setObjectName(QStringLiteral("PicControl"));
-    m_picControl->setFixedWidth(twipsToPixels(3480));
-    m_picControl->hide();
-    middle->addWidget(m_picItems, 1);
-    middle->addWidget(m_picControl);
+    m_controlPanel = new QWidget(central);
+    m_controlPanel->setObjectName(QStringLiteral("PicControl"));
+    m_controlPanel->setFixedWidth(twipsToPixels(3480));
+    m_controlPanel->hide();
+    middle->addWidget(m_itemsArea, 1);
+    middle->addWidget(m_controlPanel);
     layout->addLayout(middle, 1);
 
     buildBottomPanel();
-    layout->addWidget(m_picBottom);
+    layout->addWidget(m_bottomPanel);
     setCentralWidget(central);
     buildStatusBar();
 }
@@ -73,41 +73,41 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildBottomPanel()
 {
-    m_picBottom = new QFrame(this);
-    m_picBottom->setObjectName(QStringLiteral("picButtom"));
-    m_picBottom->setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(m_picBottom);
+    m_bottomPanel = new QFrame(this);
+    m_bottomPanel->setObjectName(QStringLiteral("picButtom"));
+    m_bottomPanel->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(m_bottomPanel);
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);
 
-    m_choices = new DestinationScenarioGroup(m_picBottom);
+    m_choices = new DestinationScenarioGroup(m_bottomPanel);
 
-    auto *cmdWizard = new QPushButton(QStringLiteral("Wizard"), m_picBottom);
-    cmdWizard->setObjectName(QStringLiteral("cmdWizard"));
-    m_cmdConvert = new QPushButton(QStringLiteral("Convert"), m_picBottom);
-    m_cmdConvert->setObjectName(QStringLiteral("cmdConvert"));
-    m_cmdConvert->setToolTip(QStringLiteral("Convert the video list to selected scenario"));
-    QFont bold = m_cmdConvert->font();
+    auto *wizardButton = new QPushButton(QStringLiteral("Wizard"), m_bottomPanel);
+    wizardButton->setObjectName(QStringLiteral("cmdWizard"));
+    m_convertButton = new QPushButton(QStringLiteral("Convert"), m_bottomPanel);
+    m_convertButton->setObjectName(QStringLiteral("cmdConvert"));
+    m_convertButton->setToolTip(QStringLiteral("Convert the video list to selected scenario"));
+    QFont bold = m_convertButton->font();
     bold.setBold(true);
-    m_cmdConvert->setFont(bold);
-    m_cmdAbort = new QPushButton(QStringLiteral("Abort"), m_picBottom);
-    m_cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
-    for (QPushButton *b : {cmdWizard, m_cmdConvert, m_cmdAbort})
+    m_convertButton->setFont(bold);
+    m_abortButton = new QPushButton(QStringLiteral("Abort"), m_bottomPanel);
+    m_abortButton->setObjectName(QStringLiteral("cmdAbort"));
+    for (QPushButton *b : {wizardButton, m_convertButton, m_abortButton})
         b->setMinimumWidth(twipsToPixels(1400));
 
     grid->addWidget(m_choices, 0, 0);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdWizard);
+    buttons->addWidget(wizardButton);
     buttons->addStretch(1);
-    buttons->addWidget(m_cmdConvert);
-    buttons->addWidget(m_cmdAbort);
+    buttons->addWidget(m_convertButton);
+    buttons->addWidget(m_abortButton);
     grid->addLayout(buttons, 1, 0);
 }
 
-QComboBox *MainWindow::cboScens() const { return m_choices->scenarioCombo(); }
+QComboBox *MainWindow::scenarioCombo() const { return m_choices->scenarioCombo(); }
 
-QComboBox *MainWindow::txtToPath() const { return m_choices->destinationCombo(); }
+QComboBox *MainWindow::destinationCombo() const { return m_choices->destinationCombo(); }
 
 void MainWindow::buildStatusBar()
 {
@@ -140,7 +140,7 @@ void MainWindow::setStatusPanelText(int index, const QString &text)
 
 void MainWindow::setCentralContent(QWidget *content)
 {
-    QLayout *itemsLayout = m_picItems->layout();
+    QLayout *itemsLayout = m_itemsArea->layout();
     while (QLayoutItem *item = itemsLayout->takeAt(0)) {
         if (QWidget *old = item->widget())
             old->deleteLater();
@@ -156,8 +156,8 @@ void MainWindow::setAppView()
     const AppOptions &o = appOptions();
     resize(twipsToPixels(mainWidthOrDefault(o.mainWidth)),
            twipsToPixels(mainHeightOrDefault(o.mainHeight)));
-    m_picTitle->setVisible(o.displayTitle);
-    m_picControl->setVisible(o.displayPlayer);
+    m_titlePanel->setVisible(o.displayTitle);
+    m_controlPanel->setVisible(o.displayPlayer);
 }
 
 void MainWindow::load()
@@ -167,7 +167,7 @@ void MainWindow::load()
     setFormIcon32(this, QStringLiteral("AAA"));
     setAppView();
     setWindowTitle(appTitle());
-    m_lblTitle->setText(appTitle());
+    m_titleLabel->setText(appTitle());
 
     m_choices->loadDestinations();
 
@@ -194,9 +194,9 @@ void MainWindow::load()
 
 void MainWindow::selectMainScen()
 {
-    const int index = cboScens()->findText(loadMainScen());
+    const int index = scenarioCombo()->findText(loadMainScen());
     if (index >= 0)
-        cboScens()->setCurrentIndex(index);
+        scenarioCombo()->setCurrentIndex(index);
 }
 
 void MainWindow::startHidden()
@@ -272,7 +272,7 @@ void MainWindow::unload()
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
         isVisible())
         saveWidthHeight(pixelsToTwips(width()), pixelsToTwips(height()));
-    saveMainScen(cboScens()->currentText());
+    saveMainScen(scenarioCombo()->currentText());
     emit unloading();
     closeOtherWindows();
     if (m_tray)

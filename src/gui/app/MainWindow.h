@@ -46,13 +46,13 @@ public:
 
     // Puts the widget (e.g. the items grid) into the items area, replacing what was there.
     void setCentralContent(QWidget *content);
-    QWidget *picItems() const { return m_picItems; }
+    QWidget *itemsArea() const { return m_itemsArea; }
 
     DestinationScenarioGroup *choicesGroup() const { return m_choices; }
-    QComboBox *cboScens() const;
-    QComboBox *txtToPath() const;
-    QPushButton *cmdConvert() const { return m_cmdConvert; }
-    QPushButton *cmdAbort() const { return m_cmdAbort; }
+    QComboBox *scenarioCombo() const;
+    QComboBox *destinationCombo() const;
+    QPushButton *convertButton() const { return m_convertButton; }
+    QPushButton *abortButton() const { return m_abortButton; }
 
     // Status bar panels, counted from 1 ("0 Items.", total time, "Ready.").
     QLabel *statusPanel(int index) const;
@@ -89,14 +89,14 @@ private:
     void unload();
     void closeOtherWindows();
 
-    QFrame *m_picTitle = nullptr;
-    QLabel *m_lblTitle = nullptr;
-    QWidget *m_picItems = nullptr;
-    QWidget *m_picControl = nullptr;
-    QFrame *m_picBottom = nullptr;
+    QFrame *m_titlePanel = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QWidget *m_itemsArea = nullptr;
+    QWidget *m_controlPanel = nullptr;
+    QFrame *m_bottomPanel = nullptr;
     DestinationScenarioGroup *m_choices = nullptr;
-    QPushButton *m_cmdConvert = nullptr;
-    QPushButton *m_cmdAbort = nullptr;
+    QPushButton *m_convertButton = nullptr;
+    QPushButton *m_abortButton = nullptr;
     QLabel *m_panels[3] = {};
     QSystemTrayIcon *m_tray = nullptr;
     bool m_unloaded = false;

@@ -27,12 +27,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QLabel *m_lblStat = nullptr;
+    QLabel *m_statusLabel = nullptr;
     QPropertyAnimation *m_fade = nullptr;
 };
 
 // The splash while it is open (it deletes itself when closed).
-extern QPointer<SplashWindow> g_frmSplash;
+extern QPointer<SplashWindow> g_splashWindow;
 
 // Writes a start-up status line to the splash when AppOptions' DisplaySplash is on and the
 // splash is still open; otherwise nothing happens.

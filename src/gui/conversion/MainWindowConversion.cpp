@@ -40,7 +40,7 @@ bool ensureItems(MainWindow *main)
 // The main window's destination, with its '/', first in the history and in its combo.
 QString recordDestination(MainWindow *main)
 {
-    QComboBox *combo = main->txtToPath();
+    QComboBox *combo = main->destinationCombo();
     const QString folder = withTrailingSlash(combo->currentText());
     combo->setEditText(folder);
     savePathHistory(combo);
@@ -52,14 +52,14 @@ QString recordDestination(MainWindow *main)
 // The converter takes the main window's destination and Scenario as values.
 void handOverChoices(MainWindow *main, ConverterWindow *window, const QString &folder)
 {
-    window->setChoices(folder, main->cboScens()->currentText());
+    window->setChoices(folder, main->scenarioCombo()->currentText());
 }
 
 // The Scenario made the default in the converter becomes the main window's choice; a Scenario
 // the main window's list does not hold yet is listed first.
 void followDefaultScenario(MainWindow *main, const QString &name)
 {
-    QComboBox *scens = main->cboScens();
+    QComboBox *scens = main->scenarioCombo();
     if (selectScenario(scens, name))
         return;
     listScenarios(scens, 0);
@@ -86,7 +86,7 @@ void editScenarioOver(MainWindow *main, ConverterWindow *window, const QString &
 void connectConverter(MainWindow *main, ConverterWindow *window)
 {
     QObject::connect(window, &ConverterWindow::runningChanged, main, [main](bool running) {
-        main->cmdConvert()->setEnabled(!running);
+        main->convertButton()->setEnabled(!running);
         if (!running)
             main->setWindowTitle(appTitle());
     });
@@ -117,8 +117,9 @@ void convertList(MainWindow *main)
     if (!ensureItems(main))
         return;
     // The run goes to the folder the main window shows, not to an older one of the converter.
-    const QString folder =
-        main->txtToPath()->currentText().trimmed().isEmpty() ? QString() : recordDestination(main);
+    const QString folder = main->destinationCombo()->currentText().trimmed().isEmpty()
+                               ? QString()
+                               : recordDestination(main);
     ConverterWindow *window = converterWindow(main);
     handOverChoices(main, window, folder);
     window->startClicked();
@@ -126,7 +127,7 @@ void convertList(MainWindow *main)
 
 void abortRun(MainWindow *main)
 {
-    if (main->cmdConvert()->isEnabled())
+    if (main->convertButton()->isEnabled())
         return;
     if (ConverterWindow *window = converterWindow(main))
         window->abortClicked();
@@ -150,9 +151,9 @@ void showConverterTool(MainWindow *main)
 
 void installConverterCommands(MainWindow *main)
 {
-    QObject::connect(main->cmdConvert(), &QPushButton::clicked, main,
+    QObject::connect(main->convertButton(), &QPushButton::clicked, main,
                      [main] { convertList(main); });
-    QObject::connect(main->cmdAbort(), &QPushButton::clicked, main, [main] { abortRun(main); });
+    QObject::connect(main->abortButton(), &QPushButton::clicked, main, [main] { abortRun(main); });
     if (auto *wizard = main->findChild<QPushButton *>(QStringLiteral("cmdWizard")))
         QObject::connect(wizard, &QPushButton::clicked, main, [main] { showConverterTool(main); });
     auto *converter = new QAction(QStringLiteral("Converter"), main);

@@ -9,12 +9,12 @@
 
 namespace qm {
 
-void fillMainScenarioCombo(MainWindow *main) { listScenarios(main->cboScens(), 0); }
+void fillMainScenarioCombo(MainWindow *main) { listScenarios(main->scenarioCombo(), 0); }
 
 ScenarioEditorWindow *loadScenarioEditor(MainWindow *main)
 {
     auto *editor = new ScenarioEditorWindow(main);
-    QComboBox *scens = main->cboScens();
+    QComboBox *scens = main->scenarioCombo();
     QObject::connect(main->choicesGroup(), &DestinationScenarioGroup::editRequested, editor,
                      [editor, scens] { editor->editScenario(scens->currentText()); });
     QObject::connect(editor, &ScenarioEditorWindow::scenarioAccepted, scens,

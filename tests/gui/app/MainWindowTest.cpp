@@ -80,9 +80,9 @@ TEST_F(MainWindowTest, StartShowsTheMainWindowWithItsTextsAndControls)
     // Stored size 0: 14205 x 7935 twips at 15 twips a pixel.
     EXPECT_EQ(w->size(), QSize(947, 529));
     // The destination combo offers the user's Videos folder first, not the hidden AppDir.
-    EXPECT_EQ(w->txtToPath()->currentText(), test::tempRoot() + "/home/Videos/");
+    EXPECT_EQ(w->destinationCombo()->currentText(), test::tempRoot() + "/home/Videos/");
     EXPECT_TRUE(QDir(qm::appDir() + "/Scens").exists());
-    EXPECT_FALSE(g_frmSplash); // the splash option is off on a fresh store
+    EXPECT_FALSE(g_splashWindow); // the splash option is off on a fresh store
     EXPECT_TRUE(prompt.texts.isEmpty());
 }
 
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, ARestartOffersTheLastDestination)
     appOptions() = AppOptions();
     auto again = startApplication(parseCommandLine({}));
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->txtToPath()->currentText(), used);
+    EXPECT_EQ(again->destinationCombo()->currentText(), used);
     EXPECT_EQ(loadPathHistory(), (QStringList{used, test::tempRoot() + "/home/Videos/"}));
     EXPECT_EQ(appOptions().toPath, qm::appDir() + "/Main/");
 }
@@ -115,21 +115,21 @@ TEST_F(MainWindowTest, StoredSizeAndMainScenAreUsed)
     store("l_Height", "6000");
     MainWindow probe;
     probe.load();
-    ASSERT_GE(probe.cboScens()->count(), 2);
-    const QString last = probe.cboScens()->itemText(probe.cboScens()->count() - 1);
+    ASSERT_GE(probe.scenarioCombo()->count(), 2);
+    const QString last = probe.scenarioCombo()->itemText(probe.scenarioCombo()->count() - 1);
 
     store("MainScen", last);
     MainWindow w;
     w.load();
     EXPECT_EQ(w.size(), QSize(600, 400));
-    EXPECT_EQ(w.cboScens()->currentText(), last);
-    EXPECT_EQ(w.cboScens()->maxVisibleItems(), 50);
+    EXPECT_EQ(w.scenarioCombo()->currentText(), last);
+    EXPECT_EQ(w.scenarioCombo()->maxVisibleItems(), 50);
 
     // A stored name that is not in the list leaves the first selected.
     store("MainScen", "Gone");
     MainWindow other;
     other.load();
-    EXPECT_EQ(other.cboScens()->currentIndex(), 0);
+    EXPECT_EQ(other.scenarioCombo()->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
@@ -153,8 +153,8 @@ TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
 TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows)
 {
     auto w = startApplication(parseCommandLine({}));
-    w->cboScens()->addItem("My Scenario");
-    w->cboScens()->setCurrentIndex(w->cboScens()->count() - 1);
+    w->scenarioCombo()->addItem("My Scenario");
+    w->scenarioCombo()->setCurrentIndex(w->scenarioCombo()->count() - 1);
     w->resize(700, 500);
     QWidget tool;
     tool.show();
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
         EXPECT_TRUE(prompt.answers.isEmpty()) << "the exit question was not asked";
         RegistryRoutines reg;
         EXPECT_EQ(reg.getRegistryValue("l_Width").toString(), "9000") << state;
-        EXPECT_EQ(reg.getRegistryValue("MainScen").toString(), w->cboScens()->currentText())
+        EXPECT_EQ(reg.getRegistryValue("MainScen").toString(), w->scenarioCombo()->currentText())
             << state;
     }
 }
@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, SplashShowsStatusLinesOnlyWhenTheOptionIsOn)
     store("chkDisplaySplash", "1");
     getOptions();
     auto *splash = new SplashWindow;
-    g_frmSplash = splash;
+    g_splashWindow = splash;
     EXPECT_EQ(splash->objectName(), "g_frmSplash");
     EXPECT_EQ(splash->findChild<QLabel *>("lblAppTitle")->text(), "Quillmoor 1.0");
     EXPECT_EQ(splash->findChild<QLabel *>("lblVersion")->text(), "Version 1.0.4");
@@ -226,13 +226,13 @@ TEST_F(MainWindowTest, SplashShowsStatusLinesOnlyWhenTheOptionIsOn)
     EXPECT_EQ(splash->status(), "Loading options...");
     delete splash;
     showStatus("after close"); // no splash: nothing happens
-    EXPECT_FALSE(g_frmSplash);
+    EXPECT_FALSE(g_splashWindow);
 
     // With the option on, start-up shows the splash and closes it once the window is up.
     auto w = startApplication(parseCommandLine({}));
     EXPECT_TRUE(w->isVisible());
     test::flushDeferredDeletes();
-    EXPECT_FALSE(g_frmSplash);
+    EXPECT_FALSE(g_splashWindow);
 }
 
 TEST_F(MainWindowTest, AnAppDirThatCannotBeMadeIsReportedAndNothingStarts)
@@ -255,10 +255,10 @@ TEST_F(MainWindowTest, CentralContentGoesIntoTheItemsArea)
     MainWindow w;
     auto *first = new QLabel("grid");
     w.setCentralContent(first);
-    EXPECT_EQ(first->parentWidget(), w.picItems());
+    EXPECT_EQ(first->parentWidget(), w.itemsArea());
     auto *second = new QLabel("other grid");
     w.setCentralContent(second);
-    EXPECT_EQ(second->parentWidget(), w.picItems());
+    EXPECT_EQ(second->parentWidget(), w.itemsArea());
     test::flushDeferredDeletes();
-    EXPECT_EQ(w.picItems()->findChildren<QLabel *>().size(), 1);
+    EXPECT_EQ(w.itemsArea()->findChildren<QLabel *>().size(), 1);
 }

@@ -84,13 +84,13 @@ TEST_F(SignalExitTest, TermDuringARunAbortsItAndLeavesNoFileBehind)
     pane->itemsList()->model()->clear();
     ASSERT_EQ(pane->addDroppedFiles({clip}), 1);
     const QString out = test::scratchDir();
-    main.txtToPath()->setEditText(out);
+    main.destinationCombo()->setEditText(out);
     main.show();
 
     TerminationSignals source;
     int quits = 0;
     installSignalExit(&main, &source, [&] { ++quits; });
-    main.cmdConvert()->click();
+    main.convertButton()->click();
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window->converter().isRunning());
     // The output is being written.

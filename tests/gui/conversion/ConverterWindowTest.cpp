@@ -180,14 +180,14 @@ TEST_F(ConverterWindowTest, SetAsDefaultFollowsTheMainWindow)
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window);
     auto *link = child<QLabel>(window, "lblSetAsDefaultFormat");
-    EXPECT_EQ(window->scenarioCombo()->currentText(), main.cboScens()->currentText());
+    EXPECT_EQ(window->scenarioCombo()->currentText(), main.scenarioCombo()->currentText());
     EXPECT_FALSE(link->isEnabled());
     const QString other =
-        main.cboScens()->currentText() == kMobile ? kDefaultScenarioName : kMobile;
+        main.scenarioCombo()->currentText() == kMobile ? kDefaultScenarioName : kMobile;
     window->scenarioCombo()->setCurrentText(other);
     EXPECT_TRUE(link->isEnabled());
     window->setAsDefault();
-    EXPECT_EQ(main.cboScens()->currentText(), other);
+    EXPECT_EQ(main.scenarioCombo()->currentText(), other);
     EXPECT_EQ(loadMainScen(), other);
     EXPECT_FALSE(link->isEnabled());
 }
@@ -206,16 +206,16 @@ TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
               2);
     const QString out = test::scratchDir() + QStringLiteral("/typed");
     QDir().mkpath(out);
-    main.txtToPath()->setEditText(out); // typed, never chosen through "..."
-    main.cboScens()->setCurrentText(kMobile);
+    main.destinationCombo()->setEditText(out); // typed, never chosen through "..."
+    main.scenarioCombo()->setCurrentText(kMobile);
     QStringList captions;
     QObject::connect(&main, &QWidget::windowTitleChanged, [&](const QString &t) { captions << t; });
 
-    main.cmdConvert()->click();
+    main.convertButton()->click();
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(main.cmdConvert()->isEnabled());
+    EXPECT_FALSE(main.convertButton()->isEnabled());
     ASSERT_TRUE(waitForRunEnd(window));
 
     const ItemsModel *grid = pane->itemsList()->model();
@@ -223,11 +223,11 @@ TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
     EXPECT_EQ(grid->text(1, ColProgress), QStringLiteral("Done."));
     EXPECT_TRUE(QFileInfo::exists(out + "/first.mp4"));
     EXPECT_TRUE(QFileInfo::exists(out + "/second.mp4"));
-    EXPECT_TRUE(main.cmdConvert()->isEnabled());
+    EXPECT_TRUE(main.convertButton()->isEnabled());
     EXPECT_EQ(main.windowTitle(), appTitle());
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_TRUE(captions.first().endsWith(QStringLiteral(" %) Quillmoor 1.0")));
-    EXPECT_EQ(main.txtToPath()->itemText(0), out + QLatin1Char('/'));
+    EXPECT_EQ(main.destinationCombo()->itemText(0), out + QLatin1Char('/'));
     EXPECT_TRUE(prompt.texts.isEmpty());
 }
 
@@ -240,13 +240,13 @@ TEST_F(ConverterWindowTest, AbortOnTheMainWindowOnlyWhileARunGoes)
                   {test::makeClip(QStringLiteral("long.mp4"), 10.0,
                                   test::ClipStreams::VideoAndAudio, QStringLiteral("640x480"))}),
               1);
-    main.txtToPath()->setEditText(test::scratchDir());
-    main.cmdAbort()->click(); // no run: nothing is asked
+    main.destinationCombo()->setEditText(test::scratchDir());
+    main.abortButton()->click(); // no run: nothing is asked
     EXPECT_TRUE(prompt.texts.isEmpty());
 
-    main.cmdConvert()->click();
+    main.convertButton()->click();
     prompt.answers = {PromptAnswer::Yes};
-    main.cmdAbort()->click();
+    main.abortButton()->click();
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], QStringLiteral("Abort operation?") + QString(33, ' '));
     ConverterWindow *window = converterWindow(&main);
@@ -335,8 +335,8 @@ TEST_F(ConverterWindowTest, BothWindowsHoldOneDestinationScenarioGroup)
             EXPECT_TRUE(group->isAncestorOf(found[0])) << name;
         }
     }
-    EXPECT_EQ(main.cboScens(), main.choicesGroup()->scenarioCombo());
-    EXPECT_EQ(main.txtToPath(), main.choicesGroup()->destinationCombo());
+    EXPECT_EQ(main.scenarioCombo(), main.choicesGroup()->scenarioCombo());
+    EXPECT_EQ(main.destinationCombo(), main.choicesGroup()->destinationCombo());
     EXPECT_TRUE(window->choicesGroup()->findChild<QLabel *>("lblSetAsDefaultFormat"));
     EXPECT_FALSE(main.centralWidget()->findChild<QLabel *>("lblSetAsDefaultFormat"));
 }
@@ -351,23 +351,23 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
     ItemsPane *pane = itemsPaneOf(&main);
     ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("tone.mp4"), 1.0)}), 1);
     const QString out = test::scratchDir();
-    main.txtToPath()->setEditText(out);
-    main.cboScens()->setCurrentText(kMobile);
+    main.destinationCombo()->setEditText(out);
+    main.scenarioCombo()->setCurrentText(kMobile);
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window);
     ASSERT_EQ(window->scenarioCombo()->findText(QStringLiteral("X")), -1);
 
     // X, a copy of the MP3 Scenario, made through the editor opened from the main window; OK
     // makes it the main window's choice.
-    main.cboScens()->setCurrentText(kMp3);
+    main.scenarioCombo()->setCurrentText(kMp3);
     child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
     ScenarioEditorWindow *editor = scenarioEditorWindow();
     ASSERT_TRUE(editor && editor->isVisible());
     ASSERT_TRUE(editor->model().createScenario(QStringLiteral("X")));
     child<QPushButton>(editor, "cmdOK")->click();
-    ASSERT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
+    ASSERT_EQ(main.scenarioCombo()->currentText(), QStringLiteral("X"));
 
-    main.cmdConvert()->click();
+    main.convertButton()->click();
     ASSERT_TRUE(waitForRunEnd(window));
     EXPECT_EQ(window->converter().scenarioName(), QStringLiteral("X"));
     EXPECT_EQ(window->scenarioCombo()->currentText(), QStringLiteral("X"));
@@ -375,7 +375,7 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
     EXPECT_FALSE(QFileInfo::exists(out + "/tone.mp4"));
     EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Done."));
     EXPECT_EQ(loadMainScen(), QStringLiteral("X"));
-    EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
+    EXPECT_EQ(main.scenarioCombo()->currentText(), QStringLiteral("X"));
     EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
 }
 
@@ -419,7 +419,7 @@ TEST_F(ConverterWindowTest, EditFromTheConverterRaisesTheOpenEditorModalOverIt)
     main.show();
     ItemsPane *pane = itemsPaneOf(&main);
     ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("edit.mp4"), 1.0)}), 1);
-    main.cboScens()->setCurrentText(kDefaultScenarioName);
+    main.scenarioCombo()->setCurrentText(kDefaultScenarioName);
     child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
     ScenarioEditorWindow *editor = scenarioEditorWindow();
     ASSERT_TRUE(editor && editor->isVisible());
@@ -454,7 +454,7 @@ TEST_F(ConverterWindowTest, EditFromTheConverterRaisesTheOpenEditorModalOverIt)
         EXPECT_FALSE(editor->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), window);
         EXPECT_EQ(window->scenarioCombo()->currentText(), QStringLiteral("Mine"));
-        EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("Mine"));
+        EXPECT_EQ(main.scenarioCombo()->currentText(), QStringLiteral("Mine"));
         EXPECT_EQ(loadMainScen(), QStringLiteral("Mine"));
         checked = true;
         child<QPushButton>(window, "cmdExit")->click();

@@ -24,7 +24,7 @@ TEST(MainWindowScenarios, FirstStartListsTheBundledSetAndEditHandsTheChoiceOver)
     ScriptedPrompt p;
     MainWindow main;
     main.load();
-    QComboBox *scens = main.cboScens();
+    QComboBox *scens = main.scenarioCombo();
     QStringList shown;
     for (int i = 0; i < scens->count(); ++i)
         shown.append(scens->itemText(i));
@@ -77,10 +77,10 @@ TEST(MainWindowScenarios, SelectsTheStoredScenarioAndKeepsAUsersFolder)
     MainWindow main;
     main.load();
     EXPECT_EQ(listScenarioNames(), (QStringList{"Alpha", "Beta"})) << "no bundled files added";
-    EXPECT_EQ(main.cboScens()->currentText(), "Beta");
+    EXPECT_EQ(main.scenarioCombo()->currentText(), "Beta");
 
     saveMainScen("Gone");
     MainWindow again;
     again.load();
-    EXPECT_EQ(again.cboScens()->currentText(), "Alpha");
+    EXPECT_EQ(again.scenarioCombo()->currentText(), "Alpha");
 }
