@@ -55,7 +55,7 @@ void savePathHistory(const QString &folder, const QString &historyFile)
         if (line != folder)
             lines.append(line);
     }
-    while (lines.size() > PathHistoryLimit)
+    while (lines.size() > kPathHistoryLimit)
         lines.removeLast();
     writeTextFile(lines.join(QStringLiteral("\r\n")), historyFile);
 }

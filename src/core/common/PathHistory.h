@@ -6,10 +6,10 @@
 namespace qm {
 
 // The history of chosen folders: AppDir/PathHistory, one folder a line, newest first, at most
-// PathHistoryLimit lines. The GUI fills its destination combos from it
+// kPathHistoryLimit lines. The GUI fills its destination combos from it
 // (gui/common/PathHistoryCombo.h).
 
-constexpr int PathHistoryLimit = 16;
+constexpr int kPathHistoryLimit = 16;
 
 // appDir() + "/PathHistory".
 QString pathHistoryFile();

@@ -58,6 +58,6 @@ const ItemColumnInfo &itemColumnInfo(int column);
 int itemColumnByKey(const QString &key);
 
 // Text format flags of the Progress cell: single line, centred, end ellipsis.
-constexpr int ProgressTextFormat = 0x8021;
+constexpr int kProgressTextFormat = 0x8021;
 
 } // namespace qm

@@ -46,7 +46,7 @@ bool isBlank(const QString &text)
 
 QString itemsListLimitText()
 {
-    return QString::number(ItemsListMaxBytes / (1024 * 1024)) + QStringLiteral(" MB");
+    return QString::number(kItemsListMaxBytes / (1024 * 1024)) + QStringLiteral(" MB");
 }
 
 ItemsListReadResult parseItemsListText(const QString &text)
@@ -84,7 +84,7 @@ ItemsListReadResult readItemsListFile(const QString &path)
     const QString tooLarge = QStringLiteral("The Items List '") + path +
                              QStringLiteral("' is larger than ") + itemsListLimitText() +
                              QStringLiteral(", the most a list may hold; it was not opened.");
-    if (info.size() > ItemsListMaxBytes)
+    if (info.size() > kItemsListMaxBytes)
         return failure(ItemsListStatus::TooLarge, tooLarge);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -101,7 +101,7 @@ ItemsListReadResult readItemsListFile(const QString &path)
             break;
         }
         bytes += chunk;
-        if (bytes.size() > ItemsListMaxBytes) // grew while being read
+        if (bytes.size() > kItemsListMaxBytes) // grew while being read
             return failure(ItemsListStatus::TooLarge, tooLarge);
     }
     ItemsListReadResult result = parseItemsListText(decodeText(bytes));

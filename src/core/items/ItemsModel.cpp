@@ -42,7 +42,7 @@ QVariant ItemsModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case TextFormatRole:
-        return col == ColProgress ? ProgressTextFormat : 0;
+        return col == ColProgress ? kProgressTextFormat : 0;
     case PercentRole: {
         if (col != ColProgress)
             return {};

@@ -19,7 +19,7 @@ public:
     enum Role {
         IconIndexRole = Qt::UserRole + 1, // int, Inc and Type cells only
         PercentRole,                      // double 0..1 for the Progress cell; invalid: no bar
-        TextFormatRole,                   // int text format flags (ProgressTextFormat)
+        TextFormatRole,                   // int text format flags (kProgressTextFormat)
     };
 
     explicit ItemsModel(QObject *parent = nullptr);

@@ -126,11 +126,14 @@ void saveWidthHeight(int width, int height)
     reg.setRegistryValue(QStringLiteral("l_Height"), QString::number(height), REG_SZ);
 }
 
-int mainWidthOrDefault(int storedWidth) { return storedWidth > 0 ? storedWidth : DefaultMainWidth; }
+int mainWidthOrDefault(int storedWidth)
+{
+    return storedWidth > 0 ? storedWidth : kDefaultMainWidth;
+}
 
 int mainHeightOrDefault(int storedHeight)
 {
-    return storedHeight > 0 ? storedHeight : DefaultMainHeight;
+    return storedHeight > 0 ? storedHeight : kDefaultMainHeight;
 }
 
 QString loadMainScen()

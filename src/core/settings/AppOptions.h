@@ -5,8 +5,8 @@
 namespace qm {
 
 // Main window size in twips used when no size is stored (0 or less).
-constexpr int DefaultMainWidth = 14205;
-constexpr int DefaultMainHeight = 7935;
+constexpr int kDefaultMainWidth = 14205;
+constexpr int kDefaultMainHeight = 7935;
 
 // The program-wide options, filled by getOptions() at start and after the Options dialog's OK;
 // every window reads its options from here. Settings value names in the comments
@@ -23,8 +23,8 @@ struct AppOptions {
     bool displayTitle = false;                   // General / chkDisplayTitle
     qint32 appColor = 0;  // General / picColor: 0x00BBGGRR, negative for system colours
     qint32 fontColor = 0; // General / picTextColor
-    int mainWidth = 0;    // General / l_Width, twips; 0 or less means DefaultMainWidth
-    int mainHeight = 0;   // General / l_Height, twips; 0 or less means DefaultMainHeight
+    int mainWidth = 0;    // General / l_Width, twips; 0 or less means kDefaultMainWidth
+    int mainHeight = 0;   // General / l_Height, twips; 0 or less means kDefaultMainHeight
     bool openDestFolderAtEnd = false; // Events / chkOpenDestFolder
     bool turnOffComputer = false;     // Events / chkTurnOffComputer
     bool playSound = false;           // Events / chkPlaySound

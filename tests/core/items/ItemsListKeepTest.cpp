@@ -96,7 +96,7 @@ TEST(ItemsListReader, TellsWhatAFileIs)
     // Above the limit the file is refused before it is read (a sparse file costs no disk).
     const QString huge = dir + "/huge.flst";
     writeBytes(huge, record);
-    ASSERT_TRUE(QFile::resize(huge, ItemsListMaxBytes + 1));
+    ASSERT_TRUE(QFile::resize(huge, kItemsListMaxBytes + 1));
     const ItemsListReadResult r = readItemsListFile(huge);
     EXPECT_EQ(r.status, ItemsListStatus::TooLarge);
     EXPECT_TRUE(r.message.contains("larger than 64 MB")) << r.message.toStdString();
