@@ -58,7 +58,7 @@ QColor oleColorToQColor(qint64 value)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-long QColorToOleColor(const QColor &color)
+long qColorToOleColor(const QColor &color)
 {
     return long(color.red()) | (long(color.green()) << 8) | (long(color.blue()) << 16);
 }

@@ -10,7 +10,7 @@ namespace qm {
 QColor oleColorToQColor(qint64 value);
 
 // The 0x00BBGGRR value of a colour.
-long QColorToOleColor(const QColor &color);
+long qColorToOleColor(const QColor &color);
 
 // The edition's back colour (backColor); invalid when the profile leaves the design colours.
 QColor profileBackColor();

@@ -129,7 +129,7 @@ long QtDialogs::showColorDialog(DialogCentre where)
     centre(&dialog, where);
     if (dialog.exec() != QDialog::Accepted)
         return -1;
-    return QColorToOleColor(dialog.selectedColor());
+    return qColorToOleColor(dialog.selectedColor());
 }
 
 } // namespace qm

@@ -63,7 +63,7 @@ TEST(OleColor, ConvertsBothWays)
     EXPECT_EQ(oleColorToQColor(0x000000FF), QColor(255, 0, 0));
     EXPECT_EQ(oleColorToQColor(0x00FF0000), QColor(0, 0, 255));
     EXPECT_EQ(oleColorToQColor(0x00123456), QColor(0x56, 0x34, 0x12));
-    EXPECT_EQ(QColorToOleColor(QColor(0x56, 0x34, 0x12)), 0x00123456);
+    EXPECT_EQ(qColorToOleColor(QColor(0x56, 0x34, 0x12)), 0x00123456);
     // System colour 15 (button face) comes from the palette.
     EXPECT_EQ(oleColorToQColor(-2147483633), QApplication::palette().color(QPalette::Button));
     EXPECT_TRUE(profileBackColor().isValid());
