@@ -25,7 +25,7 @@ enum RawFileDisposition : int {
 
 enum class RawSeekOrigin { Begin, Current, End };
 
-// Opens the path; Handle is -1 when it could not be opened. The share mode is accepted for the
+// Opens the path; handle is -1 when it could not be opened. The share mode is accepted for the
 // callers' sake and has no meaning here.
 RawFile rawFileOpen(const QString &path, unsigned access, unsigned shareMode, int disposition);
 

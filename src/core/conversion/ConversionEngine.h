@@ -15,7 +15,7 @@ namespace qm {
 class ConversionEngineWorker;
 
 // The conversion engine as the windows drive it: settings and source properties as members,
-// operations that return at once, and the events Progress, Done and Error as signals delivered
+// operations that return at once, and the events progress, done and error as signals delivered
 // on the thread that owns the object, in order.
 //
 // A run makes each item's job as a value (ConversionJob.h) and starts it with startConvert(job);

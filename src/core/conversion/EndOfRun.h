@@ -40,9 +40,9 @@ struct RunOutcome {
 
 // The program-wide options the actions use ("Events" in the settings).
 struct EndOfRunOptions {
-    QString soundFile;     // PlayAtEnd: full path of the sound
-    bool notice = false;   // NoticeApp: run the notice command
-    QString noticeCommand; // AppNotice: the command line
+    QString soundFile;     // playAtEnd: full path of the sound
+    bool notice = false;   // noticeApp: run the notice command
+    QString noticeCommand; // appNotice: the command line
 };
 
 // The seconds of the turn-off countdown that every converting window starts.
@@ -56,14 +56,14 @@ inline constexpr int kTurnOffCountdownSeconds = 30;
 void doEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
                  const EndOfRunOptions &options);
 
-// The same with the program-wide options (appOptions(): PlayAtEnd, NoticeApp, AppNotice).
+// The same with the program-wide options (appOptions(): playAtEnd, noticeApp, appNotice).
 void doEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome);
 
-// PlayAtEnd, NoticeApp and AppNotice of appOptions().
+// playAtEnd, noticeApp and appNotice of appOptions().
 EndOfRunOptions currentEndOfRunOptions();
 
 // The boxes a converting window starts with: "Play sound", the second box and "Turn off
-// computer" from PlaySound, OpenDestFolderAtEnd and TurnOffComputer of appOptions().
+// computer" from playSound, openDestFolderAtEnd and turnOffComputer of appOptions().
 EndOfRunChoices defaultEndOfRunChoices();
 
 // Shows the turn-off countdown window with the given number of seconds (through the installed

@@ -12,7 +12,7 @@ namespace qm {
 // secondsText() and closes when closeRequested() arrives.
 //
 // startShutDown(n) shows n at once; each tick shows the seconds left and counts one down; the
-// tick that finds 0 left stops the timer and runs ShutDown, so with 30 the computer is turned
+// tick that finds 0 left stops the timer and runs shutDown(), so with 30 the computer is turned
 // off 30 seconds after the start with the label at 0.
 class TurnOffCountdown : public QObject {
     Q_OBJECT

@@ -15,7 +15,7 @@ class DestinationScenarioGroup;
 // The main window "frmMain".
 //
 // Layout, top to bottom (objectNames in brackets; other parts find them with findChild):
-//   title band     [picTitle] holding [lblTitle]: the application title (option DisplayTitle)
+//   title band     [picTitle] holding [lblTitle]: the application title (option displayTitle)
 //   middle         [picItems]: the items area; fill it with setCentralContent()
 //                  [PicControl]: the right-hand preview panel (empty, hidden for now)
 //   bottom panel   [picButtom]: the Destination/Scenario group (DestinationScenarioGroup):
@@ -40,8 +40,8 @@ public:
     void load();
 
     // Applies the view options of AppOptions and the edition's back colour: window size (stored
-    // twips, 0 or less gives 14205 x 7935), the title band (DisplayTitle) and the right-hand
-    // panel (DisplayPlayer). load() runs it; the Options dialog runs it again after OK.
+    // twips, 0 or less gives 14205 x 7935), the title band (displayTitle) and the right-hand
+    // panel (displayPlayer). load() runs it; the Options dialog runs it again after OK.
     void setAppView();
 
     // Puts the widget (e.g. the items grid) into the items area, replacing what was there.

@@ -34,7 +34,7 @@ private:
 // The splash while it is open (it deletes itself when closed).
 extern QPointer<SplashWindow> g_splashWindow;
 
-// Writes a start-up status line to the splash when AppOptions' DisplaySplash is on and the
+// Writes a start-up status line to the splash when AppOptions' displaySplash is on and the
 // splash is still open; otherwise nothing happens.
 void showStatus(const QString &text);
 
