@@ -40,9 +40,13 @@ template <typename Work> ChildMeasure inChild(Work work)
     return m;
 }
 
+// Whether a tool's standard error reaches the terminal.
+enum class ToolErrors { Shown, Hidden };
+
 // In a child: replaces the process with the program of args[0], its standard output (and,
-// with quietErrors, its standard error) sent to /dev/null. Returns 127 when it cannot start.
-inline int execTool(const std::vector<std::string> &args, bool quietErrors)
+// with ToolErrors::Hidden, its standard error) sent to /dev/null. Returns 127 when it cannot
+// start.
+inline int execTool(const std::vector<std::string> &args, ToolErrors errors)
 {
     std::vector<char *> argv;
     for (const std::string &a : args)
@@ -50,7 +54,7 @@ inline int execTool(const std::vector<std::string> &args, bool quietErrors)
     argv.push_back(nullptr);
     if (FILE *null = std::fopen("/dev/null", "w")) {
         dup2(fileno(null), STDOUT_FILENO);
-        if (quietErrors)
+        if (errors == ToolErrors::Hidden)
             dup2(fileno(null), STDERR_FILENO);
     }
     execvp(argv[0], argv.data());

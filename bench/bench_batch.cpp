@@ -84,8 +84,8 @@ Measure run(const std::vector<std::string> &args)
 {
     const CpuTimes before = readCpuTimes();
     Measure m;
-    static_cast<qm::bench::ChildMeasure &>(m) =
-        qm::bench::inChild([&] { return qm::bench::execTool(args, true); });
+    static_cast<qm::bench::ChildMeasure &>(m) = qm::bench::inChild(
+        [&] { return qm::bench::execTool(args, qm::bench::ToolErrors::Hidden); });
     m.busy = busyText(before, readCpuTimes());
     return m;
 }

@@ -7,6 +7,7 @@
 
 #include "BenchChild.h"
 #include "engine/CancelToken.h"
+#include "engine/EngineCodes.h"
 #include "engine/MediaInfo.h"
 #include "engine/Transcoder.h"
 
@@ -31,7 +32,7 @@ using qm::bench::inChild;
 
 Measure tool(const std::vector<std::string> &args)
 {
-    return inChild([&] { return qm::bench::execTool(args, false); });
+    return inChild([&] { return qm::bench::execTool(args, qm::bench::ToolErrors::Shown); });
 }
 
 struct NullObserver final : qm::engine::JobObserver {
@@ -45,7 +46,7 @@ Measure engineRun(const qm::engine::Job &job)
         NullObserver observer;
         qm::engine::CancelToken cancel;
         const qm::engine::JobResult r = qm::engine::runJob(job, observer, cancel);
-        if (r.code != 0)
+        if (r.code != qm::engine::CodeOk)
             std::fprintf(stderr, "engine: %s\n", r.message.c_str());
         return r.code;
     });

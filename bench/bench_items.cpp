@@ -59,7 +59,7 @@ SaveLoad saveAndLoad(const QString &dir, const QStringList &sources, int items)
 {
     ItemsList list;
     const QString path = QStringLiteral("%1/list%2.flst").arg(dir).arg(items);
-    list.LoadItemsList(path, QStringLiteral("bench"));
+    list.loadItemsList(path, QStringLiteral("bench"));
     QList<ItemRow> rows;
     rows.reserve(items);
     for (int i = 0; i < items; ++i) {
@@ -84,11 +84,11 @@ SaveLoad saveAndLoad(const QString &dir, const QStringList &sources, int items)
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
-        list.SaveGridToFile();
+        list.saveGridToFile();
         best.saveMs = std::min(best.saveMs, t.nsecsElapsed() / 1e6);
         ItemsList again;
         t.restart();
-        again.LoadItemsList(path, QStringLiteral("bench"));
+        again.loadItemsList(path, QStringLiteral("bench"));
         best.loadMs = std::min(best.loadMs, t.nsecsElapsed() / 1e6);
         best.loaded = again.rowCount();
     }
@@ -109,7 +109,7 @@ double readAngleRecord(const QString &dir, int characters)
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
-        ReadItemsListFile(path);
+        readItemsListFile(path);
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
     return best;

@@ -29,7 +29,7 @@ double readMs(const QByteArray &bytes, int *errorNumber)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
-        *errorNumber = ParseScenarioText(bytes).errorNumber;
+        *errorNumber = parseScenarioText(bytes).errorNumber;
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
     return best;
@@ -41,7 +41,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int error = 0;
-    const double own = readMs(ScenarioFileBytes(ScenarioRecord{}), &error);
+    const double own = readMs(scenarioFileBytes(ScenarioRecord{}), &error);
     std::printf("own Scenario file:           %8.3f ms  (error %d)\n", own, error);
 
     double previous = 0;

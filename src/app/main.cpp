@@ -1,8 +1,8 @@
-#include "core/common/AppPaths.h"
 #include "core/app/CommandLine.h"
-#include "core/common/EditionProfile.h"
 #include "core/app/TerminationSignals.h"
+#include "core/common/AppPaths.h"
 #include "core/common/Dialogs.h"
+#include "core/common/EditionProfile.h"
 #include "core/common/Prompt.h"
 #include "core/common/ShellOpen.h"
 #include "gui/app/AppStartup.h"
@@ -27,13 +27,13 @@ int main(int argc, char **argv)
     QStringList rawArguments;
     for (int i = 1; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    const qm::CommandLine early = qm::ParseCommandLine(rawArguments);
+    const qm::CommandLine early = qm::parseCommandLine(rawArguments);
     if (early.showHelp) {
-        std::fputs(qPrintable(qm::UsageText()), stdout);
+        std::fputs(qPrintable(qm::usageText()), stdout);
         return 0;
     }
     if (!early.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n\n%s", qPrintable(early.error), qPrintable(qm::UsageText()));
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(early.error), qPrintable(qm::usageText()));
         return 2;
     }
 
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     // (a running conversion is aborted and its unfinished file removed).
     qm::TerminationSignals terminationSignals;
     // Read again without the options Qt took for itself (-platform, -style ...).
-    const qm::CommandLine commandLine = qm::ParseCommandLine(app.arguments().mid(1));
+    const qm::CommandLine commandLine = qm::parseCommandLine(app.arguments().mid(1));
     if (!commandLine.appDir.isEmpty())
         qm::setAppDir(commandLine.appDir);
 
@@ -64,11 +64,11 @@ int main(int argc, char **argv)
     qm::installShellOpener(&shellOpener);
     qm::installDesktopEndOfRunServices(); // sound, notice command, power-off, countdown
 
-    std::unique_ptr<qm::MainWindow> mainWindow = qm::StartApplication(commandLine);
+    std::unique_ptr<qm::MainWindow> mainWindow = qm::startApplication(commandLine);
     int result = 1;
     if (mainWindow) {
-        qm::InstallSignalExit(mainWindow.get(), &terminationSignals);
-        qm::InstallSingleInstance(mainWindow.get(), &instance);
+        qm::installSignalExit(mainWindow.get(), &terminationSignals);
+        qm::installSingleInstance(mainWindow.get(), &instance);
         result = app.exec();
     }
 

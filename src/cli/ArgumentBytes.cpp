@@ -46,7 +46,7 @@ qsizetype sequenceLength(const QByteArray &bytes, qsizetype i)
 
 } // namespace
 
-bool IsValidUtf8(const QByteArray &bytes)
+bool isValidUtf8(const QByteArray &bytes)
 {
     for (qsizetype i = 0; i < bytes.size();) {
         const qsizetype n = sequenceLength(bytes, i);
@@ -57,7 +57,7 @@ bool IsValidUtf8(const QByteArray &bytes)
     return true;
 }
 
-QString ShownBytes(const QByteArray &bytes)
+QString shownBytes(const QByteArray &bytes)
 {
     QString shown;
     for (qsizetype i = 0; i < bytes.size();) {
@@ -73,7 +73,7 @@ QString ShownBytes(const QByteArray &bytes)
     return shown;
 }
 
-QString UndecodableNameText()
+QString undecodableNameText()
 {
     return QStringLiteral("the name is not valid UTF-8 (the bytes shown as \\xNN), and this "
                           "program cannot keep such a name; rename the file to UTF-8 to use it");

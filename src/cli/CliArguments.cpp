@@ -39,7 +39,7 @@ bool looksLikeOption(const QString &arg)
 
 } // namespace
 
-QString ExpandHome(const QString &path)
+QString expandHome(const QString &path)
 {
     if (path == QLatin1String("~"))
         return QDir::homePath();
@@ -48,7 +48,7 @@ QString ExpandHome(const QString &path)
     return path;
 }
 
-CliArguments ParseCliArguments(const QList<QByteArray> &arguments)
+CliArguments parseCliArguments(const QList<QByteArray> &arguments)
 {
     CliArguments a;
     bool optionsEnded = false;
@@ -69,8 +69,8 @@ CliArguments ParseCliArguments(const QList<QByteArray> &arguments)
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QByteArray &bytes = arguments.at(i);
-        const bool decodable = IsValidUtf8(bytes);
-        const QString arg = decodable ? QString::fromUtf8(bytes) : ShownBytes(bytes);
+        const bool decodable = isValidUtf8(bytes);
+        const QString arg = decodable ? QString::fromUtf8(bytes) : shownBytes(bytes);
         if (!optionsEnded && arg == QLatin1String("--")) {
             optionsEnded = true;
             continue;
@@ -107,9 +107,9 @@ CliArguments ParseCliArguments(const QList<QByteArray> &arguments)
                 value = arg.mid(eq + 1);
             } else if (i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1))) {
                 const QByteArray &next = arguments.at(++i);
-                if (!IsValidUtf8(next)) {
+                if (!isValidUtf8(next)) {
                     fail(QStringLiteral("The value of %1 is not valid UTF-8: %2")
-                             .arg(name, ShownBytes(next)));
+                             .arg(name, shownBytes(next)));
                     continue;
                 }
                 value = QString::fromUtf8(next);
@@ -118,13 +118,13 @@ CliArguments ParseCliArguments(const QList<QByteArray> &arguments)
                 continue;
             }
             if (name == QLatin1String("--appdir")) {
-                a.appDir = ExpandHome(value);
+                a.appDir = expandHome(value);
             } else if (name == QLatin1String("--scenario")) {
-                a.scenario = ExpandHome(value);
+                a.scenario = expandHome(value);
             } else if (name == QLatin1String("--dest")) {
                 if (value.trimmed().isEmpty())
                     fail(QStringLiteral("--dest needs a folder; the text given is empty."));
-                a.destination = ExpandHome(value);
+                a.destination = expandHome(value);
             } else if (name == QLatin1String("--template")) {
                 a.nameTemplate = value;
             } else if (name == QLatin1String("--overwrite")) {
@@ -164,7 +164,7 @@ CliArguments ParseCliArguments(const QList<QByteArray> &arguments)
     return a;
 }
 
-QString CliUsageText()
+QString cliUsageText()
 {
     return QStringLiteral(
         "Usage: quillmoor-cli [--appdir DIR] COMMAND [OPTIONS] [--] [FILES]\n"

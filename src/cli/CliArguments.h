@@ -35,11 +35,11 @@ struct CliArguments {
 // Reads the arguments after the program name, as the bytes the program was given. Options take
 // their value as the next argument or after '=' (--dest=DIR); "--" ends the options. An unknown
 // option is a usage error that names it and never takes the next word as its value.
-CliArguments ParseCliArguments(const QList<QByteArray> &arguments);
+CliArguments parseCliArguments(const QList<QByteArray> &arguments);
 
 // "~" or "~/..." with the home folder in place of "~"; any other text as it is.
-QString ExpandHome(const QString &path);
+QString expandHome(const QString &path);
 
-QString CliUsageText();
+QString cliUsageText();
 
 } // namespace qm::cli

@@ -16,6 +16,7 @@
 #include "core/scenarios/ScenarioLoad.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
+#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -103,7 +104,7 @@ void ConvertCommand::clearProgress()
 
 void ConvertCommand::showProgress()
 {
-    if (!m_terminal || !m_converter.isRunning() || !m_converter.engine().IsConverting())
+    if (!m_terminal || !m_converter.isRunning() || !m_converter.engine().isConverting())
         return;
     const int row = m_converter.currentRow();
     const QString name = QFileInfo(m_items.text(row - 1, COL_SOURCE)).fileName();
@@ -123,7 +124,7 @@ void ConvertCommand::showProgress()
 int ConvertCommand::chooseScenario()
 {
     const QString wanted = m_args.scenario;
-    if (!wanted.isEmpty() && !ScenarioExists(wanted) && looksLikeScenarioFile(wanted)) {
+    if (!wanted.isEmpty() && !scenarioExists(wanted) && looksLikeScenarioFile(wanted)) {
         const ScenarioLoadResult loaded = loadScenarioFile(wanted);
         if (!loaded.ok()) {
             std::fprintf(stderr, "Cannot read the Scenario file %s: %s\n", qPrintable(wanted),
@@ -134,16 +135,16 @@ int ConvertCommand::chooseScenario()
         m_scenarioShown = QFileInfo(wanted).fileName();
         return 0;
     }
-    const QStringList names = ListScenarioNames();
+    const QStringList names = listScenarioNames();
     QString name = wanted;
     if (name.isEmpty()) {
-        name = LoadMainScen();
+        name = loadMainScen();
         if (!names.contains(name))
             name = names.value(0);
     }
     if (name.isEmpty() || !names.contains(name)) {
         if (names.isEmpty())
-            std::fprintf(stderr, "There are no Scenarios in %s.\n", qPrintable(ScensFolder()));
+            std::fprintf(stderr, "There are no Scenarios in %s.\n", qPrintable(scensFolder()));
         else
             std::fprintf(stderr,
                          "There is no Scenario named \"%s\"; \"quillmoor-cli scenarios\" lists "
@@ -159,7 +160,7 @@ int ConvertCommand::chooseScenario()
                      "The Scenario \"%s\" cannot be read: %s\nIts file is %s; nothing was "
                      "converted.\n",
                      qPrintable(name), qPrintable(oneLine(loaded.reason)),
-                     qPrintable(ScenarioFilePath(name)));
+                     qPrintable(scenarioFilePath(name)));
         return 2;
     }
     // The run loads it again at Start, as every run does; the value read here only decides
@@ -173,9 +174,9 @@ QString ConvertCommand::destinationFolder() const
 {
     QString folder = m_args.destination;
     if (folder.isEmpty())
-        folder = LoadPathHistory().value(0);
+        folder = loadPathHistory().value(0);
     if (folder.isEmpty())
-        folder = appOptions().ToPath;
+        folder = appOptions().toPath;
     if (folder.isEmpty())
         folder = QDir::currentPath();
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/');
@@ -195,7 +196,7 @@ int ConvertCommand::addInputs()
 {
     const AppOptions &o = appOptions();
     for (const QString &name : m_args.undecodableInputs) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(UndecodableNameText()));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(undecodableNameText()));
         ++m_notAdded;
     }
 
@@ -204,7 +205,7 @@ int ConvertCommand::addInputs()
         if (files.isEmpty())
             return;
         ItemsAdder adder(&m_items);
-        adder.setDefaultTags(o.IDvTitle, o.IDvAuthor, o.IDvComment);
+        adder.setDefaultTags(o.idvTitle, o.idvAuthor, o.idvComment);
         m_adder = &adder;
         const int added = adder.run(files);
         m_adder = nullptr;
@@ -236,7 +237,7 @@ int ConvertCommand::addInputs()
         }
         addFiles();
         // Rows of a list whose source is gone stay: the run reports them.
-        const ItemsListReadResult list = ReadItemsListFile(input);
+        const ItemsListReadResult list = readItemsListFile(input);
         if (interruptRequested())
             break;
         if (!list.usable()) {
@@ -266,7 +267,7 @@ void ConvertCommand::interrupt()
     std::fflush(stderr);
     if (m_adder)
         m_adder->cancel();
-    m_converter.AbortNow();
+    m_converter.abortNow();
 }
 
 int ConvertCommand::reportInterrupted()
@@ -281,7 +282,7 @@ int ConvertCommand::reportInterrupted()
 void ConvertCommand::onEngineError(int code, const QString &message)
 {
     // The same warnings the run itself lets pass.
-    if (code == 6 || message.contains(QLatin1String("Audio encoding failed")))
+    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
         return;
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     const QString summary = oneLine(crlf < 0 ? message : message.left(crlf));
@@ -292,7 +293,7 @@ void ConvertCommand::onEngineError(int code, const QString &message)
                  qPrintable(summary));
     if (!detail.isEmpty())
         std::fprintf(stderr, "  %s\n", qPrintable(detail));
-    std::fprintf(stderr, "  The whole message is kept in %s\n", qPrintable(LastErrorPath()));
+    std::fprintf(stderr, "  The whole message is kept in %s\n", qPrintable(lastErrorPath()));
     std::fflush(stderr);
 }
 
@@ -316,7 +317,7 @@ void ConvertCommand::onItemFinished(int row, const QString &outcome, bool failed
     const QString output = m_converter.currentOutput();
     if (!m_terminal) {
         if (kept != CliPrompt::KeptFile::None)
-            printLine(oneLine(LogLine(QStringLiteral(" - Kept: ") + output +
+            printLine(oneLine(logLine(QStringLiteral(" - Kept: ") + output +
                                       QStringLiteral(" exists already; not converted."))));
         return;
     }
@@ -359,7 +360,7 @@ int ConvertCommand::run()
         return 1;
     }
 
-    connect(&m_converter.engine(), &ConversionEngine::Error, this, &ConvertCommand::onEngineError);
+    connect(&m_converter.engine(), &ConversionEngine::error, this, &ConvertCommand::onEngineError);
     connect(&m_converter, &BatchConverter::logAppended, this, &ConvertCommand::onLogLine);
     connect(&m_converter, &BatchConverter::itemFinished, this, &ConvertCommand::onItemFinished);
     if (m_terminal)
@@ -374,10 +375,10 @@ int ConvertCommand::run()
         finished = true;
         loop.quit();
     });
-    if (!m_converter.Start())
+    if (!m_converter.start())
         return 1;
     // The folder exists now: a later run without --dest uses it.
-    SavePathHistory(m_converter.destination());
+    savePathHistory(m_converter.destination());
     if (!finished)
         loop.exec();
     clearProgress();
@@ -392,7 +393,7 @@ int ConvertCommand::run()
                       .arg(aborted ? QStringLiteral(", interrupted") : QString()));
     if (aborted)
         return reportInterrupted();
-    return (failed > 0 || RunFailed()) ? 1 : 0;
+    return (failed > 0 || runFailed()) ? 1 : 0;
 }
 
 } // namespace qm::cli

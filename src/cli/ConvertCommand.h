@@ -27,7 +27,7 @@ public:
 
     // Runs to the end and gives the exit status: 0 every file converted (or kept on request), 1
     // any failed, was kept unasked or the run was interrupted, 2 a usage error (a Scenario that
-    // is unknown or cannot be read). The usage text (CliUsageText) documents the same.
+    // is unknown or cannot be read). The usage text (cliUsageText) documents the same.
     int run();
 
 private:

@@ -7,7 +7,7 @@
 
 namespace qm::cli {
 
-int ProbeFiles(const QStringList &files)
+int probeFiles(const QStringList &files)
 {
     int status = 0;
     for (const QString &file : files) {
@@ -37,14 +37,14 @@ int ProbeFiles(const QStringList &files)
     return status;
 }
 
-int ListScenarios()
+int listScenarios()
 {
-    const QStringList names = ListScenarioNames();
+    const QStringList names = listScenarioNames();
     for (const QString &name : names)
         std::printf("%s\n", qPrintable(name));
     std::fflush(stdout);
     if (names.isEmpty()) {
-        std::fprintf(stderr, "There are no Scenarios in %s.\n", qPrintable(ScensFolder()));
+        std::fprintf(stderr, "There are no Scenarios in %s.\n", qPrintable(scensFolder()));
         return 1;
     }
     return 0;

@@ -6,10 +6,10 @@ namespace qm::cli {
 
 // "probe": the source properties of each file, as the items grid shows them. 0 when every
 // file could be opened, else 1.
-int ProbeFiles(const QStringList &files);
+int probeFiles(const QStringList &files);
 
 // "scenarios": the Scenario names, one a line, in the program's order. 0, or 1 when there are
 // none.
-int ListScenarios();
+int listScenarios();
 
 } // namespace qm::cli

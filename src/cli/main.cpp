@@ -4,9 +4,9 @@
 #include "ConvertCommand.h"
 #include "InfoCommands.h"
 
+#include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
 #include "core/common/EditionProfile.h"
-#include "core/app/FirstStart.h"
 #include "core/settings/AppOptions.h"
 
 #include <QCoreApplication>
@@ -31,13 +31,13 @@ int main(int argc, char **argv)
     QList<QByteArray> rawArguments;
     for (int i = 1; i < argc; ++i)
         rawArguments << QByteArray(argv[i]);
-    const CliArguments args = ParseCliArguments(rawArguments);
+    const CliArguments args = parseCliArguments(rawArguments);
     if (args.command == CliCommand::Help) {
-        std::fputs(qPrintable(CliUsageText()), stdout);
+        std::fputs(qPrintable(cliUsageText()), stdout);
         return 0;
     }
     if (args.command == CliCommand::Version && args.error.isEmpty()) {
-        std::printf("%s\n", qPrintable(AppTitle()));
+        std::printf("%s\n", qPrintable(appTitle()));
         return 0;
     }
     if (!args.error.isEmpty()) {
@@ -50,9 +50,9 @@ int main(int argc, char **argv)
 
     // The same AppDir, Scenarios and settings as the desktop program, laid out on first use.
     QString error;
-    if (!PrepareAppDir(&error))
+    if (!prepareAppDir(&error))
         std::fprintf(stderr, "%s\n", qPrintable(error));
-    GetOptions();
+    getOptions();
 
     CliPrompt prompt(args.overwrite, ::isatty(STDIN_FILENO) == 1);
     installPrompt(&prompt);
@@ -64,14 +64,14 @@ int main(int argc, char **argv)
         break;
     }
     case CliCommand::Probe:
-        status = ProbeFiles(args.inputs);
+        status = probeFiles(args.inputs);
         for (const QString &name : args.undecodableInputs) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(UndecodableNameText()));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(undecodableNameText()));
             status = 1;
         }
         break;
     case CliCommand::Scenarios:
-        status = ListScenarios();
+        status = listScenarios();
         break;
     default:
         break;

@@ -74,7 +74,8 @@ public:
 
 private:
     void openCopyFilter(AVFormatContext *out);
-    void openEncoder(const AVCodec *enc, const std::function<void(AVCodecContext *, bool)> &configure,
+    void openEncoder(const AVCodec *enc,
+                     const std::function<void(AVCodecContext *, bool)> &configure,
                      const char *refused, const std::string &what, const char *fallbackWarning);
     void openVideoEncoder(const TranscodePlan &plan, const PipelineSettings &settings);
     void openAudioEncoder(const TranscodePlan &plan, const PipelineSettings &settings);

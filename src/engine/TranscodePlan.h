@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EncoderConstraints.h"
+#include "engine/EngineCodes.h"
 #include "engine/FormatTable.h"
 #include "engine/Job.h"
 
@@ -55,7 +56,7 @@ struct TranscodePlan {
     // Adjusted values and fall-backs, each "summary\r\ndetails", reported as warnings.
     std::vector<std::string> warnings;
     // Set when the job cannot run: code (EngineCodes.h) and "summary\r\ndetails".
-    int errorCode = 0;
+    int errorCode = CodeOk;
     std::string error;
 };
 

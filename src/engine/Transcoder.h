@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CancelToken.h"
+#include "engine/EngineCodes.h"
 #include "engine/Job.h"
 
 #include <string>
@@ -19,9 +20,9 @@ public:
 };
 
 struct JobResult {
-    int code = 0;         // 0 success, else an EngineCode
+    int code = CodeOk;    // CodeOk success, else an EngineCode
     bool aborted = false; // stopped by the cancel token (code stays 0)
-    std::string message;  // summary CR LF details, when code != 0
+    std::string message;  // summary CR LF details, when code != CodeOk
 };
 
 // Runs one conversion to the end on the calling thread. The output goes to a temporary file

@@ -27,8 +27,8 @@ bool LogindPowerOff::powerOff(QString *error)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
-        setError(error, QStringLiteral("The system bus cannot be reached: ") +
-                            bus.lastError().message());
+        setError(error,
+                 QStringLiteral("The system bus cannot be reached: ") + bus.lastError().message());
         return false;
     }
 
@@ -51,13 +51,13 @@ bool LogindPowerOff::powerOff(QString *error)
     request << true; // interactive
     request.setInteractiveAuthorizationAllowed(true);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(request, kAnswerTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [](QDBusPendingCallWatcher *call) {
-                         const QDBusPendingReply<> reply = *call;
-                         if (reply.isError())
-                             qWarning().noquote() << "Power-off refused:" << reply.error().message();
-                         call->deleteLater();
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher *call) {
+            const QDBusPendingReply<> reply = *call;
+            if (reply.isError())
+                qWarning().noquote() << "Power-off refused:" << reply.error().message();
+            call->deleteLater();
+        });
     return true;
 }
 

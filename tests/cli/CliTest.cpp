@@ -84,8 +84,8 @@ QByteArray fileBytes(const QString &path)
 
 TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
 {
-    const QString a =
-        test::makeClip(QStringLiteral("first.mkv"), 1.0, true, true, QStringLiteral("640x480"));
+    const QString a = test::makeClip(QStringLiteral("first.mkv"), 1.0,
+                                     test::ClipStreams::VideoAndAudio, QStringLiteral("640x480"));
     const QString b = test::makeClip(QStringLiteral("Second.Take.MOV"), 1.0);
     const QString c = test::makeClip(QStringLiteral("listed.avi"), 1.0);
     // A list as the program writes it, holding one item with a title tag.
@@ -95,7 +95,7 @@ TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
     row[COL_RANGE_ALL] = QStringLiteral("1");
     row[COL_TAG_TITLE] = QStringLiteral("Item [123]");
     const QString list = test::scratchDir() + QStringLiteral("/My List.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({row}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({row}), list));
     const QString dest = test::scratchDir() + QStringLiteral("/out");
 
     const CliResult r = runCli({"convert", "--scenario", kMobile, "--dest", dest, a, list, b});
@@ -136,7 +136,7 @@ TEST(CliTest, ExitStatusSaysWhetherEveryFileWasConverted)
     gone[COL_SOURCE] = missing;
     gone[COL_RANGE_ALL] = QStringLiteral("1");
     const QString list = test::scratchDir() + QStringLiteral("/gone.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({gone}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({gone}), list));
     const StatusCase cases[] = {
         {"no arguments", {}, 2, "No command given."},
         {"unknown command", {"transmogrify", clip}, 2, "Unknown command"},
@@ -244,7 +244,8 @@ TEST(CliTest, OverwritePolicyDecidesAboutExistingFiles)
 
 TEST(CliTest, ScenarioFileAndNameTemplate)
 {
-    const QString tone = test::makeClip(QStringLiteral("Tone.wav"), 1.0, false, true);
+    const QString tone =
+        test::makeClip(QStringLiteral("Tone.wav"), 1.0, test::ClipStreams::AudioOnly);
     const QString scenario = test::scratchDir() + QStringLiteral("/my wav.xml");
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(":/Scens/Audio WAV - Waveform Audio Format.xml"), scenario));
@@ -316,7 +317,8 @@ const SignalCase kStopSignals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"S
 TEST(CliTest, StopSignalsMidConversionAbortAndRemoveTheUnfinishedFile)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     for (const SignalCase &c : kStopSignals) {
         SCOPED_TRACE(c.name);
         const QString dest = test::scratchDir();
@@ -377,7 +379,7 @@ TEST(CliTest, StopSignalsDuringAReadEndTheProgram)
     row[COL_SOURCE] = clip;
     row[COL_RANGE_ALL] = QStringLiteral("1");
     const QString list = test::scratchDir() + QStringLiteral("/slow.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({row}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({row}), list));
     const QString scenario = test::scratchDir() + QStringLiteral("/slow.xml");
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(":/Scens/") + kMobile + QStringLiteral(".xml"), scenario));
@@ -422,7 +424,8 @@ TEST(CliTest, StopSignalsDuringAReadEndTheProgram)
 TEST(CliTest, ADestinationOverTheSizeLimitFailsCleanlyAndKeepsTheOldFile)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("big.mp4"), 4.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("big.mp4"), 4.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     const QString dest = test::scratchDir();
     const QString old = dest + QStringLiteral("/big.avi");
     writeBytes(old, QByteArray("an older file"));
@@ -450,7 +453,8 @@ TEST(CliTest, ADestinationOverTheSizeLimitFailsCleanlyAndKeepsTheOldFile)
 TEST(CliTest, AFullDiskNamesItsCauseAndKeepsTheOldFile)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("big.mp4"), 4.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("big.mp4"), 4.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     const QString dest = test::scratchDir();
     // $1: the inner script, $2: the folder to mount over, then the program's arguments.
     const QString inner =
@@ -485,7 +489,7 @@ TEST(CliTest, AFileNamedTwiceIsConvertedOnce)
     row[COL_SOURCE] = clip;
     row[COL_RANGE_ALL] = QStringLiteral("1");
     const QString list = test::scratchDir() + QStringLiteral("/twice.flst");
-    ASSERT_TRUE(WriteTextFile(ItemsListFile::listText({row}), list));
+    ASSERT_TRUE(writeTextFile(ItemsListFile::listText({row}), list));
     const struct {
         const char *name;
         QStringList inputs;
@@ -511,19 +515,20 @@ TEST(CliTest, AFileNamedTwiceIsConvertedOnce)
 // run without --dest writes there.
 TEST(CliTest, TheDestinationIsExpandedAndRemembered)
 {
-    const QString tone = test::makeClip(QStringLiteral("tone.wav"), 0.5, false, true);
+    const QString tone =
+        test::makeClip(QStringLiteral("tone.wav"), 0.5, test::ClipStreams::AudioOnly);
     const QString wav = QStringLiteral("Audio WAV - Waveform Audio Format");
     const QString vids = QDir::homePath() + QStringLiteral("/vids");
     // A stored destination setting, as the first start leaves it, so that a start does not put
     // the program's own folder at the top of the history.
     ASSERT_EQ(runCli({"scenarios"}).status, 0);
     RegistryRoutines settings;
-    settings.Subkey = QStringLiteral("General");
-    ASSERT_TRUE(settings.SetRegistryValue(QStringLiteral("txtToPath"), QDir::homePath()));
+    settings.subkey = QStringLiteral("General");
+    ASSERT_TRUE(settings.setRegistryValue(QStringLiteral("txtToPath"), QDir::homePath()));
     const CliResult first = runCli({"convert", "--scenario", wav, "--dest", "~/vids", tone});
     ASSERT_EQ(first.status, 0) << first.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(vids + "/tone.wav"));
-    EXPECT_EQ(LoadPathHistory().value(0), vids + "/");
+    EXPECT_EQ(loadPathHistory().value(0), vids + "/");
 
     const CliResult later =
         runCli({"convert", "--scenario", wav, "--template", "later.[convert_extension]", tone});

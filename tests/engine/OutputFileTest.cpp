@@ -48,7 +48,7 @@ TEST(OutputFile, TemporaryNamesAreShortAndNameTheWritingProcess)
 
     // The whole road: a 250-byte destination name converts.
     const QString out = dir + "/" + QString(246, 'x') + ".avi";
-    EXPECT_EQ(runEngine(jobFor(makeClip("short.mp4", 0.5), out, 1)).result.code, 0);
+    EXPECT_EQ(runEngine(jobFor(makeClip("short.mp4", 0.5), out, 1)).result.code, engine::CodeOk);
     EXPECT_FALSE(ffprobeSummary(out).isEmpty());
 }
 

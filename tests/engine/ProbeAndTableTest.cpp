@@ -91,11 +91,12 @@ TEST(Probe, DescribesVideoOnlyAudioOnlyAndBothKinds)
         QString path;
         bool video, audio;
     } cases[] = {
-        {test::makeClip("both.avi", 2.0, true, true, "320x240", {"-c:v", "mpeg4", "-c:a", "mp3"}),
+        {test::makeClip("both.avi", 2.0, test::ClipStreams::VideoAndAudio, "320x240",
+                        {"-c:v", "mpeg4", "-c:a", "mp3"}),
          true, true},
-        {test::makeClip("video-only.mp4", 2.0, true, false), true, false},
-        {test::makeClip("audio-only.wav", 2.0, false, true), false, true},
-        {test::makeClip("tone.mp3", 2.0, false, true), false, true},
+        {test::makeClip("video-only.mp4", 2.0, test::ClipStreams::VideoOnly), true, false},
+        {test::makeClip("audio-only.wav", 2.0, test::ClipStreams::AudioOnly), false, true},
+        {test::makeClip("tone.mp3", 2.0, test::ClipStreams::AudioOnly), false, true},
     };
     for (const Case &c : cases) {
         ASSERT_FALSE(c.path.isEmpty());

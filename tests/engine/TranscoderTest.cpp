@@ -48,7 +48,7 @@ TEST_P(ConvertToDefault, GivesTheFormatsDefaultStreams)
     const QString dir = scratchDir();
     const QString out = dir + QStringLiteral("/out.") + extensionOf(c.convertTo);
     const JobRun run = runEngine(jobFor(clip(), out, c.convertTo));
-    ASSERT_EQ(run.result.code, 0) << run.result.message;
+    ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
     EXPECT_FALSE(run.result.aborted);
 
     const QJsonObject p = probe(out);
@@ -108,7 +108,7 @@ TEST_P(CodecEntries, EncodeWithTheChosenCodecOrFailCleanly)
         EXPECT_TRUE(folderEntries(dir).isEmpty()) << "nothing may be left behind";
         return;
     }
-    ASSERT_EQ(run.result.code, 0) << run.result.message;
+    ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
     const QJsonObject p = probe(out);
     EXPECT_EQ(streamOf(p, "video")["codec_name"].toString().toStdString(), c.video);
     EXPECT_EQ(streamOf(p, "audio")["codec_name"].toString().toStdString(), c.audio);
@@ -159,7 +159,7 @@ TEST(Transcoder, SameCodecCopiesTheStreamsWhereTheContainerTakesThem)
         job.videoCodec = 3;
         job.audioCodec = 3;
         const JobRun run = runEngine(job);
-        ASSERT_EQ(run.result.code, 0) << run.result.message;
+        ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
         const QJsonObject p = probe(out);
         EXPECT_EQ(streamOf(p, "video")["codec_name"].toString(), "h264");
         EXPECT_EQ(streamOf(p, "audio")["codec_name"].toString(), "aac");
@@ -178,7 +178,7 @@ TEST(Transcoder, SameCodecCopiesTheStreamsWhereTheContainerTakesThem)
     engine::Job job = jobFor(clip(), ogg, 11);
     job.videoCodec = 3;
     const JobRun run = runEngine(job);
-    ASSERT_EQ(run.result.code, 0) << run.result.message;
+    ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
     EXPECT_EQ(streamOf(probe(ogg), "video")["codec_name"].toString(), "theora");
     ASSERT_FALSE(run.observer.warnings.empty());
     EXPECT_EQ(run.observer.warnings[0].first, engine::CodeWarning);
@@ -206,7 +206,7 @@ TEST_P(ConstraintWarnings, NearestAllowedValueWithAWarning)
     job.videoFps = c.fps;
     job.audioSample = c.audioSample;
     const JobRun run = runEngine(job);
-    ASSERT_EQ(run.result.code, 0) << run.result.message;
+    ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
     ASSERT_FALSE(run.observer.warnings.empty()) << c.name;
     EXPECT_EQ(run.observer.warnings[0].first, engine::CodeWarning);
     EXPECT_NE(run.observer.warnings[0].second.find("\r\n"), std::string::npos);
@@ -229,12 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Transcoder, OddSourceSizeIsEvenedWithAWarning)
 {
     const QString src =
-        makeClip("odd.mp4", 1.0, true, true, "320x240",
+        makeClip("odd.mp4", 1.0, ClipStreams::VideoAndAudio, "320x240",
                  {"-vf", "scale=321:241", "-c:v", "libx264", "-pix_fmt", "yuv444p"});
     ASSERT_FALSE(src.isEmpty());
     const QString out = scratchDir() + "/odd.avi";
     const JobRun run = runEngine(jobFor(src, out, 1));
-    ASSERT_EQ(run.result.code, 0) << run.result.message;
+    ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
     ASSERT_FALSE(run.observer.warnings.empty());
     const QJsonObject v = streamOf(probe(out), "video");
     EXPECT_EQ(v["width"].toInt() % 2, 0);
@@ -261,7 +261,7 @@ TEST(Transcoder, ResolutionAspectAndFrameRateEntries)
         job.videoAspect = c.aspect;
         job.videoFps = c.fps;
         const JobRun run = runEngine(job);
-        ASSERT_EQ(run.result.code, 0) << run.result.message;
+        ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
         const QJsonObject v = streamOf(probe(out), "video");
         EXPECT_EQ(v["width"].toInt(), c.width);
         EXPECT_EQ(v["height"].toInt(), c.height);
@@ -293,7 +293,7 @@ TEST(Transcoder, ManualFrameRateAndBitrateOverrideTheEntries)
         job.audioRate = 4; // "128 kbps"
         job.audioBitrate = videoBitrate > 0 ? 64 : -1;
         const JobRun run = runEngine(job);
-        EXPECT_EQ(run.result.code, 0) << run.result.message;
+        EXPECT_EQ(run.result.code, engine::CodeOk) << run.result.message;
         return probe(dir + "/" + name);
     };
     const QJsonObject entry = convert("entry.avi", -1);
@@ -316,7 +316,7 @@ TEST(Transcoder, RangeStartsAtTheChosenPointAndLastsTheLength)
         job.startFrom = 2;
         job.length = 3;
         const JobRun run = runEngine(job);
-        ASSERT_EQ(run.result.code, 0) << run.result.message;
+        ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
         EXPECT_NEAR(durationOf(probe(out)), 3.0, 0.1) << convertTo;
     }
     // The first output frame equals the source frame at 2 s.
@@ -340,13 +340,13 @@ TEST(Transcoder, RangeStartsAtTheChosenPointAndLastsTheLength)
     engine::Job tail = jobFor(src, dir + "/tail.avi", 1);
     tail.startFrom = 4;
     tail.length = 10;
-    ASSERT_EQ(runEngine(tail).result.code, 0);
+    ASSERT_EQ(runEngine(tail).result.code, engine::CodeOk);
     EXPECT_NEAR(durationOf(probe(dir + "/tail.avi")), 2.0, 0.12);
 }
 
 TEST(Transcoder, SizeLimitStopsAtTheLimitWithAPlayableFile)
 {
-    const QString src = makeClip("busy.mp4", 8.0, true, true, "640x480");
+    const QString src = makeClip("busy.mp4", 8.0, ClipStreams::VideoAndAudio, "640x480");
     const QString dir = scratchDir();
     for (int convertTo : {1, 2, 7, 12}) {
         const QString out = dir + "/limit." + extensionOf(convertTo);
@@ -355,7 +355,7 @@ TEST(Transcoder, SizeLimitStopsAtTheLimitWithAPlayableFile)
         job.audioBitrate = 320;
         job.sizeLimitMB = 0.25; // 262,144 bytes
         const JobRun run = runEngine(job);
-        ASSERT_EQ(run.result.code, 0) << run.result.message;
+        ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
         const qint64 size = QFileInfo(out).size();
         EXPECT_LE(size, 262144) << convertTo;
         EXPECT_GT(size, 262144 / 2) << convertTo;
@@ -379,7 +379,7 @@ TEST(Transcoder, TagsReadBackWhereTheContainerHoldsThem)
         job.tagAuthor = "An Author";
         job.tagComment = "Some comment";
         const JobRun run = runEngine(job);
-        ASSERT_EQ(run.result.code, 0) << run.result.message;
+        ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
         if (convertTo == 9) {
             // FFmpeg reads no 3GP text boxes back; the title is in the file.
             QFile f(out);
@@ -392,11 +392,11 @@ TEST(Transcoder, TagsReadBackWhereTheContainerHoldsThem)
         EXPECT_EQ(tagOf(p, "artist"), "An Author") << convertTo;
         EXPECT_EQ(tagOf(p, "comment"), "Some comment") << convertTo;
     }
-    // Without WriteTags nothing is written.
+    // Without writeTags nothing is written.
     const QString plain = dir + "/plain.mp3";
     engine::Job job = jobFor(clip(), plain, 12);
     job.tagTitle = "Nope";
-    ASSERT_EQ(runEngine(job).result.code, 0);
+    ASSERT_EQ(runEngine(job).result.code, engine::CodeOk);
     EXPECT_TRUE(tagOf(probe(plain), "title").isEmpty());
 }
 
@@ -419,7 +419,7 @@ TEST(Transcoder, AbortMidwayLeavesNothingAndKeepsAnOldDestination)
         },
         &token);
     EXPECT_TRUE(run.result.aborted);
-    EXPECT_EQ(run.result.code, 0);
+    EXPECT_EQ(run.result.code, engine::CodeOk);
     EXPECT_LT(run.observer.percents.back(), 60.0);
     EXPECT_EQ(folderEntries(dir), QStringList{"abort.avi"});
     QFile old(out);
@@ -492,7 +492,7 @@ TEST(Transcoder, BadInputsAndDestinationsGiveClearErrors)
 TEST(Transcoder, DamagedDataInsideAStreamIsSkippedWithAWarning)
 {
     // MPEG-TS survives damage in the middle; the engine converts around it like FFmpeg's tool.
-    const QString src = makeClip("damaged-base.ts", 4.0, true, true, "320x240",
+    const QString src = makeClip("damaged-base.ts", 4.0, ClipStreams::VideoAndAudio, "320x240",
                                  {"-c:v", "mpeg2video", "-c:a", "mp2"});
     ASSERT_FALSE(src.isEmpty());
     const QString dir = scratchDir();
@@ -515,7 +515,7 @@ TEST(Transcoder, DamagedDataInsideAStreamIsSkippedWithAWarning)
     for (const QString &source : {damaged, cut.fileName()}) {
         const QString dest = dir + "/" + QFileInfo(source).baseName() + ".avi";
         const JobRun run = runEngine(jobFor(source, dest, 1));
-        ASSERT_EQ(run.result.code, 0) << run.result.message;
+        ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
         EXPECT_FALSE(probe(dest).isEmpty());
         if (source == damaged) {
             ASSERT_FALSE(run.observer.warnings.empty());

@@ -58,25 +58,24 @@ TEST(LayerCheck, IncludesThatKeepTheRulesPass)
 {
     QString out;
     EXPECT_EQ(
-        checkTree(
-            {{"engine/Probe.cpp", "#include \"engine/Job.h\"\n#include <vector>\n"},
-             {"engine/Job.h", "#pragma once\n"},
-             {"core/common/Text.h", "#include <QString>\n"},
-             {"core/settings/Options.cpp",
-              "#include \"Options.h\"\n#include \"core/common/Text.h\"\n"},
-             {"core/settings/Options.h", ""},
-             {"core/conversion/Run.cpp",
-              "#include \"core/items/Items.h\"\n#include \"core/scenarios/S.h\"\n"
-              "#include \"engine/Job.h\"\n"},
-             {"core/app/Start.cpp", "#include \"core/conversion/Run.h\"\n"},
-             {"platform/Sound.cpp", "# include <QSoundEffect>\n"
-                                    "#include \"core/conversion/Services.h\"\n"},
-             {"gui/items/Hook.cpp", "#include \"gui/app/MainWindow.h\"\n"
-                                    "#include \"core/items/Items.h\"\n#include <QWidget>\n"},
-             {"gui/app/Main.cpp", "#include \"gui/conversion/Window.h\"\n"},
-             {"app/main.cpp", "#include \"gui/app/Main.h\"\n#include \"platform/S.h\"\n"},
-             {"cli/main.cpp", "#include \"core/app/Start.h\"\n#include \"Local.h\"\n"}},
-            &out),
+        checkTree({{"engine/Probe.cpp", "#include \"engine/Job.h\"\n#include <vector>\n"},
+                   {"engine/Job.h", "#pragma once\n"},
+                   {"core/common/Text.h", "#include <QString>\n"},
+                   {"core/settings/Options.cpp",
+                    "#include \"Options.h\"\n#include \"core/common/Text.h\"\n"},
+                   {"core/settings/Options.h", ""},
+                   {"core/conversion/Run.cpp",
+                    "#include \"core/items/Items.h\"\n#include \"core/scenarios/S.h\"\n"
+                    "#include \"engine/Job.h\"\n"},
+                   {"core/app/Start.cpp", "#include \"core/conversion/Run.h\"\n"},
+                   {"platform/Sound.cpp", "# include <QSoundEffect>\n"
+                                          "#include \"core/conversion/Services.h\"\n"},
+                   {"gui/items/Hook.cpp", "#include \"gui/app/MainWindow.h\"\n"
+                                          "#include \"core/items/Items.h\"\n#include <QWidget>\n"},
+                   {"gui/app/Main.cpp", "#include \"gui/conversion/Window.h\"\n"},
+                   {"app/main.cpp", "#include \"gui/app/Main.h\"\n#include \"platform/S.h\"\n"},
+                   {"cli/main.cpp", "#include \"core/app/Start.h\"\n#include \"Local.h\"\n"}},
+                  &out),
         0)
         << out.toStdString();
     EXPECT_TRUE(out.contains("keeps the layer and folder rules")) << out.toStdString();

@@ -27,8 +27,8 @@ int runTool(const QString &program, const QStringList &args, QString *out, int t
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-QString makeClip(const QString &name, double seconds, bool withVideo, bool withAudio,
-                 const QString &size, const QStringList &extraOutputArgs)
+QString makeClip(const QString &name, double seconds, ClipStreams streams, const QString &size,
+                 const QStringList &extraOutputArgs)
 {
     const QString dir = tempRoot() + QStringLiteral("/fixtures");
     QDir().mkpath(dir);
@@ -38,10 +38,10 @@ QString makeClip(const QString &name, double seconds, bool withVideo, bool withA
     const QString dur = QString::number(seconds);
     QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                      QStringLiteral("error"), QStringLiteral("-y")};
-    if (withVideo)
+    if (streams != ClipStreams::AudioOnly)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size, dur);
-    if (withAudio)
+    if (streams != ClipStreams::VideoOnly)
         args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
              << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(dur);
     args << extraOutputArgs << path;

@@ -7,9 +7,12 @@ namespace qm::test {
 
 // Small media files made at test time with the ffmpeg command-line tool (testsrc2 and sine
 // sources), cached per test process. Returns the path, or "" when ffmpeg failed.
-// A clip of `seconds` with video of the given size and, when `withAudio`, a 440 Hz tone.
-QString makeClip(const QString &name, double seconds = 2.0, bool withVideo = true,
-                 bool withAudio = true, const QString &size = QStringLiteral("320x240"),
+// Which streams a clip has: test-pattern video of the given size, a 440 Hz tone, or both.
+enum class ClipStreams { VideoAndAudio, VideoOnly, AudioOnly };
+// A clip of `seconds` with the chosen streams.
+QString makeClip(const QString &name, double seconds = 2.0,
+                 ClipStreams streams = ClipStreams::VideoAndAudio,
+                 const QString &size = QStringLiteral("320x240"),
                  const QStringList &extraOutputArgs = {});
 
 // Runs ffprobe and returns its JSON output (-show_format -show_streams), "" on failure.

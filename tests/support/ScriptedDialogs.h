@@ -12,31 +12,34 @@ public:
     ScriptedDialogs() { installDialogs(this); }
     ~ScriptedDialogs() override { installDialogs(nullptr); }
 
-    FileDialogResult ShowOpenFileDialog(DialogCentre) override
+    FileDialogResult showOpenFileDialog(DialogCentre) override
     {
         lastSettings = fileDialogSettings();
         return openResults.isEmpty() ? FileDialogResult{} : openResults.takeFirst();
     }
-    FileDialogResult ShowSaveFileDialog(const QString &initialName, DialogCentre) override
+    FileDialogResult showSaveFileDialog(const QString &initialName, DialogCentre) override
     {
         lastSettings = fileDialogSettings();
         lastInitialName = initialName;
         return saveResults.isEmpty() ? FileDialogResult{} : saveResults.takeFirst();
     }
-    QString ShowBrowseFolderDialog(const QString &title, const QString &) override
+    QString showBrowseFolderDialog(const QString &title, const QString &) override
     {
         lastBrowseTitle = title;
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
-    long ShowColorDialog(DialogCentre) override { return colors.isEmpty() ? -1 : colors.takeFirst(); }
+    long showColorDialog(DialogCentre) override
+    {
+        return colors.isEmpty() ? -1 : colors.takeFirst();
+    }
 
     static FileDialogResult chosen(const QString &folder, const QStringList &names)
     {
         FileDialogResult r;
-        r.Folder = folder;
-        r.FileNames = names;
-        r.Count = int(names.size());
-        r.Cancelled = false;
+        r.folder = folder;
+        r.fileNames = names;
+        r.count = int(names.size());
+        r.cancelled = false;
         return r;
     }
 

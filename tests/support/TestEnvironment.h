@@ -8,7 +8,7 @@ namespace qm::test {
 // XDG_CACHE_HOME, XDG_RUNTIME_DIR and QUILLMOOR_APPDIR all point below it, so no test can read
 // or write the real home folder. Set up by the test main before anything else runs.
 QString tempRoot();
-QString appDir();          // $root/appdir (created)
-QString scratchDir();      // a fresh, empty folder for the calling test (created)
+QString appDir();     // $root/appdir (created)
+QString scratchDir(); // a fresh, empty folder for the calling test (created)
 
 } // namespace qm::test

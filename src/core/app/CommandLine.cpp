@@ -4,7 +4,7 @@
 
 namespace qm {
 
-CommandLine ParseCommandLine(const QStringList &arguments)
+CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine cl;
     QStringList rest;
@@ -29,9 +29,9 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     return cl;
 }
 
-QString UsageText()
+QString usageText()
 {
-    return AppTitle() +
+    return appTitle() +
            QStringLiteral(
                " - batch media converter\n"
                "\n"

@@ -16,9 +16,9 @@ struct CommandLine {
 // Reads the arguments after the program name. The --appdir option is taken out first; the
 // start is hidden only when what remains, joined by blanks, is exactly "-st" (case matters):
 // "-ST" or "-st" followed by anything else start normally. Other arguments are ignored.
-CommandLine ParseCommandLine(const QStringList &arguments);
+CommandLine parseCommandLine(const QStringList &arguments);
 
 // The text printed for --help.
-QString UsageText();
+QString usageText();
 
 } // namespace qm

@@ -15,24 +15,24 @@
 
 namespace qm {
 
-bool EnsureScensFolder()
+bool ensureScensFolder()
 {
-    const QString scens = AppDirPath(QStringLiteral("Scens"));
-    if (IsFolder(scens))
+    const QString scens = appDirPath(QStringLiteral("Scens"));
+    if (isFolder(scens))
         return true;
     // The bundled set goes only into a folder that did not exist before.
-    if (LayOutBundledScenarios(scens) > 0)
+    if (layOutBundledScenarios(scens) > 0)
         return true;
-    if (CreateFolderPath(scens) != 0)
+    if (createFolderPath(scens) != 0)
         return false;
-    WriteTextFile(QString(), scens + QStringLiteral("/A General"));
+    writeTextFile(QString(), scens + QStringLiteral("/A General"));
     return true;
 }
 
-bool PrepareAppDir(QString *errorMessage)
+bool prepareAppDir(QString *errorMessage)
 {
-    const QString dir = AppDir();
-    const int err = CreateFolderPath(dir);
+    const QString dir = appDir();
+    const int err = createFolderPath(dir);
     if (err != 0) {
         if (errorMessage)
             *errorMessage = QStringLiteral("The program folder %1 cannot be created: %2.")
@@ -48,12 +48,12 @@ bool PrepareAppDir(QString *errorMessage)
     }
     probe.close();
 
-    CreateFolderPath(AppDirPath(QStringLiteral("Main")));
-    EnsureScensFolder();
-    LayOutBundledSound(dir);
-    if (!QFileInfo::exists(PathHistoryFile()))
-        LoadPathHistory(); // creates it empty
-    CreateProgramKeys();
+    createFolderPath(appDirPath(QStringLiteral("Main")));
+    ensureScensFolder();
+    layOutBundledSound(dir);
+    if (!QFileInfo::exists(pathHistoryFile()))
+        loadPathHistory(); // creates it empty
+    createProgramKeys();
     return true;
 }
 

@@ -5,16 +5,16 @@
 namespace qm {
 
 // Lays out AppDir at every start, creating only what is missing and never overwriting a
-// user's file: the folder itself, Main/, Scens/ (see EnsureScensFolder), sound/ with the
+// user's file: the folder itself, Main/, Scens/ (see ensureScensFolder), sound/ with the
 // bundled notify.wav, an empty PathHistory, and the four subkeys of the settings store.
 // False, with a message for the user in *errorMessage, when AppDir cannot be created or
 // written; the program cannot keep its lists then.
-bool PrepareAppDir(QString *errorMessage = nullptr);
+bool prepareAppDir(QString *errorMessage = nullptr);
 
 // Makes sure AppDir/Scens exists. A Scens folder that did not exist yet is created with the
 // bundled Scenarios laid into it; when none could be laid, with the placeholder file
 // "A General" holding one empty line. An existing folder is left as it is. True when the
 // folder exists afterwards.
-bool EnsureScensFolder();
+bool ensureScensFolder();
 
 } // namespace qm

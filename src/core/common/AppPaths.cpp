@@ -18,7 +18,7 @@ QString cleanAbsolute(const QString &dir)
 }
 } // namespace
 
-QString AppDir()
+QString appDir()
 {
     if (!g_override.isEmpty())
         return g_override;
@@ -33,6 +33,6 @@ QString AppDir()
 
 void setAppDir(const QString &dir) { g_override = dir.isEmpty() ? QString() : cleanAbsolute(dir); }
 
-QString AppDirPath(const QString &relative) { return AppDir() + QLatin1Char('/') + relative; }
+QString appDirPath(const QString &relative) { return appDir() + QLatin1Char('/') + relative; }
 
 } // namespace qm

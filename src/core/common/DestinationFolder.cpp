@@ -9,37 +9,37 @@
 
 namespace qm {
 
-QString ChooseDestinationFolder(const QString &current)
+QString chooseDestinationFolder(const QString &current)
 {
     const QString chosen =
-        dialogs().ShowBrowseFolderDialog(QStringLiteral("Select a new directory"), current);
+        dialogs().showBrowseFolderDialog(QStringLiteral("Select a new directory"), current);
     if (chosen.isEmpty())
         return {};
-    const QString folder = WithTrailingSlash(chosen);
-    SavePathHistory(folder);
+    const QString folder = withTrailingSlash(chosen);
+    savePathHistory(folder);
     return folder;
 }
 
-QString OpenDestinationFolder(const QString &text, bool recordInHistory)
+QString openDestinationFolder(const QString &text, RecordInHistory record)
 {
     if (text.trimmed().isEmpty())
         return {};
-    const QString path = WithTrailingSlash(text);
-    if (!IsFolder(path)) {
+    const QString path = withTrailingSlash(text);
+    if (!isFolder(path)) {
         const QString question =
             QStringLiteral("The folder ") + path + QStringLiteral(" does not exist.") +
             QString(44, QLatin1Char(' ')) + QStringLiteral("\r\n\r\nWould you like to create it?");
         if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
             return path;
-        if (CreateFolderPath(path) != 0) {
+        if (createFolderPath(path) != 0) {
             prompt().tell(QStringLiteral("The path: ") + path +
                           QStringLiteral(" cannot be created."));
             return path;
         }
-        if (recordInHistory)
-            SavePathHistory(path);
+        if (record == RecordInHistory::Yes)
+            savePathHistory(path);
     }
-    OpenWithShell(path);
+    openWithShell(path);
     return path;
 }
 

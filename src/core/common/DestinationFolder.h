@@ -12,14 +12,15 @@ namespace qm {
 // "...": asks for a folder with the title "Select a new directory", starting at `current`.
 // A chosen folder gets a trailing '/', goes to the top of the path history and is returned;
 // "" when cancelled.
-QString ChooseDestinationFolder(const QString &current);
+QString chooseDestinationFolder(const QString &current);
 
 // "Open destination folder": the text with a trailing '/'. A missing folder is offered for
 // creation ("The folder ... does not exist." ... "Would you like to create it?"); No stops
 // there. A folder that cannot be created is reported ("The path: ... cannot be created.") and
-// not opened. A folder made here goes to the top of the path history when `recordInHistory`.
+// not opened. A folder made here goes to the top of the path history with RecordInHistory::Yes.
 // Then the folder is opened with the shell. Returns the folder text with its '/'; an empty text
 // does nothing and gives "".
-QString OpenDestinationFolder(const QString &text, bool recordInHistory);
+enum class RecordInHistory { No, Yes };
+QString openDestinationFolder(const QString &text, RecordInHistory record);
 
 } // namespace qm

@@ -5,10 +5,10 @@ namespace qm {
 namespace {
 class CancellingDialogs final : public Dialogs {
 public:
-    FileDialogResult ShowOpenFileDialog(DialogCentre) override { return {}; }
-    FileDialogResult ShowSaveFileDialog(const QString &, DialogCentre) override { return {}; }
-    QString ShowBrowseFolderDialog(const QString &, const QString &) override { return {}; }
-    long ShowColorDialog(DialogCentre) override { return -1; }
+    FileDialogResult showOpenFileDialog(DialogCentre) override { return {}; }
+    FileDialogResult showSaveFileDialog(const QString &, DialogCentre) override { return {}; }
+    QString showBrowseFolderDialog(const QString &, const QString &) override { return {}; }
+    long showColorDialog(DialogCentre) override { return -1; }
 };
 
 CancellingDialogs g_cancelling;

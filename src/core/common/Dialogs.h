@@ -17,10 +17,10 @@ struct FileDialogSettings {
 };
 
 struct FileDialogResult {
-    int Count = 0;         // number of chosen files; 0 when cancelled
-    QStringList FileNames; // open: names without folder; save: [0] is the full path
-    QString Folder;        // folder of the chosen files; save: with a trailing '/'
-    bool Cancelled = true;
+    int count = 0;         // number of chosen files; 0 when cancelled
+    QStringList fileNames; // open: names without folder; save: [0] is the full path
+    QString folder;        // folder of the chosen files; save: with a trailing '/'
+    bool cancelled = true;
 };
 
 enum class DialogCentre { Owner, Screen };
@@ -29,12 +29,13 @@ enum class DialogCentre { Owner, Screen };
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual FileDialogResult ShowOpenFileDialog(DialogCentre centre) = 0;
-    virtual FileDialogResult ShowSaveFileDialog(const QString &initialName, DialogCentre centre) = 0;
+    virtual FileDialogResult showOpenFileDialog(DialogCentre centre) = 0;
+    virtual FileDialogResult showSaveFileDialog(const QString &initialName,
+                                                DialogCentre centre) = 0;
     // The chosen folder, or "" when cancelled.
-    virtual QString ShowBrowseFolderDialog(const QString &title, const QString &initialFolder) = 0;
+    virtual QString showBrowseFolderDialog(const QString &title, const QString &initialFolder) = 0;
     // 0x00BBGGRR, or -1 when cancelled.
-    virtual long ShowColorDialog(DialogCentre centre) = 0;
+    virtual long showColorDialog(DialogCentre centre) = 0;
 };
 
 FileDialogSettings &fileDialogSettings();

@@ -6,22 +6,22 @@ namespace {
 EditionProfile makeProfile()
 {
     EditionProfile p;
-    p.g_sAppCompany = QStringLiteral("Brenwick");
-    p.g_sAppName = QStringLiteral("Quillmoor");
-    p.g_sAppVersion = QStringLiteral("1.0");
-    p.g_sAppInsideVersion = QStringLiteral("1.0.4");
-    p.g_sBackColor = QStringLiteral("-2147483633");
-    p.g_lFeatureConverter = 1;
-    p.g_lFeatureJoiner = 0;
-    p.g_lFeatureSplitter = 0;
-    p.g_lFeatureVideoEffects = 1;
-    p.g_lFeatureCamera = 1;
-    p.g_lFeatureRecorder = 1;
-    p.g_lFeatureCdBurner = -1;
-    p.g_lFeatureYouTube = 0;
-    p.g_lFeatureNotes = 1;
-    p.g_lFeatureListsTree = 0;
-    p.g_lToolbarStyle = 1;
+    p.appCompany = QStringLiteral("Brenwick");
+    p.appName = QStringLiteral("Quillmoor");
+    p.appVersion = QStringLiteral("1.0");
+    p.appInsideVersion = QStringLiteral("1.0.4");
+    p.backColor = QStringLiteral("-2147483633");
+    p.featureConverter = 1;
+    p.featureJoiner = 0;
+    p.featureSplitter = 0;
+    p.featureVideoEffects = 1;
+    p.featureCamera = 1;
+    p.featureRecorder = 1;
+    p.featureCdBurner = -1;
+    p.featureYouTube = 0;
+    p.featureNotes = 1;
+    p.featureListsTree = 0;
+    p.toolbarStyle = 1;
     return p;
 }
 } // namespace
@@ -32,10 +32,10 @@ const EditionProfile &editionProfile()
     return profile;
 }
 
-QString AppTitle()
+QString appTitle()
 {
     const EditionProfile &p = editionProfile();
-    return p.g_sAppName + QLatin1Char(' ') + p.g_sAppVersion;
+    return p.appName + QLatin1Char(' ') + p.appVersion;
 }
 
 } // namespace qm

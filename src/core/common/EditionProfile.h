@@ -7,26 +7,26 @@ namespace qm {
 // The product's identity and feature switches, fixed once at start and read by every window.
 // A feature is on only when its switch equals exactly 1 (see featureOn()).
 struct EditionProfile {
-    QString g_sAppCompany;       // company part of the settings root
-    QString g_sAppName;          // product name: titles, prompts, settings root
-    QString g_sAppVersion;       // version in the application title
-    QString g_sAppInsideVersion; // version line of the splash window
-    QString g_sBackColor;        // decimal colour value of window backgrounds; "" keeps the design
-    QString g_sSkinBackground;   // picture files under AppDir/View/; "" keeps the design look
-    QString g_sSkinBottom;
-    QString g_sSkinToolbar;
-    QString g_sSkinTitle;
-    int g_lFeatureConverter = 0;
-    int g_lFeatureJoiner = 0;
-    int g_lFeatureSplitter = 0;
-    int g_lFeatureVideoEffects = 0;
-    int g_lFeatureCamera = 0;
-    int g_lFeatureRecorder = 0;
-    int g_lFeatureCdBurner = 0;
-    int g_lFeatureYouTube = 0;
-    int g_lFeatureNotes = 0;
-    int g_lFeatureListsTree = 0;
-    int g_lToolbarStyle = 0; // 1: 22-pixel images and a 600-twip band; else 28 pixels, 900 twips
+    QString appCompany;       // company part of the settings root
+    QString appName;          // product name: titles, prompts, settings root
+    QString appVersion;       // version in the application title
+    QString appInsideVersion; // version line of the splash window
+    QString backColor;        // decimal colour value of window backgrounds; "" keeps the design
+    QString skinBackground;   // picture files under AppDir/View/; "" keeps the design look
+    QString skinBottom;
+    QString skinToolbar;
+    QString skinTitle;
+    int featureConverter = 0;
+    int featureJoiner = 0;
+    int featureSplitter = 0;
+    int featureVideoEffects = 0;
+    int featureCamera = 0;
+    int featureRecorder = 0;
+    int featureCdBurner = 0;
+    int featureYouTube = 0;
+    int featureNotes = 0;
+    int featureListsTree = 0;
+    int toolbarStyle = 0; // 1: 22-pixel images and a 600-twip band; else 28 pixels, 900 twips
 };
 
 // The profile of this edition (built on first use, never changed afterwards).
@@ -35,7 +35,7 @@ const EditionProfile &editionProfile();
 // True when a feature switch of the profile turns its feature on.
 constexpr bool featureOn(int featureSwitch) { return featureSwitch == 1; }
 
-// g_sAppName, one blank, g_sAppVersion: "Quillmoor 1.0".
-QString AppTitle();
+// appName, one blank, appVersion: "Quillmoor 1.0".
+QString appTitle();
 
 } // namespace qm

@@ -9,7 +9,7 @@
 
 namespace qm {
 
-bool FileExists(const QString &path)
+bool fileExists(const QString &path)
 {
     if (path.isEmpty())
         return false;
@@ -17,14 +17,14 @@ bool FileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
-bool IsFolder(const QString &path)
+bool isFolder(const QString &path)
 {
     if (path.isEmpty())
         return false;
     return QFileInfo(path).isDir();
 }
 
-int CreateFolderPath(const QString &path)
+int createFolderPath(const QString &path)
 {
     QString p = path;
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
@@ -36,12 +36,12 @@ int CreateFolderPath(const QString &path)
     QString prefix;
     for (const QString &piece : pieces) {
         prefix += piece + QLatin1Char('/');
-        if (piece.isEmpty() || IsFolder(prefix))
+        if (piece.isEmpty() || isFolder(prefix))
             continue; // the root, or a doubled separator
         const QByteArray native = QFile::encodeName(prefix);
         if (::mkdir(native.constData(), 0777) != 0) {
             const int err = errno;
-            if (err == EEXIST && IsFolder(prefix))
+            if (err == EEXIST && isFolder(prefix))
                 continue; // made by someone else meanwhile
             return err;
         }

@@ -6,14 +6,14 @@ namespace qm {
 
 // True when a regular file exists at the path (a folder does not count). Hidden files (names
 // starting with '.') count too, so an overwrite check never misses one.
-bool FileExists(const QString &path);
+bool fileExists(const QString &path);
 
 // True when the path exists and is a folder.
-bool IsFolder(const QString &path);
+bool isFolder(const QString &path);
 
 // Creates each missing folder along the path (with or without a trailing '/'). Returns 0 when
 // every folder of the path exists afterwards, else the system error number (errno) of the first
 // failure; folders made before the failure stay. An empty path gives ENOENT.
-int CreateFolderPath(const QString &path);
+int createFolderPath(const QString &path);
 
 } // namespace qm

@@ -24,26 +24,26 @@ bool readHistory(const QString &historyFile, QStringList *lines)
     QFile file(historyFile);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    *lines = SplitTextLines(DecodeText(file.readAll()));
+    *lines = splitTextLines(decodeText(file.readAll()));
     return true;
 }
 
 } // namespace
 
-QString PathHistoryFile() { return AppDirPath(QStringLiteral("PathHistory")); }
+QString pathHistoryFile() { return appDirPath(QStringLiteral("PathHistory")); }
 
-QStringList LoadPathHistory() { return LoadPathHistory(PathHistoryFile()); }
+QStringList loadPathHistory() { return loadPathHistory(pathHistoryFile()); }
 
-QStringList LoadPathHistory(const QString &historyFile)
+QStringList loadPathHistory(const QString &historyFile)
 {
     QStringList lines;
     readHistory(historyFile, &lines);
     return lines;
 }
 
-void SavePathHistory(const QString &folder) { SavePathHistory(folder, PathHistoryFile()); }
+void savePathHistory(const QString &folder) { savePathHistory(folder, pathHistoryFile()); }
 
-void SavePathHistory(const QString &folder, const QString &historyFile)
+void savePathHistory(const QString &folder, const QString &historyFile)
 {
     if (folder.isEmpty())
         return;
@@ -55,9 +55,9 @@ void SavePathHistory(const QString &folder, const QString &historyFile)
         if (line != folder)
             lines.append(line);
     }
-    while (lines.size() > PathHistoryLimit)
+    while (lines.size() > kPathHistoryLimit)
         lines.removeLast();
-    WriteTextFile(lines.join(QStringLiteral("\r\n")), historyFile);
+    writeTextFile(lines.join(QStringLiteral("\r\n")), historyFile);
 }
 
 } // namespace qm

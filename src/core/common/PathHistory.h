@@ -6,22 +6,22 @@
 namespace qm {
 
 // The history of chosen folders: AppDir/PathHistory, one folder a line, newest first, at most
-// PathHistoryLimit lines. The GUI fills its destination combos from it
+// kPathHistoryLimit lines. The GUI fills its destination combos from it
 // (gui/common/PathHistoryCombo.h).
 
-constexpr int PathHistoryLimit = 16;
+constexpr int kPathHistoryLimit = 16;
 
-// AppDir() + "/PathHistory".
-QString PathHistoryFile();
+// appDir() + "/PathHistory".
+QString pathHistoryFile();
 
 // The folders of the history in file order. A missing file is created empty first.
-QStringList LoadPathHistory();
-QStringList LoadPathHistory(const QString &historyFile);
+QStringList loadPathHistory();
+QStringList loadPathHistory(const QString &historyFile);
 
 // Puts the folder at the top of the history, drops an equal line further down (exact, case
 // sensitive comparison) and keeps the first 16 lines. An empty folder text is not recorded.
 // When the file exists but cannot be read, nothing is written.
-void SavePathHistory(const QString &folder);
-void SavePathHistory(const QString &folder, const QString &historyFile);
+void savePathHistory(const QString &folder);
+void savePathHistory(const QString &folder, const QString &historyFile);
 
 } // namespace qm

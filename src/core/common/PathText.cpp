@@ -4,30 +4,30 @@
 
 namespace qm {
 
-QString GetFileExtension(const QString &nameOrPath)
+QString getFileExtension(const QString &nameOrPath)
 {
     const qsizetype dot = nameOrPath.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? nameOrPath : nameOrPath.mid(dot + 1);
 }
 
-QString GetNameWithoutExtension(const QString &name)
+QString getNameWithoutExtension(const QString &name)
 {
     QStringList pieces = name.split(QLatin1Char('.'));
     pieces.removeLast();
     return pieces.join(QString());
 }
 
-QString GetFileNameFromPath(const QString &path)
+QString getFileNameFromPath(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString GetFolderFromPath(const QString &path)
+QString getFolderFromPath(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool IsLegalItemName(const QString &name)
+bool isLegalItemName(const QString &name)
 {
     static const QString illegal = QStringLiteral("?*:><|\\\"/");
     for (const QChar c : name) {
@@ -37,7 +37,7 @@ bool IsLegalItemName(const QString &name)
     return true;
 }
 
-QString WithTrailingSlash(const QString &path)
+QString withTrailingSlash(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return path;

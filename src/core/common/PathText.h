@@ -7,23 +7,23 @@ namespace qm {
 // Pure text operations on paths with the '/' separator; nothing on disk is touched.
 
 // The text after the last '.'; the whole text when there is none ("a.b.AVI" gives "AVI").
-QString GetFileExtension(const QString &nameOrPath);
+QString getFileExtension(const QString &nameOrPath);
 
 // The pieces before the last '.', joined with nothing between them ("my.holiday.clip.avi" gives
 // "myholidayclip"); a name without '.' gives "".
-QString GetNameWithoutExtension(const QString &name);
+QString getNameWithoutExtension(const QString &name);
 
 // The text after the last '/'; the whole text when there is none; "" when it ends with '/'.
-QString GetFileNameFromPath(const QString &path);
+QString getFileNameFromPath(const QString &path);
 
 // The path without its last piece, ending with '/': "/video/clip.avi" gives "/video/";
 // a text without '/' gives "".
-QString GetFolderFromPath(const QString &path);
+QString getFolderFromPath(const QString &path);
 
 // True when the name holds none of ? * : > < | \ " /
-bool IsLegalItemName(const QString &name);
+bool isLegalItemName(const QString &name);
 
 // The path with a '/' appended when it does not end with one ("" stays "").
-QString WithTrailingSlash(const QString &path);
+QString withTrailingSlash(const QString &path);
 
 } // namespace qm

@@ -9,10 +9,10 @@
 
 namespace qm {
 
-RawFile RawFileOpen(const QString &path, unsigned access, unsigned, int disposition)
+RawFile rawFileOpen(const QString &path, unsigned access, unsigned, int disposition)
 {
     RawFile file;
-    file.Path = path;
+    file.path = path;
     const bool read = access & RawRead;
     const bool write = access & RawWrite;
     int flags = O_CLOEXEC;
@@ -52,43 +52,43 @@ RawFile RawFileOpen(const QString &path, unsigned access, unsigned, int disposit
     do {
         fd = ::open(native.constData(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    file.Handle = fd;
+    file.handle = fd;
     return file;
 }
 
-qint64 RawFileSize(const RawFile &file)
+qint64 rawFileSize(const RawFile &file)
 {
-    if (file.Handle < 0)
+    if (file.handle < 0)
         return -1;
     struct stat st;
-    if (::fstat(file.Handle, &st) != 0)
+    if (::fstat(file.handle, &st) != 0)
         return -1;
     return qint64(st.st_size);
 }
 
-qint64 RawFileSeek(const RawFile &file, qint64 distance, RawSeekOrigin origin)
+qint64 rawFileSeek(const RawFile &file, qint64 distance, RawSeekOrigin origin)
 {
-    if (file.Handle < 0)
+    if (file.handle < 0)
         return -1;
     const int whence = origin == RawSeekOrigin::Begin     ? SEEK_SET
                        : origin == RawSeekOrigin::Current ? SEEK_CUR
                                                           : SEEK_END;
-    const off_t pos = ::lseek(file.Handle, off_t(distance), whence);
+    const off_t pos = ::lseek(file.handle, off_t(distance), whence);
     return pos < 0 ? -1 : qint64(pos);
 }
 
-qint64 RawFileTell(const RawFile &file) { return RawFileSeek(file, 0, RawSeekOrigin::Current); }
+qint64 rawFileTell(const RawFile &file) { return rawFileSeek(file, 0, RawSeekOrigin::Current); }
 
-qint64 RawFileRead(const RawFile &file, void *buffer, qint64 count)
+qint64 rawFileRead(const RawFile &file, void *buffer, qint64 count)
 {
-    if (file.Handle < 0)
+    if (file.handle < 0)
         return 0;
     if (count <= 0)
         return 0;
     char *out = static_cast<char *>(buffer);
     qint64 total = 0;
     while (total < count) {
-        const ssize_t n = ::read(file.Handle, out + total, size_t(count - total));
+        const ssize_t n = ::read(file.handle, out + total, size_t(count - total));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -101,16 +101,16 @@ qint64 RawFileRead(const RawFile &file, void *buffer, qint64 count)
     return total;
 }
 
-qint64 RawFileWrite(const RawFile &file, const void *buffer, qint64 count)
+qint64 rawFileWrite(const RawFile &file, const void *buffer, qint64 count)
 {
-    if (file.Handle < 0)
+    if (file.handle < 0)
         return 0;
     if (count <= 0)
         return 0;
     const char *in = static_cast<const char *>(buffer);
     qint64 total = 0;
     while (total < count) {
-        const ssize_t n = ::write(file.Handle, in + total, size_t(count - total));
+        const ssize_t n = ::write(file.handle, in + total, size_t(count - total));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -121,12 +121,12 @@ qint64 RawFileWrite(const RawFile &file, const void *buffer, qint64 count)
     return total;
 }
 
-void RawFileClose(RawFile &file)
+void rawFileClose(RawFile &file)
 {
-    if (file.Handle >= 0)
-        ::close(file.Handle);
-    file.Handle = -1;
-    file.Path.clear();
+    if (file.handle >= 0)
+        ::close(file.handle);
+    file.handle = -1;
+    file.path.clear();
 }
 
 } // namespace qm

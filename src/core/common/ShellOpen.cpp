@@ -6,7 +6,7 @@ namespace {
 ShellOpener *g_opener = nullptr;
 } // namespace
 
-void OpenWithShell(const QString &path)
+void openWithShell(const QString &path)
 {
     if (g_opener && !path.isEmpty())
         g_opener->open(path);

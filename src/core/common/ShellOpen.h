@@ -14,7 +14,7 @@ public:
 };
 
 // Opens the path with the installed opener; nothing is reported.
-void OpenWithShell(const QString &path);
+void openWithShell(const QString &path);
 
 // Installs an opener (not owned); nullptr restores the default that does nothing.
 void installShellOpener(ShellOpener *opener);

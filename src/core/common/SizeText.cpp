@@ -21,7 +21,7 @@ QString formatSizeNumber(double value)
 
 } // namespace
 
-QString FormatFileSize(double bytes)
+QString formatFileSize(double bytes)
 {
     if (std::isnan(bytes))
         bytes = 0;

@@ -34,7 +34,7 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     if (path.isEmpty()) {
         setError(error, QStringLiteral("no file name"));
@@ -77,9 +77,9 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
-bool WriteTextFile(const QString &text, const QString &path)
+bool writeTextFile(const QString &text, const QString &path)
 {
-    return WriteFileAtomically(path, text.toUtf8() + QByteArrayLiteral("\r\n"));
+    return writeFileAtomically(path, text.toUtf8() + QByteArrayLiteral("\r\n"));
 }
 
 namespace {
@@ -140,7 +140,7 @@ QString decodeUtf8ByteWise(const QByteArray &bytes)
 
 } // namespace
 
-QString DecodeText(const QByteArray &bytes)
+QString decodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -151,7 +151,7 @@ QString DecodeText(const QByteArray &bytes)
     return text;
 }
 
-QStringList SplitTextLines(const QString &text)
+QStringList splitTextLines(const QString &text)
 {
     QStringList lines;
     QString line;
@@ -172,19 +172,19 @@ QStringList SplitTextLines(const QString &text)
     return lines;
 }
 
-QStringList ReadTextLines(const QString &path)
+QStringList readTextLines(const QString &path)
 {
-    if (!FileExists(path))
+    if (!fileExists(path))
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return SplitTextLines(DecodeText(file.readAll()));
+    return splitTextLines(decodeText(file.readAll()));
 }
 
-QString ReadTextFile(const QString &path)
+QString readTextFile(const QString &path)
 {
-    const QStringList lines = ReadTextLines(path);
+    const QStringList lines = readTextLines(path);
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-QString SecondsToTimeText(qint64 seconds)
+QString secondsToTimeText(qint64 seconds)
 {
     const bool negative = seconds < 0;
     // Work on the unsigned size so that the smallest qint64 cannot overflow.
@@ -50,7 +50,7 @@ bool readTimeOfDay(const QString &text, int *h, int *m, int *s)
 
 } // namespace
 
-qint64 TimeTextToSeconds(const QString &text)
+qint64 timeTextToSeconds(const QString &text)
 {
     const QString trimmed = text.trimmed();
     int h = 0, m = 0, s = 0;

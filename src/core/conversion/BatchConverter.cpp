@@ -1,4 +1,5 @@
 #include "core/conversion/BatchConverter.h"
+#include "engine/EngineCodes.h"
 
 #include "core/common/EditionProfile.h"
 #include "core/common/FileSystem.h"
@@ -31,7 +32,7 @@ const QString kOpenError = QStringLiteral("Error opening the source file.");
 const QString kNotConverted = QStringLiteral("Not converted.");
 
 // The file identity of a path (through links); false when it cannot be read.
-bool FileIdentity(const QString &path, QPair<quint64, quint64> &id)
+bool fileIdentity(const QString &path, QPair<quint64, quint64> &id)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -45,7 +46,7 @@ bool FileIdentity(const QString &path, QPair<quint64, quint64> &id)
 bool BatchConverter::isSourceOfRun(const QString &path)
 {
     QPair<quint64, quint64> id;
-    if (!FileIdentity(path, id))
+    if (!fileIdentity(path, id))
         return false;
     // Rows may be added or removed while a run goes on: the identities are read anew then.
     const quint64 layout = m_items ? m_items->layoutVersion() : 0;
@@ -54,7 +55,7 @@ bool BatchConverter::isSourceOfRun(const QString &path)
         const int rows = itemCount();
         for (int row = 0; row < rows; ++row) {
             QPair<quint64, quint64> source;
-            if (FileIdentity(m_items->text(row, COL_SOURCE), source))
+            if (fileIdentity(m_items->text(row, COL_SOURCE), source))
                 m_sourceIds.insert(source);
         }
         m_sourceIdsLayout = layout;
@@ -63,20 +64,20 @@ bool BatchConverter::isSourceOfRun(const QString &path)
 }
 
 BatchConverter::BatchConverter(QObject *parent)
-    : QObject(parent), m_engine(std::make_unique<ConversionEngine>()), m_caption(AppTitle())
+    : QObject(parent), m_engine(std::make_unique<ConversionEngine>()), m_caption(appTitle())
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &BatchConverter::tick);
-    connect(m_engine.get(), &ConversionEngine::Progress, this, &BatchConverter::onProgress);
-    connect(m_engine.get(), &ConversionEngine::Done, this, &BatchConverter::onDone);
-    connect(m_engine.get(), &ConversionEngine::Error, this, &BatchConverter::onError);
-    connect(m_engine.get(), &ConversionEngine::SourceOpened, this, &BatchConverter::onSourceOpened);
+    connect(m_engine.get(), &ConversionEngine::progress, this, &BatchConverter::onProgress);
+    connect(m_engine.get(), &ConversionEngine::done, this, &BatchConverter::onDone);
+    connect(m_engine.get(), &ConversionEngine::error, this, &BatchConverter::onError);
+    connect(m_engine.get(), &ConversionEngine::sourceOpened, this, &BatchConverter::onSourceOpened);
 }
 
 BatchConverter::~BatchConverter()
 {
     m_engine->disconnect(this);
-    m_engine->Shutdown();
+    m_engine->shutdown();
 }
 
 void BatchConverter::setItems(ItemsModel *items)
@@ -112,9 +113,9 @@ QString BatchConverter::totalText(int row, int count)
     return QStringLiteral("Total (%1/%2)").arg(row).arg(count);
 }
 
-void BatchConverter::Log(const QString &text)
+void BatchConverter::log(const QString &text)
 {
-    const QString line = LogLine(text);
+    const QString line = logLine(text);
     m_log += line;
     emit logAppended(line);
 }
@@ -137,12 +138,12 @@ int BatchConverter::currentRow() const
     return rowOfCurrent() + 1;
 }
 
-void BatchConverter::drawProgress(const QString &text, bool percent)
+void BatchConverter::drawProgress(const QString &text, ProgressText kind)
 {
     // An item removed from the grid meanwhile has no row to show it in.
     const int row = rowOfCurrent();
     if (m_items && row >= 0)
-        m_items->DrowProgress(row, text, percent);
+        m_items->drawProgress(row, text, kind);
 }
 
 bool BatchConverter::takeNextItem()
@@ -177,7 +178,7 @@ void BatchConverter::setCaption(const QString &caption)
     emit captionChanged(caption);
 }
 
-bool BatchConverter::Start()
+bool BatchConverter::start()
 {
     if (m_running)
         return false;
@@ -197,12 +198,12 @@ bool BatchConverter::Start()
     m_errorBoxShown = false;
     emit stateChanged();
 
-    if (!IsFolder(m_destination)) {
+    if (!isFolder(m_destination)) {
         const QString question = QStringLiteral("The folder ") + m_destination +
                                  QStringLiteral(" not exist.\r\nWould you like to create it?");
         if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
             return false;
-        if (CreateFolderPath(m_destination) != 0) {
+        if (createFolderPath(m_destination) != 0) {
             prompt().tell(QStringLiteral("The path: ") + m_destination +
                           QStringLiteral(" cannot be created."));
             return false;
@@ -278,7 +279,7 @@ void BatchConverter::beginItem()
     m_itemErrorCell.clear();
     m_progressTotal = totalText(m_row, m_count);
     m_progressCurrent = QStringLiteral("Preparing...");
-    drawProgress(m_progressCurrent, false);
+    drawProgress(m_progressCurrent, ProgressText::Plain);
     m_itemValue = 0;
     m_itemText = QStringLiteral("0 %");
     emit stateChanged();
@@ -291,7 +292,7 @@ void BatchConverter::beginItem()
     m_currentOutput = made.outputPath;
 
     if (made.refusal == JobRefusal::NoFileName) {
-        Log(QStringLiteral(" - Not converted: the name template gives no file name for ") +
+        log(QStringLiteral(" - Not converted: the name template gives no file name for ") +
             display);
         prompt().tell(QStringLiteral("The name template of the Scenario gives no file name for ") +
                       display + QStringLiteral(".\r\n\r\nChoose another name template."));
@@ -302,16 +303,16 @@ void BatchConverter::beginItem()
     // Two items of one run never share an output: the later one gets a numbered name.
     m_usedNames.insert(made.outputName);
     if (made.outputName != made.templateName)
-        Log(QStringLiteral(" - The output name ") + made.templateName +
+        log(QStringLiteral(" - The output name ") + made.templateName +
             QStringLiteral(" is taken by an earlier item; writing ") + made.outputName);
     const QString &output = made.outputPath;
 
     // Only a file the user agreed to overwrite is ever replaced; any other file found at the
     // end (one another program wrote meanwhile) is kept and the item fails.
-    if (FileExists(output)) {
+    if (fileExists(output)) {
         // Writing over the item's own source would destroy it: refuse the item.
         if (made.refusal == JobRefusal::OutputIsSource) {
-            Log(QStringLiteral(" - Not converted: the output file is the source file ") + source);
+            log(QStringLiteral(" - Not converted: the output file is the source file ") + source);
             prompt().tell(QStringLiteral("The output file is the source file itself:\r\n") +
                           source +
                           QStringLiteral("\r\n\r\nChoose another destination folder or name "
@@ -321,7 +322,7 @@ void BatchConverter::beginItem()
         }
         // So would writing over the source of another item (a.mp4 to a.avi beside a.avi).
         if (isSourceOfRun(output)) {
-            Log(QStringLiteral(" - Not converted: the output file is the source of another item ") +
+            log(QStringLiteral(" - Not converted: the output file is the source of another item ") +
                 output);
             prompt().tell(QStringLiteral("The output file is the source of another item:\r\n") +
                           output +
@@ -335,27 +336,27 @@ void BatchConverter::beginItem()
         switch (prompt().ask(question, PromptButtons::YesNoCancel)) {
         case PromptAnswer::No:
             // The existing file is kept as this item's output.
-            finishItem(true, true);
+            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
             return;
         case PromptAnswer::Yes:
             m_job.existingDestination = engine::ExistingDestination::Replace;
             break;
         default:
             m_aborted = true;
-            finishItem(true, true);
+            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
             return;
         }
         if (m_aborted) { // Abort came while the question was open
-            finishItem(true, true);
+            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
             return;
         }
     }
 
     m_itemValue = 0;
-    Log(QStringLiteral(" - Opening ") + GetFileNameFromPath(source));
+    log(QStringLiteral(" - Opening ") + getFileNameFromPath(source));
     // The source is probed on the engine's worker; the item goes on in onSourceOpened.
     m_opening = true;
-    m_engine->OpenSourceInBackground(source);
+    m_engine->openSourceInBackground(source);
 }
 
 void BatchConverter::onSourceOpened(int result)
@@ -366,41 +367,41 @@ void BatchConverter::onSourceOpened(int result)
     if (!m_running)
         return;
     if (m_aborted) { // Abort came while the source was probed
-        finishItem(true, true);
+        finishItem(ItemOutput::Present, ItemOutcome::Skipped);
         return;
     }
     const QString &source = m_item.sourcePath;
     if (result != 0) {
         prompt().tell(kOpenError);
-        Log(kOpenError);
+        log(kOpenError);
         // No conversion starts, so no Done follows: the run goes on with the next item.
         failItem(kOpenError);
         return;
     }
 
-    m_sourceLength = m_engine->SourceLength().toInt();
+    m_sourceLength = m_engine->sourceLength().toInt();
 
-    QString shownName = GetFileNameFromPath(source);
+    QString shownName = getFileNameFromPath(source);
     if (shownName.size() > 50)
         shownName = shownName.left(50) + QStringLiteral("...");
     m_progressCurrent = QStringLiteral("Converting - ") + shownName;
 
-    Log(QStringLiteral(" - Start convert..."));
+    log(QStringLiteral(" - Start convert..."));
     m_timer.start();
     m_elapsed = 1;
     m_position = 0;
     m_converting = true;
     m_engine->setJob(m_job);
     emit stateChanged();
-    emit itemStarted(currentRow(), GetFileNameFromPath(source));
-    m_engine->StartConvert();
+    emit itemStarted(currentRow(), getFileNameFromPath(source));
+    m_engine->startConvert();
 }
 
 void BatchConverter::failItem(const QString &cellText)
 {
     m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + SecondsToTimeText(0);
-    drawProgress(cellText, false);
+    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+    drawProgress(cellText, ProgressText::Plain);
     setRunFailed(true);
     ++m_failedCount;
     const int row = currentRow();
@@ -415,12 +416,15 @@ void BatchConverter::onDone()
     if (!m_converting)
         return;
     m_converting = false;
-    finishItem(!m_engine->DestinationFile().isEmpty(), false);
+    finishItem(m_engine->destinationFile().isEmpty() ? ItemOutput::Missing : ItemOutput::Present,
+               ItemOutcome::Converted);
 }
 
-void BatchConverter::finishItem(bool outputPresent, bool skipped)
+void BatchConverter::finishItem(ItemOutput output, ItemOutcome outcome)
 {
-    m_timeLeft = QStringLiteral("Time Left: ") + SecondsToTimeText(0);
+    const bool outputPresent = output == ItemOutput::Present;
+    const bool skipped = outcome == ItemOutcome::Skipped;
+    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
     const bool failed = !m_aborted && (!m_itemErrorCell.isEmpty() || !outputPresent);
     QString cellText = QStringLiteral("Done.");
     if (m_aborted)
@@ -429,7 +433,7 @@ void BatchConverter::finishItem(bool outputPresent, bool skipped)
         cellText = m_itemErrorCell; // an engine error is not shown as "Done."
     else if (!outputPresent)
         cellText = QStringLiteral("Cannot convert.");
-    drawProgress(cellText, false);
+    drawProgress(cellText, ProgressText::Plain);
     const int row = currentRow();
     ++m_row;
     m_timer.stop();
@@ -438,10 +442,10 @@ void BatchConverter::finishItem(bool outputPresent, bool skipped)
         m_errorLink = true;
         setRunFailed(true);
         m_progressCurrent = kCannotConvert;
-        Log(kCannotConvert);
+        log(kCannotConvert);
     }
-    if (!m_aborted && !RunFailed())
-        Log(QStringLiteral(" - Success."));
+    if (!m_aborted && !runFailed())
+        log(QStringLiteral(" - Success."));
 
     if (failed)
         ++m_failedCount;
@@ -456,22 +460,22 @@ void BatchConverter::onError(int code, const QString &message)
 {
     if (!m_running)
         return;
-    if (code == 6 || message.contains(QLatin1String("Audio encoding failed")))
+    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
         return;
     m_timer.stop();
     setRunFailed(true);
 
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     m_itemErrorCell = QStringLiteral("Conversion Error") + codeText;
-    drawProgress(m_itemErrorCell, false);
+    drawProgress(m_itemErrorCell, ProgressText::Plain);
     m_progressCurrent = message + codeText;
 
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     QString firstLine = crlf < 0 ? QString() : message.left(crlf + 1);
     firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    Log(firstLine + codeText);
+    log(firstLine + codeText);
 
-    WriteTextFile(message, LastErrorPath());
+    writeTextFile(message, lastErrorPath());
     emit stateChanged();
 
     if (!m_errorBoxShown) {
@@ -492,11 +496,11 @@ void BatchConverter::onProgress(int percent, double position, double fps)
     m_fps = QStringLiteral("FPS:") + QString::number(fps);
     m_itemValue = percent;
     m_itemText = QString::number(percent) + QStringLiteral(" %");
-    drawProgress(QString::number(percent), true);
+    drawProgress(QString::number(percent), ProgressText::Percent);
     const int count = std::max(1, m_count);
     m_runValue = m_row * 100 + percent - 100;
     m_runText = QString::number(std::lround(double(m_runValue) / count)) + QStringLiteral(" %");
-    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + AppTitle());
+    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
 }
 
@@ -512,7 +516,7 @@ void BatchConverter::tick()
     qint64 left = 0;
     if (done > 0)
         left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
-    m_timeLeft = QStringLiteral("Time Left: ") + SecondsToTimeText(left);
+    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
     emit stateChanged();
 }
 
@@ -521,16 +525,16 @@ void BatchConverter::endRun()
     m_timer.stop();
     m_timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
     emit restoreRequested();
-    if (!m_aborted && !RunFailed())
-        Log(QStringLiteral(" - Done."));
+    if (!m_aborted && !runFailed())
+        log(QStringLiteral(" - Done."));
 
     m_running = false;
     m_converting = false;
     m_opening = false;
     const bool aborted = m_aborted;
-    const bool failed = RunFailed();
+    const bool failed = runFailed();
     m_progressCurrent = QStringLiteral("Ready");
-    setCaption(AppTitle());
+    setCaption(appTitle());
     emit runningChanged(false);
     if (aborted)
         m_progressCurrent = QStringLiteral("Aborted");
@@ -539,31 +543,31 @@ void BatchConverter::endRun()
     if (!aborted && m_runEndEvents) {
         EndOfRunChoices choices = m_endChoices;
         choices.destinationFolder = m_destination;
-        DoEndEvents(choices, RunOutcome{aborted, failed});
+        doEndEvents(choices, RunOutcome{aborted, failed});
     }
     emit runFinished(aborted, failed);
 }
 
-bool BatchConverter::Abort()
+bool BatchConverter::abort()
 {
     if (!m_running)
         return false;
     const QString question = QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '));
     if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
         return false;
-    AbortNow();
+    abortNow();
     return true;
 }
 
-void BatchConverter::AbortNow()
+void BatchConverter::abortNow()
 {
     if (!m_running || m_aborted)
         return;
     m_aborted = true;
-    Log(QStringLiteral("Aborted"));
-    m_engine->Abort();
+    log(QStringLiteral("Aborted"));
+    m_engine->abort();
     m_timer.stop();
-    setCaption(AppTitle());
+    setCaption(appTitle());
     emit abortRequested();
     emit stateChanged();
 }

@@ -18,6 +18,7 @@ namespace qm {
 
 class ConversionEngine;
 class ItemsModel;
+enum class ProgressText;
 
 // A batch conversion run: every item of an items grid, first to last, with one Scenario into one
 // destination folder, on its one ConversionEngine. The converter window binds its controls to
@@ -68,7 +69,7 @@ public:
     // The three "Events when done:" boxes, read at the end of the run.
     void setEndOfRunChoices(const EndOfRunChoices &choices) { m_endChoices = choices; }
     const EndOfRunChoices &endOfRunChoices() const { return m_endChoices; }
-    // Whether the end of a run that was not aborted runs DoEndEvents (the command line turns
+    // Whether the end of a run that was not aborted runs doEndEvents (the command line turns
     // this off: it has no desktop to play, open or count down on).
     void setRunEndEvents(bool on) { m_runEndEvents = on; }
 
@@ -78,16 +79,16 @@ public:
     // Start: refuses a Scenario that cannot be read, checks (and offers to create) the
     // destination folder, loads the Scenario (refusing one that is gone) and begins the first
     // item. False when the run did not start.
-    bool Start();
+    bool start();
     // Abort: asks "Abort operation?"; on Yes stops the running item. The item and the run end
     // when the engine's Done arrives. False when not running or the user said No.
-    bool Abort();
+    bool abort();
     // The same without the question (the command line's Ctrl-C).
-    void AbortNow();
+    void abortNow();
     // One tick of the one-second time-left timer (the timer calls it; tests may too).
     void tick();
     // Appends an entry to the log.
-    void Log(const QString &text);
+    void log(const QString &text);
 
     // --- run state ---
     bool isRunning() const { return m_running; }
@@ -156,14 +157,16 @@ private:
     bool takeNextItem();
     int rowOfCurrent() const;
     void scheduleNextItem();
-    void finishItem(bool outputPresent, bool skipped);
+    enum class ItemOutput { Missing, Present };
+    enum class ItemOutcome { Converted, Skipped };
+    void finishItem(ItemOutput output, ItemOutcome outcome);
     void failItem(const QString &cellText);
     void endRun();
     void onProgress(int percent, double position, double fps);
     void onDone();
     void onError(int code, const QString &message);
     void setCaption(const QString &caption);
-    void drawProgress(const QString &text, bool percent);
+    void drawProgress(const QString &text, ProgressText kind);
     bool isSourceOfRun(const QString &path);
 
     std::unique_ptr<ConversionEngine> m_engine;
@@ -179,7 +182,7 @@ private:
 
     // run state
     bool m_running = false;
-    bool m_converting = false; // StartConvert was called and its Done has not come yet
+    bool m_converting = false; // startConvert was called and its Done has not come yet
     bool m_nextQueued = false;
     bool m_opening = false; // the current item's source is being probed
     int m_row = 1;          // the item's place in the run (1-based): "Total (n/count)"

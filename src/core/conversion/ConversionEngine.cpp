@@ -9,7 +9,7 @@ namespace qm {
 
 ConversionEngine::ConversionEngine(QObject *parent) : QObject(parent) {}
 
-ConversionEngine::~ConversionEngine() { Shutdown(); }
+ConversionEngine::~ConversionEngine() { shutdown(); }
 
 void ConversionEngine::setSource(int result, const engine::MediaInfo &info)
 {
@@ -18,7 +18,7 @@ void ConversionEngine::setSource(int result, const engine::MediaInfo &info)
     m_properties = describeSource(result, m_info);
 }
 
-int ConversionEngine::OpenSource(const QString &path)
+int ConversionEngine::openSource(const QString &path)
 {
     ++m_probeGeneration; // an answer still on its way is out of date
     setSource(engine::CodeSourceOpen, {});
@@ -41,7 +41,7 @@ void ConversionEngine::joinProbe()
         m_probe.join();
 }
 
-void ConversionEngine::OpenSourceInBackground(const QString &path)
+void ConversionEngine::openSourceInBackground(const QString &path)
 {
     joinProbe();
     const quint64 generation = ++m_probeGeneration;
@@ -61,13 +61,13 @@ void ConversionEngine::OpenSourceInBackground(const QString &path)
                 if (generation != m_probeGeneration)
                     return;
                 setSource(rc, info);
-                emit SourceOpened(rc);
+                emit sourceOpened(rc);
             },
             Qt::QueuedConnection);
     });
 }
 
-void ConversionEngine::PrepareConvert() {}
+void ConversionEngine::prepareConvert() {}
 
 void ConversionEngine::setJob(const engine::Job &job)
 {
@@ -81,23 +81,23 @@ void ConversionEngine::setJob(const engine::Job &job)
     m_tagComment = QString::fromStdString(job.tagComment);
 }
 
-void ConversionEngine::StartConvert(const engine::Job &job)
+void ConversionEngine::startConvert(const engine::Job &job)
 {
     setJob(job);
-    StartConvert();
+    startConvert();
 }
 
-void ConversionEngine::StartConvert()
+void ConversionEngine::startConvert()
 {
     if (m_running) {
-        // Keep "one Done per StartConvert" even for a call that cannot start.
+        // Keep "one Done per startConvert" even for a call that cannot start.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                emit Error(engine::CodeBadSettings,
+                emit error(engine::CodeBadSettings,
                            QStringLiteral("A conversion is already running.\r\nWait for it to "
                                           "finish or abort it first."));
-                emit Done();
+                emit done();
             },
             Qt::QueuedConnection);
         return;
@@ -116,20 +116,20 @@ void ConversionEngine::finishRun(int code, bool aborted, const QString &message)
         m_worker.reset();
     }
     m_running = false;
-    if (!aborted && code != 0) {
+    if (!aborted && code != engine::CodeOk) {
         m_destinationFile.clear();
-        emit Error(code, message);
+        emit error(code, message);
     }
-    emit Done();
+    emit done();
 }
 
-void ConversionEngine::Abort()
+void ConversionEngine::abort()
 {
     if (m_worker)
         m_worker->cancel();
 }
 
-void ConversionEngine::Shutdown()
+void ConversionEngine::shutdown()
 {
     ++m_probeGeneration;
     joinProbe();
@@ -169,15 +169,15 @@ engine::Job ConversionEngine::job() const
 
 // --- source properties ---
 
-QString ConversionEngine::SourceVideoCodec() const { return m_properties.videoCodec; }
-QString ConversionEngine::SourceVideoResolution() const { return m_properties.videoResolution; }
-QString ConversionEngine::SourceVideoFPS() const { return m_properties.videoFPS; }
-QString ConversionEngine::SourceVideoBitrate() const { return m_properties.videoBitrate; }
-QString ConversionEngine::SourceAudioCodec() const { return m_properties.audioCodec; }
-QString ConversionEngine::SourceAudioSample() const { return m_properties.audioSample; }
-QString ConversionEngine::SourceAudioBitrate() const { return m_properties.audioBitrate; }
-QString ConversionEngine::SourceAudioChannels() const { return m_properties.audioChannels; }
-QString ConversionEngine::SourceLength() const { return m_properties.length; }
-QString ConversionEngine::SourceDuration() const { return m_properties.duration; }
+QString ConversionEngine::sourceVideoCodec() const { return m_properties.videoCodec; }
+QString ConversionEngine::sourceVideoResolution() const { return m_properties.videoResolution; }
+QString ConversionEngine::sourceVideoFPS() const { return m_properties.videoFPS; }
+QString ConversionEngine::sourceVideoBitrate() const { return m_properties.videoBitrate; }
+QString ConversionEngine::sourceAudioCodec() const { return m_properties.audioCodec; }
+QString ConversionEngine::sourceAudioSample() const { return m_properties.audioSample; }
+QString ConversionEngine::sourceAudioBitrate() const { return m_properties.audioBitrate; }
+QString ConversionEngine::sourceAudioChannels() const { return m_properties.audioChannels; }
+QString ConversionEngine::sourceLength() const { return m_properties.length; }
+QString ConversionEngine::sourceDuration() const { return m_properties.duration; }
 
 } // namespace qm

@@ -33,7 +33,7 @@ public:
         m_lastSent = now;
         ConversionEngine *owner = m_owner;
         QMetaObject::invokeMethod(
-            owner, [owner, whole, position, fps] { emit owner->Progress(whole, position, fps); },
+            owner, [owner, whole, position, fps] { emit owner->progress(whole, position, fps); },
             Qt::QueuedConnection);
     }
 
@@ -42,7 +42,7 @@ public:
         ConversionEngine *owner = m_owner;
         const QString text = QString::fromStdString(message);
         QMetaObject::invokeMethod(
-            owner, [owner, code, text] { emit owner->Error(code, text); }, Qt::QueuedConnection);
+            owner, [owner, code, text] { emit owner->error(code, text); }, Qt::QueuedConnection);
     }
 
 private:

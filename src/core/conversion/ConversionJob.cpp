@@ -53,15 +53,15 @@ ConversionJob makeJob(const ScenarioRecord &scenario, const Item &item,
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
 
-    const QString chosenTemplate = nameTemplate.isEmpty() ? scenario.Prefix : nameTemplate;
+    const QString chosenTemplate = nameTemplate.isEmpty() ? scenario.prefix : nameTemplate;
     result.templateName =
-        OutputFileName(chosenTemplate, row, item.displayName, scenario.ConvertTo, item.sourcePath);
+        outputFileName(chosenTemplate, row, item.displayName, scenario.convertTo, item.sourcePath);
     if (result.templateName.isEmpty()) {
         result.outputPath = folder;
         result.refusal = JobRefusal::NoFileName;
         return result;
     }
-    result.outputName = DistinctOutputName(result.templateName, taken);
+    result.outputName = distinctOutputName(result.templateName, taken);
     result.outputPath = folder + result.outputName;
     if (QFileInfo::exists(result.outputPath) && isSameFile(result.outputPath, item.sourcePath))
         result.refusal = JobRefusal::OutputIsSource;
@@ -81,7 +81,7 @@ ConversionJob makeJob(const ScenarioRecord &scenario, const Item &item,
     }
     job.writeTags = true;
     const auto expand = [&](const QString &text) {
-        return ExpandNameTemplate(text, row, item.displayName, scenario.ConvertTo).toStdString();
+        return expandNameTemplate(text, row, item.displayName, scenario.convertTo).toStdString();
     };
     job.tagTitle = expand(item.tags.title);
     job.tagAuthor = expand(item.tags.author);

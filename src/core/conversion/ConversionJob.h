@@ -19,7 +19,7 @@ enum class JobRefusal {
 // An item's conversion: the engine job and where it writes.
 struct ConversionJob {
     engine::Job job;
-    QString templateName; // the name the template gives (OutputFileName)
+    QString templateName; // the name the template gives (outputFileName)
     QString outputName;   // the name written: templateName, or a numbered one when taken
     QString outputPath;   // destination folder + outputName
     JobRefusal refusal = JobRefusal::None;
@@ -31,7 +31,7 @@ struct ConversionJob {
 // - the Scenario's effective settings (effectiveSettings);
 // - the output name from the name template (`nameTemplate` when not empty, else the Scenario's
 //   Prefix) for the item's display name and `row` (1-based): lower case, '/' made '_', a
-//   visible name when the template would give a hidden one (OutputFileName); a name in `taken`
+//   visible name when the template would give a hidden one (outputFileName); a name in `taken`
 //   (given to an earlier item of the run) becomes the first free numbered one;
 // - the output in `destinationFolder` (a '/' is added when missing), refused when it is the
 //   source file itself (also through a link or another spelling);

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-QString LogTimeStamp(const QDateTime &when)
+QString logTimeStamp(const QDateTime &when)
 {
     const QLocale locale = QLocale::system();
     // The long time format carries the seconds; its time-zone part ("t") is left out.
@@ -18,11 +18,11 @@ QString LogTimeStamp(const QDateTime &when)
            locale.toString(when.time(), timeFormat.trimmed());
 }
 
-QString LogLine(const QString &text, const QDateTime &when)
+QString logLine(const QString &text, const QDateTime &when)
 {
-    return LogTimeStamp(when) + QLatin1Char(':') + text + QLatin1String("\r\n");
+    return logTimeStamp(when) + QLatin1Char(':') + text + QLatin1String("\r\n");
 }
 
-QString LastErrorPath() { return AppDir() + QLatin1String("/last_error.txt"); }
+QString lastErrorPath() { return appDir() + QLatin1String("/last_error.txt"); }
 
 } // namespace qm

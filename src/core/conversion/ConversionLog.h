@@ -7,10 +7,10 @@ namespace qm {
 
 // The log of a converting window: one line an entry, "<date and time>:<text>" and CR LF, the
 // date and time in the system's short date and long time format (without a time zone).
-QString LogTimeStamp(const QDateTime &when);
-QString LogLine(const QString &text, const QDateTime &when = QDateTime::currentDateTime());
+QString logTimeStamp(const QDateTime &when);
+QString logLine(const QString &text, const QDateTime &when = QDateTime::currentDateTime());
 
 // AppDir + "/last_error.txt": the whole message of the last engine error.
-QString LastErrorPath();
+QString lastErrorPath();
 
 } // namespace qm

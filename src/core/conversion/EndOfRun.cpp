@@ -6,7 +6,7 @@
 
 namespace qm {
 
-void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
+void doEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
                  const EndOfRunOptions &options)
 {
     if (outcome.aborted)
@@ -19,37 +19,37 @@ void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
         if (choices.secondBoxAction)
             choices.secondBoxAction();
         else if (!choices.destinationFolder.isEmpty())
-            OpenWithShell(choices.destinationFolder);
+            openWithShell(choices.destinationFolder);
     }
 
     if (options.notice && !options.noticeCommand.trimmed().isEmpty())
         commandStarter().start(options.noticeCommand);
 
     if (!outcome.failed && choices.turnOffComputer)
-        StartTurnOffCountdown(kTurnOffCountdownSeconds);
+        startTurnOffCountdown(kTurnOffCountdownSeconds);
 }
 
-void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome)
+void doEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome)
 {
-    DoEndEvents(choices, outcome, CurrentEndOfRunOptions());
+    doEndEvents(choices, outcome, currentEndOfRunOptions());
 }
 
-EndOfRunOptions CurrentEndOfRunOptions()
+EndOfRunOptions currentEndOfRunOptions()
 {
     const AppOptions &o = appOptions();
-    return EndOfRunOptions{o.PlayAtEnd, o.NoticeApp, o.AppNotice};
+    return EndOfRunOptions{o.playAtEnd, o.noticeApp, o.appNotice};
 }
 
-EndOfRunChoices DefaultEndOfRunChoices()
+EndOfRunChoices defaultEndOfRunChoices()
 {
     const AppOptions &o = appOptions();
     EndOfRunChoices choices;
-    choices.playSound = o.PlaySound;
-    choices.openDestination = o.OpenDestFolderAtEnd;
-    choices.turnOffComputer = o.TurnOffComputer;
+    choices.playSound = o.playSound;
+    choices.openDestination = o.openDestFolderAtEnd;
+    choices.turnOffComputer = o.turnOffComputer;
     return choices;
 }
 
-void StartTurnOffCountdown(int seconds) { turnOffCountdownHost().startCountdown(seconds); }
+void startTurnOffCountdown(int seconds) { turnOffCountdownHost().startCountdown(seconds); }
 
 } // namespace qm

@@ -11,14 +11,14 @@ namespace qm {
 //
 // How a converting window uses them, at the end of each run:
 //
-//     EndOfRunChoices choices;               // or DefaultEndOfRunChoices() for the options
+//     EndOfRunChoices choices;               // or defaultEndOfRunChoices() for the options
 //     choices.playSound = chkPlaySound->isChecked();
 //     choices.openDestination = chkOpenDestinationFolder->isChecked();
 //     choices.destinationFolder = txtToPath->currentText();
 //     choices.turnOffComputer = chkTurnOffComputer->isChecked();
-//     DoEndEvents(choices, RunOutcome{aborted, runFailed});
+//     doEndEvents(choices, RunOutcome{aborted, runFailed});
 //
-// DoEndEvents returns at once: the sound plays on its own, the folder and the notice command are
+// doEndEvents returns at once: the sound plays on its own, the folder and the notice command are
 // handed to the desktop, and the turn-off countdown, when it starts, is a window of its own.
 
 // The three boxes of the finishing window, as the user left them.
@@ -40,9 +40,9 @@ struct RunOutcome {
 
 // The program-wide options the actions use ("Events" in the settings).
 struct EndOfRunOptions {
-    QString soundFile;     // PlayAtEnd: full path of the sound
-    bool notice = false;   // NoticeApp: run the notice command
-    QString noticeCommand; // AppNotice: the command line
+    QString soundFile;     // playAtEnd: full path of the sound
+    bool notice = false;   // noticeApp: run the notice command
+    QString noticeCommand; // appNotice: the command line
 };
 
 // The seconds of the turn-off countdown that every converting window starts.
@@ -53,21 +53,21 @@ inline constexpr int kTurnOffCountdownSeconds = 30;
 // countdown of kTurnOffCountdownSeconds. An aborted run runs none of them. A sound that cannot
 // play, a folder that cannot open and a command that cannot start are passed over; the remaining
 // actions still run.
-void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
+void doEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome,
                  const EndOfRunOptions &options);
 
-// The same with the program-wide options (appOptions(): PlayAtEnd, NoticeApp, AppNotice).
-void DoEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome);
+// The same with the program-wide options (appOptions(): playAtEnd, noticeApp, appNotice).
+void doEndEvents(const EndOfRunChoices &choices, const RunOutcome &outcome);
 
-// PlayAtEnd, NoticeApp and AppNotice of appOptions().
-EndOfRunOptions CurrentEndOfRunOptions();
+// playAtEnd, noticeApp and appNotice of appOptions().
+EndOfRunOptions currentEndOfRunOptions();
 
 // The boxes a converting window starts with: "Play sound", the second box and "Turn off
-// computer" from PlaySound, OpenDestFolderAtEnd and TurnOffComputer of appOptions().
-EndOfRunChoices DefaultEndOfRunChoices();
+// computer" from playSound, openDestFolderAtEnd and turnOffComputer of appOptions().
+EndOfRunChoices defaultEndOfRunChoices();
 
 // Shows the turn-off countdown window with the given number of seconds (through the installed
 // TurnOffCountdownHost).
-void StartTurnOffCountdown(int seconds);
+void startTurnOffCountdown(int seconds);
 
 } // namespace qm

@@ -7,16 +7,16 @@
 
 namespace qm {
 
-QString DefaultEndOfRunSoundPath(const QString &appDir)
+QString defaultEndOfRunSoundPath(const QString &appDir)
 {
     return appDir + QStringLiteral("/sound/notify.wav");
 }
 
-bool LayOutBundledSound(const QString &appDir)
+bool layOutBundledSound(const QString &appDir)
 {
     if (appDir.isEmpty())
         return false;
-    const QString target = DefaultEndOfRunSoundPath(appDir);
+    const QString target = defaultEndOfRunSoundPath(appDir);
     if (QFileInfo::exists(target))
         return true;
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))

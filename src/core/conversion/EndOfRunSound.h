@@ -8,10 +8,10 @@ namespace qm {
 inline constexpr char kBundledSoundResource[] = ":/sound/notify.wav";
 
 // Where the default end-of-run sound lives: appDir + "/sound/notify.wav".
-QString DefaultEndOfRunSoundPath(const QString &appDir);
+QString defaultEndOfRunSoundPath(const QString &appDir);
 
-// Copies the bundled chime to DefaultEndOfRunSoundPath(appDir), creating the "sound" folder.
+// Copies the bundled chime to defaultEndOfRunSoundPath(appDir), creating the "sound" folder.
 // A file already there is the user's and is left alone. True when the file is in place.
-bool LayOutBundledSound(const QString &appDir);
+bool layOutBundledSound(const QString &appDir);
 
 } // namespace qm

@@ -9,44 +9,44 @@ namespace {
 const QString kFallbackBase = QStringLiteral("output");
 
 // A base name a user can see: not empty and not starting with '.'.
-bool IsVisibleBase(const QString &base) { return !base.isEmpty() && !base.startsWith('.'); }
+bool isVisibleBase(const QString &base) { return !base.isEmpty() && !base.startsWith('.'); }
 
 } // namespace
 
-QString ConvertExtensionOf(const QString &convertToEntry)
+QString convertExtensionOf(const QString &convertToEntry)
 {
     const qsizetype dash = convertToEntry.indexOf(QLatin1String(" -"));
     return dash < 0 ? convertToEntry : convertToEntry.left(dash);
 }
 
-QString ExpandNameTemplate(const QString &text, int row, const QString &displayName,
+QString expandNameTemplate(const QString &text, int row, const QString &displayName,
                            const QString &convertToEntry)
 {
     QString out = text;
     out.replace(QLatin1String("[123]"), QString::number(row));
-    out.replace(QLatin1String("[file_name]"), GetNameWithoutExtension(displayName));
-    out.replace(QLatin1String("[source_extension]"), GetFileExtension(displayName).toLower());
-    out.replace(QLatin1String("[convert_extension]"), ConvertExtensionOf(convertToEntry));
+    out.replace(QLatin1String("[file_name]"), getNameWithoutExtension(displayName));
+    out.replace(QLatin1String("[source_extension]"), getFileExtension(displayName).toLower());
+    out.replace(QLatin1String("[convert_extension]"), convertExtensionOf(convertToEntry));
     return out;
 }
 
-QString OutputFileName(const QString &nameTemplate, int row, const QString &displayName,
+QString outputFileName(const QString &nameTemplate, int row, const QString &displayName,
                        const QString &convertToEntry, const QString &sourcePath)
 {
     if (nameTemplate.isEmpty())
         return {};
-    QString name = ExpandNameTemplate(nameTemplate, row, displayName, convertToEntry).toLower();
+    QString name = expandNameTemplate(nameTemplate, row, displayName, convertToEntry).toLower();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     name.remove(QChar(0));
-    if (IsVisibleBase(name))
+    if (isVisibleBase(name))
         return name;
 
-    const QString sourceName = GetFileNameFromPath(sourcePath);
+    const QString sourceName = getFileNameFromPath(sourcePath);
     QString base =
-        (sourceName.contains(QLatin1Char('.')) ? GetNameWithoutExtension(sourceName) : sourceName)
+        (sourceName.contains(QLatin1Char('.')) ? getNameWithoutExtension(sourceName) : sourceName)
             .toLower();
     base.remove(QChar(0));
-    if (!IsVisibleBase(base))
+    if (!isVisibleBase(base))
         base = kFallbackBase;
     qsizetype dots = 0;
     while (dots < name.size() && name.at(dots) == QLatin1Char('.'))
@@ -57,7 +57,7 @@ QString OutputFileName(const QString &nameTemplate, int row, const QString &disp
     return rest.isEmpty() ? base : base + QLatin1Char('.') + rest;
 }
 
-QString DistinctOutputName(const QString &name, const QSet<QString> &taken)
+QString distinctOutputName(const QString &name, const QSet<QString> &taken)
 {
     if (!taken.contains(name))
         return name;

@@ -9,16 +9,16 @@ namespace qm {
 //
 // Placeholders, replaced exactly and case-sensitively:
 //   "[123]"               the item's row number (1-based, no leading zeros)
-//   "[file_name]"         GetNameWithoutExtension of the item's display name
-//   "[source_extension]"  GetFileExtension of the display name, in lower case
+//   "[file_name]"         getNameWithoutExtension of the item's display name
+//   "[source_extension]"  getFileExtension of the display name, in lower case
 //   "[convert_extension]" the chosen "Convert to" entry before its first " -" ("AVI", "MPEG")
 
 // The text of a "Convert to" entry before its first " -": "AVI - Audio-Video Interleave" gives
 // "AVI"; an entry without " -" is taken whole.
-QString ConvertExtensionOf(const QString &convertToEntry);
+QString convertExtensionOf(const QString &convertToEntry);
 
 // The four replacements on any text (the tag texts use this as it is).
-QString ExpandNameTemplate(const QString &text, int row, const QString &displayName,
+QString expandNameTemplate(const QString &text, int row, const QString &displayName,
                            const QString &convertToEntry);
 
 // The output file name: the expanded template in lower case. "Holiday.Clip.MOV" in row 3 with
@@ -31,11 +31,11 @@ QString ExpandNameTemplate(const QString &text, int row, const QString &displayN
 // nothing but an extension is left, gets a visible base name: the source file's name without
 // its extension, or "output" when that too is empty or hidden (".mp4" becomes "clip.mp4" or
 // "output.mp4", "..x.avi" becomes "x.avi"). An empty template still gives "" (it names nothing).
-QString OutputFileName(const QString &nameTemplate, int row, const QString &displayName,
+QString outputFileName(const QString &nameTemplate, int row, const QString &displayName,
                        const QString &convertToEntry, const QString &sourcePath = {});
 
 // `name` when no earlier item of the run took it, else the first free "name (2).ext",
 // "name (3).ext", ... (the number goes before the last extension).
-QString DistinctOutputName(const QString &name, const QSet<QString> &taken);
+QString distinctOutputName(const QString &name, const QSet<QString> &taken);
 
 } // namespace qm

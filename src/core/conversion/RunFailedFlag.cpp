@@ -6,7 +6,7 @@ namespace {
 bool g_runFailed = false;
 } // namespace
 
-bool RunFailed() { return g_runFailed; }
+bool runFailed() { return g_runFailed; }
 
 void setRunFailed(bool failed) { g_runFailed = failed; }
 

@@ -6,7 +6,7 @@ namespace qm {
 // splitter, CD burner) and the command line. Each clears it when it starts a run; an engine
 // error or an item without output sets it, and nothing clears it within a run. While it is set
 // no " - Success." or " - Done." is logged and the computer is not turned off.
-bool RunFailed();
+bool runFailed();
 void setRunFailed(bool failed);
 
 } // namespace qm

@@ -11,7 +11,7 @@ TurnOffCountdown::TurnOffCountdown(QObject *parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &TurnOffCountdown::tick);
 }
 
-void TurnOffCountdown::StartShutDown(int seconds)
+void TurnOffCountdown::startShutDown(int seconds)
 {
     m_state = State::Counting;
     m_secondsLeft = qMax(0, seconds);
@@ -30,20 +30,20 @@ void TurnOffCountdown::tick()
         return;
     }
     m_timer.stop();
-    ShutDown();
+    shutDown();
 }
 
-void TurnOffCountdown::ShutDownNow()
+void TurnOffCountdown::shutDownNow()
 {
     if (m_state == State::ShutDown)
         return;
     m_timer.stop();
     m_secondsLeft = 0;
     setSecondsText(0);
-    ShutDown();
+    shutDown();
 }
 
-void TurnOffCountdown::Cancel()
+void TurnOffCountdown::cancel()
 {
     if (m_state == State::ShutDown || m_state == State::Cancelled)
         return;
@@ -52,10 +52,10 @@ void TurnOffCountdown::Cancel()
     emit closeRequested();
 }
 
-void TurnOffCountdown::ShutDown()
+void TurnOffCountdown::shutDown()
 {
     m_state = State::ShutDown;
-    if (!TurnOffSystem(TurnOffShutDown, &m_lastError))
+    if (!turnOffSystem(TurnOffShutDown, &m_lastError))
         qWarning().noquote() << m_lastError.source << Qt::hex << m_lastError.number << Qt::dec
                              << m_lastError.description;
     emit closeRequested();

@@ -11,8 +11,8 @@ namespace qm {
 // "Shutdown Now" and the turn-off itself. The window (gui/conversion/TurnOffWindow) shows
 // secondsText() and closes when closeRequested() arrives.
 //
-// StartShutDown(n) shows n at once; each tick shows the seconds left and counts one down; the
-// tick that finds 0 left stops the timer and runs ShutDown, so with 30 the computer is turned
+// startShutDown(n) shows n at once; each tick shows the seconds left and counts one down; the
+// tick that finds 0 left stops the timer and runs shutDown(), so with 30 the computer is turned
 // off 30 seconds after the start with the label at 0.
 class TurnOffCountdown : public QObject {
     Q_OBJECT
@@ -22,16 +22,16 @@ public:
     explicit TurnOffCountdown(QObject *parent = nullptr);
 
     // Starts (or restarts) the countdown at `seconds` and runs one tick at once.
-    void StartShutDown(int seconds);
+    void startShutDown(int seconds);
     // "Shutdown Now": the timer stops, the label reads 0, and the computer is turned off at once.
-    void ShutDownNow();
+    void shutDownNow();
     // "Cancel": the timer stops and the window closes; nothing is turned off. Does nothing once
     // the countdown has ended.
-    void Cancel();
+    void cancel();
     // One timer tick; public so a test can drive the countdown without waiting.
     void tick();
 
-    int secondsLeft() const { return m_secondsLeft; } // lNumOfSecToShutDown
+    int secondsLeft() const { return m_secondsLeft; }     // lNumOfSecToShutDown
     QString secondsText() const { return m_secondsText; } // lblSecToShutDown
     State state() const { return m_state; }
     const QTimer &timer() const { return m_timer; }
@@ -47,7 +47,7 @@ signals:
 
 private:
     void setSecondsText(int seconds);
-    void ShutDown();
+    void shutDown();
 
     QTimer m_timer;
     int m_secondsLeft = 0;

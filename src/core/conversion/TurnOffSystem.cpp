@@ -26,7 +26,7 @@ void raise(TurnOffError *error, quint32 number, const QString &description)
 }
 } // namespace
 
-bool TurnOffSystem(int flags, TurnOffError *error)
+bool turnOffSystem(int flags, TurnOffError *error)
 {
     if (error)
         *error = TurnOffError{};

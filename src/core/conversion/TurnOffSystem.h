@@ -13,7 +13,7 @@ enum TurnOffFlag : int {
     TurnOffPowerOff = 0x8,
 };
 
-// The last failure of TurnOffSystem, with the numbers the program has always used for them.
+// The last failure of turnOffSystem, with the numbers the program has always used for them.
 struct TurnOffError {
     quint32 number = 0; // 0 when there was none
     QString source;     // program file name without extension + ".mShutDown"
@@ -28,6 +28,6 @@ inline constexpr quint32 kTurnOffInvalidFlags = 0x8004062F;
 // this system; other flags (log off, reboot) fail with kTurnOffFailed and turn nothing off.
 // True when the request was made; false with *error filled otherwise. The error is for the log:
 // callers do not show it to the user.
-bool TurnOffSystem(int flags, TurnOffError *error = nullptr);
+bool turnOffSystem(int flags, TurnOffError *error = nullptr);
 
 } // namespace qm

@@ -15,12 +15,12 @@ Item itemFromRow(const ItemRow &row, quint64 id)
     if (!item.range.all) {
         if (!row[COL_RANGE_START_TIME].isEmpty()) {
             item.range.byTime = true;
-            item.range.startSeconds = LeadingNumber(row[COL_RANGE_START_TIME]);
-            item.range.lengthSeconds = LeadingNumber(row[COL_RANGE_LENGTH_TIME]);
+            item.range.startSeconds = leadingNumber(row[COL_RANGE_START_TIME]);
+            item.range.lengthSeconds = leadingNumber(row[COL_RANGE_LENGTH_TIME]);
         }
         if (!row[COL_RANGE_MB].isEmpty()) {
             item.range.bySize = true;
-            item.range.sizeLimitMB = LeadingNumber(row[COL_RANGE_MB]);
+            item.range.sizeLimitMB = leadingNumber(row[COL_RANGE_MB]);
         }
     }
 

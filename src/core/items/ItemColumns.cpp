@@ -2,11 +2,9 @@
 
 #include <QHash>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 const ItemColumnInfo kColumns[ItemColumnCount] = {
     {"Inc", "Inc", 26, false},
     {"Type", "Type", 40, true},
@@ -43,7 +41,7 @@ const ItemColumnInfo &itemColumnInfo(int column)
     return kColumns[column];
 }
 
-int ItemColumnByKey(const QString &key)
+int itemColumnByKey(const QString &key)
 {
     static const QHash<QString, int> byKey = [] {
         QHash<QString, int> h;

@@ -2,11 +2,10 @@
 
 #include <QString>
 
-namespace qm
-{
+namespace qm {
 
 // The 25 columns of an items grid, in their fixed order. Callers may address a column by its
-// position (these values, counted from 0) or by its key (ItemColumnByKey).
+// position (these values, counted from 0) or by its key (itemColumnByKey).
 enum ItemColumn : int {
     ColInc = 0, // key "Inc": the mark, held as an icon index (1 marked, 0 unmarked)
     ColType,    // key "Type": the kind, held as an icon index (2 video, 3 audio)
@@ -56,9 +55,9 @@ struct ItemColumnInfo {
 const ItemColumnInfo &itemColumnInfo(int column);
 
 // The position of the column with this key (exact, as the keys are written), -1 when none.
-int ItemColumnByKey(const QString &key);
+int itemColumnByKey(const QString &key);
 
 // Text format flags of the Progress cell: single line, centred, end ellipsis.
-constexpr int ProgressTextFormat = 0x8021;
+constexpr int kProgressTextFormat = 0x8021;
 
 } // namespace qm

@@ -6,8 +6,7 @@
 
 #include <array>
 
-namespace qm
-{
+namespace qm {
 
 // One item of an items grid: the texts of the 25 columns and the two icon cells. The Inc and
 // Type cells hold no text; their state is the mark and type icon index.

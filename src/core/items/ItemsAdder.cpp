@@ -80,7 +80,7 @@ void ItemsAdder::next()
             return;
         }
         const QString path = m_candidates.at(m_index);
-        if (HasUndecodableName(path)) {
+        if (hasUndecodableName(path)) {
             if (!reportUndecodable(path)) {
                 finish();
                 return;
@@ -93,7 +93,7 @@ void ItemsAdder::next()
             advance();
             continue;
         }
-        if (!CheckFormatSupported(path)) {
+        if (!checkFormatSupported(path)) {
             if (!reportUnsupported(path)) {
                 finish();
                 return;
@@ -179,13 +179,13 @@ void ItemsAdder::addRow(const QString &path, const SourceProbe &p)
     ItemRow row;
     row.mark = IconMarked;
     row.type = p.hasVideo() ? IconVideo : IconAudio;
-    row[ColFile] = getLegaName(GetFileNameFromPath(path));
+    row[ColFile] = getLegaName(getFileNameFromPath(path));
     row[ColTime] = p.duration;
-    row[ColSize] = FormatFileSize(double(QFileInfo(path).size()));
+    row[ColSize] = formatFileSize(double(QFileInfo(path).size()));
     row[COL_SOURCE] = path;
     row[ColRange] = QStringLiteral("All");
     row[COL_RANGE_ALL] = QStringLiteral("1");
-    row[COL_FILE_INFO] = GetFileInfo(p);
+    row[COL_FILE_INFO] = getFileInfo(p);
     row[COL_TAG_TITLE] = m_title;
     row[COL_TAG_AUTH] = m_author;
     row[COL_TAG_COMMENT] = m_comment;
@@ -198,23 +198,23 @@ void ItemsAdder::addRow(const QString &path, const SourceProbe &p)
     row[COL_FILEPROP_VIDEO_AUDIO_BITRATE] = p.audioBitrate;
     row[COL_FILEPROP_VIDEO_AUDIO_CHANNELS] = p.audioChannels;
     const int r = m_target->appendRow(row);
-    m_target->DrowProgress(r, QStringLiteral("Ready."), false);
+    m_target->drawProgress(r, QStringLiteral("Ready."), ProgressText::Plain);
     m_sources.insert(path);
     ++m_added;
 }
 
-bool HasUndecodableName(const QString &path)
+bool hasUndecodableName(const QString &path)
 {
     return path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path);
 }
 
-QStringList ExistingNonEmptyFiles(const QStringList &paths)
+QStringList existingNonEmptyFiles(const QStringList &paths)
 {
     QStringList out;
     for (const QString &p : paths) {
         if (p.isEmpty())
             continue;
-        if (HasUndecodableName(p)) { // kept, so that adding it says why it cannot be added
+        if (hasUndecodableName(p)) { // kept, so that adding it says why it cannot be added
             out.append(p);
             continue;
         }
@@ -225,22 +225,22 @@ QStringList ExistingNonEmptyFiles(const QStringList &paths)
     return out;
 }
 
-QStringList ChooseFilesToAdd()
+QStringList chooseFilesToAdd()
 {
     FileDialogSettings &s = fileDialogSettings();
-    s.filter = SupportedFormats();
+    s.filter = supportedFormats();
     s.title = QStringLiteral("Add all supported media files");
     s.defaultExtension.clear();
-    const FileDialogResult r = dialogs().ShowOpenFileDialog(DialogCentre::Owner);
-    if (r.Cancelled || r.Count <= 0)
+    const FileDialogResult r = dialogs().showOpenFileDialog(DialogCentre::Owner);
+    if (r.cancelled || r.count <= 0)
         return {};
-    QString folder = r.Folder;
+    QString folder = r.folder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     QStringList paths;
-    for (int i = 0; i < r.Count && i < r.FileNames.size(); ++i)
-        paths.append(folder + r.FileNames.at(i));
-    return ExistingNonEmptyFiles(paths);
+    for (int i = 0; i < r.count && i < r.fileNames.size(); ++i)
+        paths.append(folder + r.fileNames.at(i));
+    return existingNonEmptyFiles(paths);
 }
 
 } // namespace qm

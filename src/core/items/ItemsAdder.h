@@ -71,14 +71,14 @@ private:
 
 // True when the path holds a name whose bytes were not valid UTF-8: Qt read it with
 // replacement characters, so no file can be opened by it.
-bool HasUndecodableName(const QString &path);
+bool hasUndecodableName(const QString &path);
 
 // The files among `paths` that exist, are not folders and are not empty, in their order, and
 // the paths with an undecodable name (so that adding them can say why it refuses them).
-QStringList ExistingNonEmptyFiles(const QStringList &paths);
+QStringList existingNonEmptyFiles(const QStringList &paths);
 
 // Shows the open dialog with the supported-formats filter and the title "Add all supported
 // media files"; returns the chosen existing, non-empty files ([] when cancelled).
-QStringList ChooseFilesToAdd();
+QStringList chooseFilesToAdd();
 
 } // namespace qm

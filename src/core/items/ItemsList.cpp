@@ -30,13 +30,13 @@ ItemsList::ItemsList(QObject *parent)
       m_addOrDrag(QString::fromLatin1(kAddOrDragAudio))
 {}
 
-void ItemsList::LoadItemsList(const QString &path, const QString &name)
+void ItemsList::loadItemsList(const QString &path, const QString &name)
 {
     m_path = path;
     m_name = name;
     emit listOpened(path, name);
     emit busyChanged(true);
-    ItemsListReadResult read = ReadItemsListFile(path);
+    ItemsListReadResult read = readItemsListFile(path);
     m_hidden.clear();
     m_saveRefused = !read.usable();
     m_saveFailureTold = false;
@@ -56,12 +56,12 @@ void ItemsList::LoadItemsList(const QString &path, const QString &name)
         m_selection->setCurrentIndex(m_model->index(0, ColType),
                                      QItemSelectionModel::ClearAndSelect |
                                          QItemSelectionModel::Rows);
-        DisplayGridInfoStatusBar();
+        displayGridInfoStatusBar();
         emit infoRefreshRequested(0);
     } else {
         setAddOrDrag(QString::fromLatin1(kAddOrDragAudio));
         setEmptyPanelShown(true);
-        DisplayGridInfoStatusBar();
+        displayGridInfoStatusBar();
         emit infoRefreshRequested(-1);
     }
     // Interrupted: the program is stopping, nobody to tell.
@@ -88,11 +88,11 @@ void ItemsList::closeList()
     m_saveRefused = false;
     m_model->clear();
     updateEmptyPanel();
-    DisplayGridInfoStatusBar();
+    displayGridInfoStatusBar();
     emit infoRefreshRequested(-1);
 }
 
-bool ItemsList::SaveGridToFile()
+bool ItemsList::saveGridToFile()
 {
     if (!canSave())
         return false;
@@ -105,7 +105,7 @@ bool ItemsList::SaveGridToFile()
     rows.append(m_hidden);
     const QByteArray bytes = (ItemsListFile::listText(rows) + QStringLiteral("\r\n")).toUtf8();
     QString reason;
-    if (!WriteFileAtomically(m_path, bytes, &reason)) {
+    if (!writeFileAtomically(m_path, bytes, &reason)) {
         reportSaveFailure(reason);
         return false;
     }
@@ -122,13 +122,13 @@ bool ItemsList::takeOtherAdditions()
     if (QFileInfo(file).size() == m_diskBytes.size() && file.open(QIODevice::ReadOnly) &&
         file.readAll() == m_diskBytes)
         return true;
-    ItemsListReadResult disk = ReadItemsListFile(m_path);
+    ItemsListReadResult disk = readItemsListFile(m_path);
     if (!disk.usable())
         return false;
     // Records on disk that were not in the file as known here were added by the other
     // program; compared as written, each known record matches one on disk.
     QHash<QString, int> known;
-    for (const ItemRow &row : ParseItemsListText(DecodeText(m_diskBytes)).rows)
+    for (const ItemRow &row : parseItemsListText(decodeText(m_diskBytes)).rows)
         ++known[ItemsListFile::recordText(row)];
     QSet<QString> ours;
     for (const ItemRow &row : m_model->rows())
@@ -149,7 +149,7 @@ bool ItemsList::takeOtherAdditions()
     m_diskBytes = disk.bytes;
     if (rowCount() != before) {
         updateEmptyPanel();
-        DisplayGridInfoStatusBar();
+        displayGridInfoStatusBar();
     }
     return true;
 }
@@ -179,7 +179,7 @@ void ItemsList::selectRow(int row)
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void ItemsList::ReplaceRow(int offset)
+void ItemsList::replaceRow(int offset)
 {
     const int s = selectedRow();
     const int t = s + offset;
@@ -189,55 +189,55 @@ void ItemsList::ReplaceRow(int offset)
     selectRow(t);
 }
 
-void ItemsList::MoveUp()
+void ItemsList::moveUp()
 {
     if (rowCount() == 0)
         return;
     if (selectedRow() >= 1)
-        ReplaceRow(-1);
-    SaveGridToFile();
+        replaceRow(-1);
+    saveGridToFile();
 }
 
-void ItemsList::MoveDown()
+void ItemsList::moveDown()
 {
     if (rowCount() == 0)
         return;
     const int s = selectedRow();
     if (s >= 0 && s < rowCount() - 1)
-        ReplaceRow(+1);
-    SaveGridToFile();
+        replaceRow(+1);
+    saveGridToFile();
 }
 
-void ItemsList::MoveToFirst()
+void ItemsList::moveToFirst()
 {
     if (rowCount() == 0)
         return;
     const int s = selectedRow();
     if (rowCount() >= 2 && s >= 0)
-        ReplaceRow(-s);
-    SaveGridToFile();
+        replaceRow(-s);
+    saveGridToFile();
 }
 
-void ItemsList::MoveToLast()
+void ItemsList::moveToLast()
 {
     if (rowCount() == 0)
         return;
     const int s = selectedRow();
     const int last = rowCount() - 1;
     if (rowCount() > 1 && s >= 0 && s != last)
-        ReplaceRow(last - s);
-    SaveGridToFile();
+        replaceRow(last - s);
+    saveGridToFile();
 }
 
-void ItemsList::MarkUnmarkAll() { MarkAllItems(!AnyItemMarked()); }
+void ItemsList::markUnmarkAll() { markAllItems(!anyItemMarked()); }
 
-void ItemsList::MarkAllItems(bool marked)
+void ItemsList::markAllItems(bool marked)
 {
     m_model->setAllMarks(marked);
-    SaveGridToFile();
+    saveGridToFile();
 }
 
-void ItemsList::RemoveSelectedItems()
+void ItemsList::removeSelectedItems()
 {
     QSet<int> chosen;
     for (const QModelIndex &i : m_selection->selectedIndexes())
@@ -265,10 +265,10 @@ void ItemsList::RemoveSelectedItems()
     setStatus(1, QString::number(rowCount()) + QStringLiteral(" Items."));
     setStatus(3, QStringLiteral("Ready."));
     updateEmptyPanel();
-    SaveGridToFile();
+    saveGridToFile();
 }
 
-void ItemsList::RemoveAllItems()
+void ItemsList::removeAllItems()
 {
     if (rowCount() == 0)
         return;
@@ -278,16 +278,16 @@ void ItemsList::RemoveAllItems()
         return;
     m_model->clear();
     m_selection->clear();
-    SaveGridToFile();
+    saveGridToFile();
     setEmptyPanelShown(true);
-    DisplayGridInfoStatusBar();
+    displayGridInfoStatusBar();
     emit infoRefreshRequested(-1);
 }
 
-void ItemsList::DisplayGridInfoStatusBar()
+void ItemsList::displayGridInfoStatusBar()
 {
     setStatus(1, QString::number(rowCount()) + QStringLiteral(" Items."));
-    setStatus(2, QStringLiteral("Total Time Length: ") + GetTotalTimeText());
+    setStatus(2, QStringLiteral("Total Time Length: ") + getTotalTimeText());
 }
 
 QString ItemsList::statusText(int panel) const

@@ -29,14 +29,14 @@ public:
     // not mounted, a share not up) are not shown but kept: every save writes them back after
     // the shown rows. A file that cannot be read as a list (unreadable, too large, not a list,
     // reading interrupted) opens empty and is never saved over; the user is told once.
-    void LoadItemsList(const QString &path, const QString &name);
+    void loadItemsList(const QString &path, const QString &name);
     // Leaves the grid empty with no list open (the tree's root was clicked).
     void closeList();
     // Writes all rows and the kept hidden records to the open list's file (atomically). When
     // another program changed the file since it was read or written here, the records it
     // added are taken into the grid first, so neither side loses the other's additions. False
     // when nothing was written; a failed write is told once (until a save succeeds again).
-    bool SaveGridToFile();
+    bool saveGridToFile();
     // Records kept from the file but not shown, because their source is missing.
     const QList<ItemRow> &hiddenRows() const { return m_hidden; }
     // False when the open file could not be read as a list: it is then never written.
@@ -47,23 +47,23 @@ public:
     // Makes a row current and selects it alone.
     void selectRow(int row);
 
-    void ReplaceRow(int offset);
-    void MoveUp();
-    void MoveDown();
-    void MoveToFirst();
-    void MoveToLast();
-    void MarkUnmarkAll();
-    void MarkAllItems(bool marked);
-    bool AnyItemMarked() const { return m_model->AnyItemMarked(); }
-    void RemoveSelectedItems();
-    void RemoveAllItems();
+    void replaceRow(int offset);
+    void moveUp();
+    void moveDown();
+    void moveToFirst();
+    void moveToLast();
+    void markUnmarkAll();
+    void markAllItems(bool marked);
+    bool anyItemMarked() const { return m_model->anyItemMarked(); }
+    void removeSelectedItems();
+    void removeAllItems();
 
-    void DrowProgress(int row, const QString &text, bool percent)
+    void drawProgress(int row, const QString &text, ProgressText kind)
     {
-        m_model->DrowProgress(row, text, percent);
+        m_model->drawProgress(row, text, kind);
     }
-    QString GetTotalTimeText() const { return m_model->GetTotalTimeText(); }
-    void DisplayGridInfoStatusBar();
+    QString getTotalTimeText() const { return m_model->getTotalTimeText(); }
+    void displayGridInfoStatusBar();
 
     // Status bar panels 1 to 3.
     QString statusText(int panel) const;
@@ -109,7 +109,7 @@ private:
     std::function<void()> m_stopPreview;
 };
 
-// The main window's list: AddVideoFilesToList saves it whatever grid it fills.
+// The main window's list: addVideoFilesToList saves it whatever grid it fills.
 ItemsList *mainItemsList();
 void setMainItemsList(ItemsList *list);
 

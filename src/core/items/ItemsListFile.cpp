@@ -156,7 +156,7 @@ QString listText(const QList<ItemRow> &rows)
 ItemRow parseRecord(QStringView record)
 {
     // One pass over the record finds the first opening and the first closing tag of every
-    // field, as GetTagValue would one field at a time. A tag is a '<', its name and the next
+    // field, as getTagValue would one field at a time. A tag is a '<', its name and the next
     // '>'; no tag name holds a '<', so of several '<' before one '>' only the last can start a
     // tag, and each character is looked at once.
     qsizetype valueStart[ItemColumnCount];
@@ -211,7 +211,7 @@ ItemRow parseRecord(QStringView record)
 
 } // namespace ItemsListFile
 
-QString GetTagValue(const QString &tag, QStringView record)
+QString getTagValue(const QString &tag, QStringView record)
 {
     if (record.size() <= 4)
         return {};
@@ -227,7 +227,7 @@ QString GetTagValue(const QString &tag, QStringView record)
     return record.mid(from, end - from).toString();
 }
 
-QList<QStringView> SplitItemRecords(QStringView text)
+QList<QStringView> splitItemRecords(QStringView text)
 {
     static const QString sep = QStringLiteral("<ITEM>");
     QList<QStringView> pieces;

@@ -11,7 +11,7 @@ namespace qm {
 // "</ITEM>", nothing between them, the file ending with one CR LF.
 //
 // Values are written raw. A value that holds "<" or ">" (a tag text a user typed, say
-// "</TagTitle>") would break reading, so such a value is written as "&esc;" followed by the
+// "</tagTitle>") would break reading, so such a value is written as "&esc;" followed by the
 // value with "&", "<" and ">" as "&amp;", "&lt;", "&gt;"; so is a value that itself begins with
 // "&esc;". Every other value stays exactly as it is.
 namespace ItemsListFile {
@@ -38,9 +38,9 @@ ItemRow parseRecord(QStringView record);
 // The value between the first opening and the first closing tag of that name in a record,
 // tags compared without regard to case; "" when either is missing or the record is 4 characters
 // or shorter. The value is returned as it stands in the file.
-QString GetTagValue(const QString &tag, QStringView record);
+QString getTagValue(const QString &tag, QStringView record);
 
 // Splits a list text at every "<ITEM>" (any case).
-QList<QStringView> SplitItemRecords(QStringView text);
+QList<QStringView> splitItemRecords(QStringView text);
 
 } // namespace qm

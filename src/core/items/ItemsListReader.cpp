@@ -46,16 +46,16 @@ bool isBlank(const QString &text)
 
 QString itemsListLimitText()
 {
-    return QString::number(ItemsListMaxBytes / (1024 * 1024)) + QStringLiteral(" MB");
+    return QString::number(kItemsListMaxBytes / (1024 * 1024)) + QStringLiteral(" MB");
 }
 
-ItemsListReadResult ParseItemsListText(const QString &text)
+ItemsListReadResult parseItemsListText(const QString &text)
 {
     ItemsListReadResult result;
     result.status = ItemsListStatus::Read;
     if (isBlank(text))
         return result;
-    const QList<QStringView> pieces = SplitItemRecords(text);
+    const QList<QStringView> pieces = splitItemRecords(text);
     if (pieces.size() < 2) {
         result.status = ItemsListStatus::NotAList;
         return result;
@@ -74,7 +74,7 @@ ItemsListReadResult ParseItemsListText(const QString &text)
     return result;
 }
 
-ItemsListReadResult ReadItemsListFile(const QString &path)
+ItemsListReadResult readItemsListFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -84,7 +84,7 @@ ItemsListReadResult ReadItemsListFile(const QString &path)
     const QString tooLarge = QStringLiteral("The Items List '") + path +
                              QStringLiteral("' is larger than ") + itemsListLimitText() +
                              QStringLiteral(", the most a list may hold; it was not opened.");
-    if (info.size() > ItemsListMaxBytes)
+    if (info.size() > kItemsListMaxBytes)
         return failure(ItemsListStatus::TooLarge, tooLarge);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -101,10 +101,10 @@ ItemsListReadResult ReadItemsListFile(const QString &path)
             break;
         }
         bytes += chunk;
-        if (bytes.size() > ItemsListMaxBytes) // grew while being read
+        if (bytes.size() > kItemsListMaxBytes) // grew while being read
             return failure(ItemsListStatus::TooLarge, tooLarge);
     }
-    ItemsListReadResult result = ParseItemsListText(DecodeText(bytes));
+    ItemsListReadResult result = parseItemsListText(decodeText(bytes));
     if (result.status == ItemsListStatus::NotAList)
         result.message = QStringLiteral("'") + path + QStringLiteral("' is not an Items List.");
     else if (result.status == ItemsListStatus::Interrupted)

@@ -10,7 +10,7 @@ namespace qm {
 
 // The largest Items List file the reader accepts. A list of this size holds some hundred
 // thousand items; reading one takes a few times its size in memory.
-constexpr qint64 ItemsListMaxBytes = 64 * 1024 * 1024;
+constexpr qint64 kItemsListMaxBytes = 64 * 1024 * 1024;
 // The limit as users read it in messages.
 QString itemsListLimitText();
 
@@ -18,7 +18,7 @@ enum class ItemsListStatus {
     Read,        // the records were read (an empty or blank file holds none)
     Missing,     // no file at the path: an empty list
     Unreadable,  // the file exists but could not be read
-    TooLarge,    // larger than ItemsListMaxBytes
+    TooLarge,    // larger than kItemsListMaxBytes
     NotAList,    // text, but no record in it
     Interrupted, // the process was asked to stop while reading
 };
@@ -41,10 +41,10 @@ struct ItemsListReadResult {
 // ignored; a non-blank file without any record is NotAList. Bytes that are not valid UTF-8 are
 // read one by one as Latin-1; line breaks inside values stay exactly as they are. The reader
 // is linear in the file's size and checks qm::interruptRequested() as it goes.
-ItemsListReadResult ReadItemsListFile(const QString &path);
+ItemsListReadResult readItemsListFile(const QString &path);
 
-// The records of a list text, as ReadItemsListFile reads them (status Read, NotAList or
+// The records of a list text, as readItemsListFile reads them (status Read, NotAList or
 // Interrupted; no message).
-ItemsListReadResult ParseItemsListText(const QString &text);
+ItemsListReadResult parseItemsListText(const QString &text);
 
 } // namespace qm

@@ -12,11 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 const QString kRootText = QStringLiteral("Items Lists");
 
 bool createEmptyFile(const QString &path)
@@ -28,21 +26,21 @@ bool createEmptyFile(const QString &path)
 
 ItemsListsTree::ItemsListsTree(ItemsList *list, QObject *parent) : QObject(parent), m_list(list) {}
 
-QString ItemsListsTree::ListsFolder(const QString &option)
+QString ItemsListsTree::listsFolder(const QString &option)
 {
-    QString folder = option.trimmed().isEmpty() ? AppDir() + QStringLiteral("/Main/") : option;
+    QString folder = option.trimmed().isEmpty() ? appDir() + QStringLiteral("/Main/") : option;
     // The folder is used as a prefix of each list's path, so it must end with "/".
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
 }
 
-bool ItemsListsTree::IsMainNode(const QString &key)
+bool ItemsListsTree::isMainNode(const QString &key)
 {
     return key.startsWith(QLatin1String("##MAIN"), Qt::CaseInsensitive);
 }
 
-QString ItemsListsTree::NewItemsListName(const QString &folder)
+QString ItemsListsTree::newItemsListName(const QString &folder)
 {
     for (int n = 1;; ++n) {
         const QString name = QStringLiteral("New Items List %1.flst").arg(n);
@@ -58,19 +56,19 @@ void ItemsListsTree::setTree(const QString &folder)
     m_selected.clear();
     QDir dir(folder);
     if (!dir.exists() || dir.entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty()) {
-        CreateFolderPath(folder);
-        createEmptyFile(folder + NewItemsListName(folder));
+        createFolderPath(folder);
+        createEmptyFile(folder + newItemsListName(folder));
     }
     m_root = {QStringLiteral("##MAINITEMS") + folder, kRootText};
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : files) {
         if (!name.contains(QLatin1String(".flst"), Qt::CaseInsensitive))
             continue;
-        m_children.append({folder + name, GetNameWithoutExtension(name)});
+        m_children.append({folder + name, getNameWithoutExtension(name)});
     }
     emit treeChanged();
     if (m_children.isEmpty() && dir.exists()) {
-        NewItemsList();
+        newItemsList();
         return;
     }
     select(m_children.isEmpty() ? m_root.key : m_children.first().key);
@@ -91,44 +89,44 @@ void ItemsListsTree::nodeClick(const QString &key)
     select(key);
     if (!m_list)
         return;
-    if (IsMainNode(key)) {
+    if (isMainNode(key)) {
         m_list->closeList();
         return;
     }
     const int i = childIndex(key);
-    m_list->LoadItemsList(key, i >= 0 ? m_children.at(i).text
-                                      : GetNameWithoutExtension(GetFileNameFromPath(key)));
+    m_list->loadItemsList(key, i >= 0 ? m_children.at(i).text
+                                      : getNameWithoutExtension(getFileNameFromPath(key)));
 }
 
-void ItemsListsTree::NewItemsList()
+void ItemsListsTree::newItemsList()
 {
     if (m_folder.isEmpty())
         return;
-    const QString name = NewItemsListName(m_folder);
+    const QString name = newItemsListName(m_folder);
     const QString path = m_folder + name;
     if (!createEmptyFile(path))
         return;
-    m_children.append({path, GetNameWithoutExtension(name)});
+    m_children.append({path, getNameWithoutExtension(name)});
     emit treeChanged();
     nodeClick(path);
 }
 
-void ItemsListsTree::RenameItemsList()
+void ItemsListsTree::renameItemsList()
 {
-    if (IsMainNode(m_selected) || selectedText() == kRootText)
+    if (isMainNode(m_selected) || selectedText() == kRootText)
         return;
-    ItemsListProperties();
+    itemsListProperties();
 }
 
-void ItemsListsTree::RemoveItemsList()
+void ItemsListsTree::removeItemsList()
 {
-    if (m_selected.isEmpty() || IsMainNode(m_selected) || m_children.size() < 2)
+    if (m_selected.isEmpty() || isMainNode(m_selected) || m_children.size() < 2)
         return;
     const QString path = m_selected;
-    const QList<QStringView> pieces = SplitItemRecords(ReadTextFile(path));
+    const QList<QStringView> pieces = splitItemRecords(readTextFile(path));
     if (pieces.size() > 1) {
         const QString question = QStringLiteral("This operation will erase the '") +
-                                 GetFileNameFromPath(path) + QStringLiteral("', are you sure?");
+                                 getFileNameFromPath(path) + QStringLiteral("', are you sure?");
         if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
             return;
     }
@@ -141,9 +139,9 @@ void ItemsListsTree::RemoveItemsList()
         nodeClick(m_children.last().key);
 }
 
-void ItemsListsTree::ItemsListProperties()
+void ItemsListsTree::itemsListProperties()
 {
-    if (m_selected.isEmpty() || IsMainNode(m_selected))
+    if (m_selected.isEmpty() || isMainNode(m_selected))
         return;
     emit propertiesRequested(selectedText(), m_selected);
 }

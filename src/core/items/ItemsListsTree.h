@@ -4,16 +4,14 @@
 #include <QObject>
 #include <QString>
 
-namespace qm
-{
+namespace qm {
 
 class ItemsList;
 
 // The Items Lists tree: a root node for the Items List folder and one child per list file.
 // The selected child is the open list; its key (the file's full path) is where the grid is
 // saved. The tree may stay hidden; it is built all the same.
-class ItemsListsTree : public QObject
-{
+class ItemsListsTree : public QObject {
     Q_OBJECT
 public:
     struct Node {
@@ -24,11 +22,11 @@ public:
     explicit ItemsListsTree(ItemsList *list, QObject *parent = nullptr);
 
     // The folder text for the option value: AppDir + "/Main/" when empty, always ending in "/".
-    static QString ListsFolder(const QString &option);
+    static QString listsFolder(const QString &option);
     // True when the key begins with "##MAIN" (any case): the root.
-    static bool IsMainNode(const QString &key);
+    static bool isMainNode(const QString &key);
     // "New Items List " + the smallest n >= 1 whose ".flst" file does not exist in the folder.
-    static QString NewItemsListName(const QString &folder);
+    static QString newItemsListName(const QString &folder);
 
     // Rebuilds the tree from the folder and selects the first list (creating one when the
     // folder holds none). The caller then opens it with nodeClick(selectedKey()).
@@ -43,10 +41,10 @@ public:
     // Root: clears the grid. A list: selects and opens it.
     void nodeClick(const QString &key);
 
-    void NewItemsList();
-    void RenameItemsList();
-    void RemoveItemsList();
-    void ItemsListProperties();
+    void newItemsList();
+    void renameItemsList();
+    void removeItemsList();
+    void itemsListProperties();
 
 signals:
     void treeChanged();

@@ -42,7 +42,7 @@ QVariant ItemsModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case TextFormatRole:
-        return col == ColProgress ? ProgressTextFormat : 0;
+        return col == ColProgress ? kProgressTextFormat : 0;
     case PercentRole: {
         if (col != ColProgress)
             return {};
@@ -84,7 +84,7 @@ QString ItemsModel::text(int row, int column) const
 
 QString ItemsModel::text(int row, const QString &key) const
 {
-    return text(row, ItemColumnByKey(key));
+    return text(row, itemColumnByKey(key));
 }
 
 void ItemsModel::setText(int row, int column, const QString &value)
@@ -100,7 +100,7 @@ void ItemsModel::setText(int row, int column, const QString &value)
 
 void ItemsModel::setText(int row, const QString &key, const QString &value)
 {
-    setText(row, ItemColumnByKey(key), value);
+    setText(row, itemColumnByKey(key), value);
 }
 
 int ItemsModel::markIcon(int row) const { return validRow(row) ? m_rows.at(row).mark : IconNone; }
@@ -198,7 +198,7 @@ int ItemsModel::rowOfItem(quint64 id) const
     return int(row);
 }
 
-double LeadingNumber(const QString &text)
+double leadingNumber(const QString &text)
 {
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?))"));
@@ -209,12 +209,12 @@ double LeadingNumber(const QString &text)
     return std::isfinite(v) ? v : 0.0;
 }
 
-void ItemsModel::DrowProgress(int row, const QString &text, bool percent)
+void ItemsModel::drawProgress(int row, const QString &text, ProgressText kind)
 {
     if (!validRow(row))
         return;
-    if (percent) {
-        const double value = LeadingNumber(text);
+    if (kind == ProgressText::Percent) {
+        const double value = leadingNumber(text);
         const double whole = std::round(value);
         const QString shown = whole == 0.0 ? QString() : QString::number(qint64(whole));
         setText(row, COL_PERCENT, QString::number(value / 100.0, 'g', 15));
@@ -225,7 +225,7 @@ void ItemsModel::DrowProgress(int row, const QString &text, bool percent)
     }
 }
 
-bool ItemsModel::AnyItemMarked() const
+bool ItemsModel::anyItemMarked() const
 {
     return std::any_of(m_rows.cbegin(), m_rows.cend(),
                        [](const ItemRow &r) { return r.mark == IconMarked; });
@@ -240,7 +240,7 @@ void ItemsModel::setAllMarks(bool marked)
         emit dataChanged(index(0, ColInc), index(int(m_rows.size()) - 1, ColInc));
 }
 
-QString SecondsAsTimeString(qint64 seconds)
+QString secondsAsTimeString(qint64 seconds)
 {
     if (seconds < 0)
         seconds = 0;
@@ -253,12 +253,12 @@ QString SecondsAsTimeString(qint64 seconds)
         .arg(s, 2, 10, QLatin1Char('0'));
 }
 
-QString ItemsModel::GetTotalTimeText() const
+QString ItemsModel::getTotalTimeText() const
 {
     qint64 total = 0;
     for (const ItemRow &r : m_rows)
-        total += TimeTextToSeconds(r[ColTime]);
-    QString text = SecondsAsTimeString(total);
+        total += timeTextToSeconds(r[ColTime]);
+    QString text = secondsAsTimeString(total);
     if (text.size() < 8)
         text.prepend(QLatin1Char('0'));
     return text;

@@ -7,6 +7,9 @@
 
 namespace qm {
 
+// What an item's progress text holds: a number of percent or a text shown as it is.
+enum class ProgressText { Plain, Percent };
+
 // The rows of an Items List: 25 text columns in fixed order plus the mark and type icons.
 // Views show it through the roles below; every part that handles items reads and writes cells
 // here by column position or key. Saving is the business of ItemsList, not of the model.
@@ -16,7 +19,7 @@ public:
     enum Role {
         IconIndexRole = Qt::UserRole + 1, // int, Inc and Type cells only
         PercentRole,                      // double 0..1 for the Progress cell; invalid: no bar
-        TextFormatRole,                   // int text format flags (ProgressTextFormat)
+        TextFormatRole,                   // int text format flags (kProgressTextFormat)
     };
 
     explicit ItemsModel(QObject *parent = nullptr);
@@ -52,11 +55,11 @@ public:
     // Exchanges two whole items (texts, mark and type icons).
     void swapRows(int a, int b);
 
-    // The one way to write an item's progress. With `percent` the text is a number of percent:
-    // COL_PERCENT becomes that number / 100 and the Progress cell the number rounded to a whole
-    // number followed by "%" ("0" gives "%" alone). Without it, COL_PERCENT becomes "0" and
-    // the Progress cell the text unchanged.
-    void DrowProgress(int row, const QString &text, bool percent);
+    // The one way to write an item's progress. With ProgressText::Percent the text is a number
+    // of percent: COL_PERCENT becomes that number / 100 and the Progress cell the number rounded
+    // to a whole number followed by "%" ("0" gives "%" alone). With ProgressText::Plain,
+    // COL_PERCENT becomes "0" and the Progress cell the text unchanged.
+    void drawProgress(int row, const QString &text, ProgressText kind);
 
     // A stable identity for each row: given when the row comes in (appended or set), kept while
     // rows are swapped or others removed, never given again by this model. A run follows its
@@ -67,11 +70,11 @@ public:
     // Counts the changes of row order or number (appends, removals, swaps, resets).
     quint64 layoutVersion() const { return m_layoutVersion; }
 
-    bool AnyItemMarked() const;
+    bool anyItemMarked() const;
     void setAllMarks(bool marked);
 
     // Sum of the Time column as a duration text, at least 8 characters ("00:00:00").
-    QString GetTotalTimeText() const;
+    QString getTotalTimeText() const;
 
 private:
     bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
@@ -84,10 +87,10 @@ private:
 };
 
 // hours:mm:ss, hours without leading zeros: 3725 gives 1:02:05, 59 gives 0:00:59.
-QString SecondsAsTimeString(qint64 seconds);
+QString secondsAsTimeString(qint64 seconds);
 
 // The numeric value at the start of a text, as a Basic Val() reads it: "45.6%" gives 45.6,
 // "abc" gives 0.
-double LeadingNumber(const QString &text);
+double leadingNumber(const QString &text);
 
 } // namespace qm

@@ -6,12 +6,10 @@
 
 #include <memory>
 
-namespace qm
-{
+namespace qm {
 
 // Probes files on a worker thread, one request at a time, with a prober of its own.
-class ProbeWorker : public QObject
-{
+class ProbeWorker : public QObject {
     Q_OBJECT
 public:
     explicit ProbeWorker(SourceProberFactory factory) : m_factory(std::move(factory)) {}

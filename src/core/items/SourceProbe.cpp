@@ -9,7 +9,7 @@
 
 namespace qm {
 
-QString GetFileInfo(const SourceProbe &p)
+QString getFileInfo(const SourceProbe &p)
 {
     const QString sep = QStringLiteral(", ");
     return QStringLiteral("Video: ") + p.videoCodec + sep + p.videoResolution + sep + p.videoFPS +

@@ -10,14 +10,14 @@
 
 namespace qm {
 
-// What the engine reports about a source file after OpenSource: its return code and the source
+// What the engine reports about a source file after openSource: its return code and the source
 // properties, kept as the engine's texts.
 struct SourceProbe {
-    int result = -1; // OpenSource: 0 opened, anything else cannot be opened or not supported
+    int result = -1; // openSource: 0 opened, anything else cannot be opened or not supported
     QString videoCodec, videoResolution, videoFPS, videoBitrate;
     QString audioCodec, audioSample, audioBitrate, audioChannels;
-    QString duration; // SourceDuration, a time text
-    QString length;   // SourceLength, whole seconds
+    QString duration; // sourceDuration, a time text
+    QString length;   // sourceLength, whole seconds
 
     bool hasVideo() const
     {
@@ -35,7 +35,7 @@ SourceProbe probeSource(const QString &path);
 
 // The two-line media summary of a probed file:
 // "Video: codec, resolution, fps" CR LF "Audio: codec, sample, bitrate, STEREO|MONO".
-QString GetFileInfo(const SourceProbe &probe);
+QString getFileInfo(const SourceProbe &probe);
 
 // Opens a file and reads its source properties. One prober serves one thread.
 class SourceProber {

@@ -7,7 +7,7 @@ namespace {
 // The described entries, in their order and with their texts, then the formats the engine reads
 // that users have on Linux, and the ones the program itself writes (3GP, 3GP2, OGM, SWF), so
 // every output can be added back.
-QList<QPair<QString, QString>> FormatEntries()
+QList<QPair<QString, QString>> formatEntries()
 {
     return {
         {QStringLiteral("All supported audio files (*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;"
@@ -46,10 +46,10 @@ QList<QPair<QString, QString>> FormatEntries()
 
 } // namespace
 
-const QList<QPair<QString, QString>> &SupportedFormats()
+const QList<QPair<QString, QString>> &supportedFormats()
 {
     static const QList<QPair<QString, QString>> formats = [] {
-        QList<QPair<QString, QString>> entries = FormatEntries();
+        QList<QPair<QString, QString>> entries = formatEntries();
         // The dialog opens on the first entry: its patterns take in every later entry's, after
         // its own, so every supported file shows at once. Its described text stays as it is.
         QString &all = entries[0].second;
@@ -68,10 +68,10 @@ const QList<QPair<QString, QString>> &SupportedFormats()
     return formats;
 }
 
-QString GetSupportedFormatsFilter()
+QString getSupportedFormatsFilter()
 {
     QString text;
-    for (const auto &entry : SupportedFormats()) {
+    for (const auto &entry : supportedFormats()) {
         text += entry.first;
         text += QChar(0);
         text += entry.second;
@@ -81,9 +81,9 @@ QString GetSupportedFormatsFilter()
     return text;
 }
 
-bool CheckFormatSupported(const QString &path)
+bool checkFormatSupported(const QString &path)
 {
-    static const QString filter = GetSupportedFormatsFilter();
+    static const QString filter = getSupportedFormatsFilter();
     const QString ext = path.section(QLatin1Char('.'), -1);
     return filter.contains(QStringLiteral("*.") + ext.toLower(), Qt::CaseInsensitive);
 }

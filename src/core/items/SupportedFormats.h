@@ -11,14 +11,14 @@ namespace qm {
 // users have on Linux (Matroska/WebM, MPEG-TS, Ogg, the audio files, 3GP, OGM, VOB, DV, MXF,
 // F4V/SWF). The first entry, the one the open dialog shows first, keeps its described text but
 // its patterns list every supported extension: its own nine, then all the others.
-const QList<QPair<QString, QString>> &SupportedFormats();
+const QList<QPair<QString, QString>> &supportedFormats();
 
 // The filter as one text: description, NUL, patterns, NUL, ... and an extra NUL at the end.
-QString GetSupportedFormatsFilter();
+QString getSupportedFormatsFilter();
 
 // True when "*." + the lower-cased text after the last "." of the path occurs anywhere in the
 // supported-formats text (compared without case): clip.MOV and clip.mp (inside "*.mp4") pass.
-bool CheckFormatSupported(const QString &path);
+bool checkFormatSupported(const QString &path);
 
 // The text with every ':', '?', '<', '>', '\', '/', '*' and '|' removed.
 QString getLegaName(const QString &text);

@@ -4,13 +4,13 @@
 
 namespace qm {
 
-const BuiltInFormat &DefaultBuiltInFormat()
+const BuiltInFormat &defaultBuiltInFormat()
 {
     static const BuiltInFormat entry{"AVI", "Video AVI - Audio Video Interleave (DIVX)", false};
     return entry;
 }
 
-const std::array<BuiltInFormat, 5> &BuiltInFormats()
+const std::array<BuiltInFormat, 5> &builtInFormats()
 {
     static const std::array<BuiltInFormat, 5> entries{{
         {"MPG", "Video MPEG - Moving Picture Experts Group", false},
@@ -22,11 +22,11 @@ const std::array<BuiltInFormat, 5> &BuiltInFormats()
     return entries;
 }
 
-bool IsProtectedScenario(const QString &name)
+bool isProtectedScenario(const QString &name)
 {
     return name == kDefaultScenarioName || name.startsWith(QLatin1String("A ")) ||
-           name == QLatin1String(DefaultBuiltInFormat().scenarioName) ||
-           name == QLatin1String(BuiltInFormats()[0].scenarioName);
+           name == QLatin1String(defaultBuiltInFormat().scenarioName) ||
+           name == QLatin1String(builtInFormats()[0].scenarioName);
 }
 
 } // namespace qm

@@ -14,12 +14,12 @@ struct BuiltInFormat {
     bool audioOnly;
 };
 
-const BuiltInFormat &DefaultBuiltInFormat();
+const BuiltInFormat &defaultBuiltInFormat();
 // Entries 0 to 4.
-const std::array<BuiltInFormat, 5> &BuiltInFormats();
+const std::array<BuiltInFormat, 5> &builtInFormats();
 
 // True for the Scenarios that cannot be erased from the editor: "A General", any name that
 // begins with "A ", and the Scenarios of the default and of the first built-in format.
-bool IsProtectedScenario(const QString &name);
+bool isProtectedScenario(const QString &name);
 
 } // namespace qm

@@ -12,7 +12,7 @@ const QLatin1String kResourceFolder(":/Scens");
 const QLatin1String kExtension(".xml");
 } // namespace
 
-QStringList BundledScenarioNames()
+QStringList bundledScenarioNames()
 {
     QStringList names;
     const QStringList files =
@@ -22,12 +22,12 @@ QStringList BundledScenarioNames()
     return names;
 }
 
-int LayOutBundledScenarios(const QString &scensDir)
+int layOutBundledScenarios(const QString &scensDir)
 {
     if (scensDir.isEmpty() || QFileInfo::exists(scensDir) || !QDir().mkpath(scensDir))
         return 0;
     int written = 0;
-    for (const QString &name : BundledScenarioNames()) {
+    for (const QString &name : bundledScenarioNames()) {
         QFile source(kResourceFolder + QLatin1Char('/') + name + kExtension);
         if (!source.open(QIODevice::ReadOnly))
             continue;

@@ -2,7 +2,7 @@
 
 namespace qm {
 
-const QStringList &NameTemplateEntries()
+const QStringList &nameTemplateEntries()
 {
     static const QStringList entries = {
         QStringLiteral("[file_name].[convert_extension]"),

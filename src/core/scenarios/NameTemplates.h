@@ -5,6 +5,6 @@
 namespace qm {
 
 // The output file-name templates offered in the Scenario editor, in list order.
-const QStringList &NameTemplateEntries();
+const QStringList &nameTemplateEntries();
 
 } // namespace qm

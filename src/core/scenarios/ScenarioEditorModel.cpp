@@ -46,7 +46,7 @@ bool isAudioControl(ScenarioField f)
     case F::AudioRate:
     case F::AudioBitrate:
     case F::AudioSample:
-    case F::txtAudioSample:
+    case F::AudioSampleHz:
     case F::AudioChannels:
     case F::AudioProfile:
         return true;
@@ -79,8 +79,8 @@ private:
 ScenarioEditorModel::ScenarioEditorModel(QObject *parent) : QObject(parent)
 {
     m_index.fill(-1);
-    for (const F f : AllScenarioFields()) {
-        if (ScenarioFieldKindOf(f) == ScenarioFieldKind::Text)
+    for (const F f : allScenarioFields()) {
+        if (scenarioFieldKindOf(f) == ScenarioFieldKind::Text)
             m_text[idx(f)] = QStringLiteral("-1");
     }
     ChangeScope scope(this);
@@ -107,7 +107,7 @@ int ScenarioEditorModel::listIndex(ScenarioField field) const { return m_index[i
 
 QString ScenarioEditorModel::text(ScenarioField field) const
 {
-    switch (ScenarioFieldKindOf(field)) {
+    switch (scenarioFieldKindOf(field)) {
     case ScenarioFieldKind::List: {
         const QStringList &entries = listEntries(field);
         const int i = m_index[idx(field)];
@@ -135,14 +135,14 @@ bool ScenarioEditorModel::isEnabled(ScenarioField field) const
 ScenarioRecord ScenarioEditorModel::record() const
 {
     ScenarioRecord r;
-    for (const F f : AllScenarioFields())
+    for (const F f : allScenarioFields())
         r.setValue(f, text(f));
     return r;
 }
 
 void ScenarioEditorModel::chooseListEntry(ScenarioField field, int index)
 {
-    if (ScenarioFieldKindOf(field) != ScenarioFieldKind::List || index < 0 ||
+    if (scenarioFieldKindOf(field) != ScenarioFieldKind::List || index < 0 ||
         index >= listEntries(field).size())
         return;
     ChangeScope scope(this);
@@ -162,7 +162,7 @@ bool ScenarioEditorModel::chooseListText(ScenarioField field, const QString &ent
 
 void ScenarioEditorModel::setNumberText(ScenarioField field, const QString &text)
 {
-    if (ScenarioFieldKindOf(field) != ScenarioFieldKind::Text || m_text[idx(field)] == text)
+    if (scenarioFieldKindOf(field) != ScenarioFieldKind::Text || m_text[idx(field)] == text)
         return;
     ChangeScope scope(this);
     m_text[idx(field)] = text;
@@ -232,7 +232,7 @@ void ScenarioEditorModel::react(ScenarioField field)
         setEngineNumber(F::AudioBitrate, audioRateBitrate(position));
         break;
     case F::AudioSample:
-        setEngineNumber(F::txtAudioSample, audioSampleRate(position));
+        setEngineNumber(F::AudioSampleHz, audioSampleRate(position));
         break;
     default:
         break;
@@ -246,10 +246,10 @@ QString ScenarioEditorModel::currentScenario() const
                : QString();
 }
 
-void ScenarioEditorModel::ListScenarios(int position)
+void ScenarioEditorModel::listScenarios(int position)
 {
     ChangeScope scope(this);
-    m_scenarios = ListScenarioNames();
+    m_scenarios = listScenarioNames();
     m_scenarioIndex = -1;
     m_dirty = true;
     if (m_scenarios.isEmpty())
@@ -266,19 +266,19 @@ void ScenarioEditorModel::chooseScenario(int index)
     m_dirty = true;
     if (m_loading)
         return;
-    LoadScenario();
+    loadScenario();
     react(F::AudioSample);
     react(F::VideoRate);
     react(F::AudioRate);
 }
 
-bool ScenarioEditorModel::handOver(const QString &name, bool suppressSelection)
+bool ScenarioEditorModel::handOver(const QString &name, SelectionEvents events)
 {
     ChangeScope scope(this);
     const bool wasLoading = m_loading;
-    if (suppressSelection)
+    if (events == SelectionEvents::Ignored)
         m_loading = true;
-    ListScenarios(0);
+    listScenarios(0);
     const int index = m_scenarios.indexOf(name);
     if (index >= 0)
         chooseScenario(index);
@@ -289,17 +289,17 @@ bool ScenarioEditorModel::handOver(const QString &name, bool suppressSelection)
         m_scenarioIndex = -1;
         return false;
     }
-    LoadScenario();
+    loadScenario();
     return true;
 }
 
 void ScenarioEditorModel::applyValues(const ScenarioReadResult &values)
 {
-    for (const F f : AllScenarioFields()) {
+    for (const F f : allScenarioFields()) {
         const std::optional<QString> &value = values.values[idx(f)];
         if (!value)
             continue;
-        switch (ScenarioFieldKindOf(f)) {
+        switch (scenarioFieldKindOf(f)) {
         case ScenarioFieldKind::List:
             chooseListText(f, *value);
             break;
@@ -317,25 +317,25 @@ void ScenarioEditorModel::applyValues(const ScenarioReadResult &values)
     }
 }
 
-void ScenarioEditorModel::LoadScenario()
+void ScenarioEditorModel::loadScenario()
 {
     const QString name = currentScenario();
     if (name.isEmpty())
         return;
     ChangeScope scope(this);
-    applyValues(ReadScenario(name));
+    applyValues(readScenario(name));
 }
 
-bool ScenarioEditorModel::IsScenarioModified()
+bool ScenarioEditorModel::isScenarioModified()
 {
     const QString name = currentScenario();
     if (name.isEmpty())
         return false;
-    const ScenarioReadResult stored = ReadScenario(name);
+    const ScenarioReadResult stored = readScenario(name);
     if (!stored.ok())
         return true;
     bool modified = false;
-    for (const F f : AllScenarioFields()) {
+    for (const F f : allScenarioFields()) {
         const QString storedText = stored.value(f);
         if (f == F::ManualRes)
             modified |= m_manualRes != storedText.trimmed().toInt();
@@ -348,13 +348,13 @@ bool ScenarioEditorModel::IsScenarioModified()
 bool ScenarioEditorModel::writeCurrent(const QString &name)
 {
     QString error;
-    if (WriteScenarioFile(name, record(), &error))
+    if (writeScenarioFile(name, record(), &error))
         return true;
     prompt().tell(QStringLiteral("The scenario '%1' was not saved.\r\n%2").arg(name, error));
     return false;
 }
 
-PromptAnswer ScenarioEditorModel::SaveScenario()
+PromptAnswer ScenarioEditorModel::saveScenario()
 {
     const QString name = currentScenario();
     if (name.isEmpty()) {
@@ -376,9 +376,9 @@ QString ScenarioEditorModel::illegalNameMessage()
     return QStringLiteral("A scenario name cannot be blank, begin with a dot or contain a /.");
 }
 
-bool ScenarioEditorModel::CreateScenario(const QString &name)
+bool ScenarioEditorModel::createScenario(const QString &name)
 {
-    if (!IsLegalScenarioName(name)) {
+    if (!isLegalScenarioName(name)) {
         prompt().tell(illegalNameMessage());
         return false;
     }
@@ -387,13 +387,13 @@ bool ScenarioEditorModel::CreateScenario(const QString &name)
     ChangeScope scope(this);
     const bool wasLoading = m_loading;
     m_loading = true; // only the new Scenario is chosen, not the first one on the way
-    ListScenarios(0);
+    listScenarios(0);
     m_loading = wasLoading;
     chooseScenario(m_scenarios.indexOf(name));
     return true;
 }
 
-void ScenarioEditorModel::EraseScenario()
+void ScenarioEditorModel::eraseScenario()
 {
     const QString name = currentScenario();
     if (name.isEmpty())
@@ -408,20 +408,20 @@ void ScenarioEditorModel::EraseScenario()
                      PromptButtons::YesNo) != PromptAnswer::Yes)
         return;
     QString error;
-    if (!DeleteScenarioFile(name, &error))
+    if (!deleteScenarioFile(name, &error))
         prompt().tell(QStringLiteral("The scenario '%1' was not erased.\r\n%2").arg(name, error));
-    ListScenarios(0);
+    listScenarios(0);
 }
 
 bool ScenarioEditorModel::isEraseEnabled() const
 {
     const QString name = currentScenario();
-    return !name.isEmpty() && !IsProtectedScenario(name);
+    return !name.isEmpty() && !isProtectedScenario(name);
 }
 
 bool ScenarioEditorModel::accept()
 {
-    if (IsScenarioModified() && SaveScenario() == PromptAnswer::Cancel)
+    if (isScenarioModified() && saveScenario() == PromptAnswer::Cancel)
         return false;
     if (isEraseEnabled())
         emit scenarioAccepted(currentScenario());

@@ -39,7 +39,7 @@ public:
     bool videoControlsEnabled() const { return m_videoEnabled; }
     bool audioControlsEnabled() const { return m_audioEnabled; }
     bool audioProfileEnabled() const { return m_profileEnabled; }
-    // The current values as a record (what SaveScenario writes).
+    // The current values as a record (what saveScenario writes).
     ScenarioRecord record() const;
 
     // Choices; each runs the control's reaction. Out-of-range indexes change nothing.
@@ -59,31 +59,32 @@ public:
 
     // Lists the Scenario files anew and selects the entry at position (when above 0 and in
     // range) or the first; the selection runs its reaction unless loading.
-    void ListScenarios(int position = 0);
+    void listScenarios(int position = 0);
     // The user's (or a program's) choice in the Scenario list: unless loading, loads the
     // Scenario and re-runs the audio-sample, video-rate and audio-rate reactions, so the number
     // boxes show the engine's values for the chosen entries.
     void chooseScenario(int index);
-    // Hands a Scenario over from another window: lists anew (selection events ignored when
-    // suppressSelection), selects the entry with this name and loads it. False, with nothing
-    // loaded and no Scenario chosen, when no Scenario has this name.
-    bool handOver(const QString &name, bool suppressSelection = true);
+    // Hands a Scenario over from another window: lists anew (selection events ignored unless
+    // asked for), selects the entry with this name and loads it. False, with nothing loaded and
+    // no Scenario chosen, when no Scenario has this name.
+    enum class SelectionEvents { Ignored, Handled };
+    bool handOver(const QString &name, SelectionEvents events = SelectionEvents::Ignored);
 
     // Puts the values of the chosen Scenario's file into the controls, in stored order. A file
     // that cannot be read shows the parse-error box and changes nothing; a missing element or
     // a value no entry has leaves that control as it was.
-    void LoadScenario();
+    void loadScenario();
     // True when a control differs from the stored file (texts trimmed, ManualRes as a number);
     // an unreadable file shows the parse-error box once and counts as changed.
-    bool IsScenarioModified();
+    bool isScenarioModified();
     // Asks, and on Yes writes the controls into the chosen Scenario's file. A write that fails
     // is reported and gives Cancel, so nothing is lost silently; so does an empty list.
-    PromptAnswer SaveScenario();
+    PromptAnswer saveScenario();
     // Writes the controls under a new name without asking, lists anew and chooses the new
     // Scenario. Refuses names that cannot be file names in the Scenario folder.
-    bool CreateScenario(const QString &name);
+    bool createScenario(const QString &name);
     // Refuses the default Scenario, asks, deletes and lists anew.
-    void EraseScenario();
+    void eraseScenario();
     // The Erase button's state: off for the protected Scenarios and with nothing chosen.
     bool isEraseEnabled() const;
 

@@ -46,10 +46,10 @@ engine::Job effectiveSettings(const ScenarioRecord &s)
 {
     using L = engine::EngineList;
     engine::Job job;
-    job.convertTo = position(L::ConvertTo, s.ConvertTo);
-    job.videoCodec = position(L::VideoCodec, s.VideoCodec);
-    job.videoResolution = position(L::VideoResolution, s.VideoResolution);
-    job.videoRate = position(L::VideoRate, s.VideoRate);
+    job.convertTo = position(L::ConvertTo, s.convertTo);
+    job.videoCodec = position(L::VideoCodec, s.videoCodec);
+    job.videoResolution = position(L::VideoResolution, s.videoResolution);
+    job.videoRate = position(L::VideoRate, s.videoRate);
     const VideoRateNumbers rate = videoRateNumbers(job.videoRate);
     job.videoBitrate = rate.bitrate;
     job.videoMinRate = rate.minRate;
@@ -57,36 +57,36 @@ engine::Job effectiveSettings(const ScenarioRecord &s)
     job.videoBufferSize = rate.bufferSize;
     job.videoQMin = rate.qMin;
     job.videoQMax = rate.qMax;
-    job.videoAspect = position(L::VideoAspect, s.VideoAspect);
-    job.videoFps = position(L::VideoFPS, s.VideoFPS);
+    job.videoAspect = position(L::VideoAspect, s.videoAspect);
+    job.videoFps = position(L::VideoFPS, s.videoFPS);
     job.videoFpsX = -1;
-    job.audioCodec = position(L::AudioCodec, s.AudioCodec);
-    job.audioRate = position(L::AudioRate, s.AudioRate);
+    job.audioCodec = position(L::AudioCodec, s.audioCodec);
+    job.audioRate = position(L::AudioRate, s.audioRate);
     job.audioBitrate = audioRateBitrate(job.audioRate);
-    job.audioSample = s.txtAudioSample.trimmed().toInt();
-    job.audioChannels = qMax(0, position(L::AudioChannels, s.AudioChannels) - 1);
+    job.audioSample = s.audioSampleHz.trimmed().toInt();
+    job.audioChannels = qMax(0, position(L::AudioChannels, s.audioChannels) - 1);
 
-    overrideInt(s.VideoBitrate, job.videoBitrate);
-    overrideInt(s.VideoMinRate, job.videoMinRate);
-    overrideInt(s.VideoMaxRate, job.videoMaxRate);
-    overrideInt(s.VideoBufferSize, job.videoBufferSize);
-    overrideInt(s.VideoQMin, job.videoQMin);
-    overrideInt(s.VideoQMax, job.videoQMax);
+    overrideInt(s.videoBitrate, job.videoBitrate);
+    overrideInt(s.videoMinRate, job.videoMinRate);
+    overrideInt(s.videoMaxRate, job.videoMaxRate);
+    overrideInt(s.videoBufferSize, job.videoBufferSize);
+    overrideInt(s.videoQMin, job.videoQMin);
+    overrideInt(s.videoQMax, job.videoQMax);
     bool ok = false;
-    const double fps = s.VideoFPSx.trimmed().toDouble(&ok);
-    if (ok && s.VideoFPSx.trimmed() != QLatin1String("-1"))
+    const double fps = s.videoFPSx.trimmed().toDouble(&ok);
+    if (ok && s.videoFPSx.trimmed() != QLatin1String("-1"))
         job.videoFpsX = fps;
-    overrideInt(s.AudioBitrate, job.audioBitrate);
-    overrideInt(s.txtAudioSample, job.audioSample);
+    overrideInt(s.audioBitrate, job.audioBitrate);
+    overrideInt(s.audioSampleHz, job.audioSample);
 
     // An encoder that cannot make the manual size adjusts it with a warning.
-    const int width = s.ManualResX.trimmed().toInt();
-    const int height = s.ManualResY.trimmed().toInt();
-    if (s.ManualRes == 1 && width > 0 && height > 0) {
+    const int width = s.manualResX.trimmed().toInt();
+    const int height = s.manualResY.trimmed().toInt();
+    if (s.manualRes == 1 && width > 0 && height > 0) {
         job.videoWidth = width;
         job.videoHeight = height;
     }
-    job.audioProfile = qMax(1, position(L::AudioProfile, s.AudioProfile));
+    job.audioProfile = qMax(1, position(L::AudioProfile, s.audioProfile));
     return job;
 }
 

@@ -94,15 +94,15 @@ QString ScenarioReadResult::value(ScenarioField field) const
     return values[static_cast<int>(field)].value_or(QString());
 }
 
-QByteArray ScenarioFileBytes(const ScenarioRecord &record)
+QByteArray scenarioFileBytes(const ScenarioRecord &record)
 {
     const QLatin1String crlf("\r\n");
     QString text;
     text += QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") + crlf;
     text += QLatin1String("<XML_DIZ_INFO>") + crlf;
     text += QLatin1String("\t<MASTER_PAD_VERSION_INFO>") + crlf;
-    for (const ScenarioField field : AllScenarioFields()) {
-        const QString name = ScenarioElementName(field);
+    for (const ScenarioField field : allScenarioFields()) {
+        const QString name = scenarioElementName(field);
         const QString value = escapedValue(record.value(field));
         text += QLatin1String("\t\t");
         if (value.isEmpty())
@@ -118,7 +118,7 @@ QByteArray ScenarioFileBytes(const ScenarioRecord &record)
     return text.toUtf8();
 }
 
-ScenarioReadResult ParseScenarioText(const QByteArray &bytes)
+ScenarioReadResult parseScenarioText(const QByteArray &bytes)
 {
     ScenarioReadResult result;
     if (!checkNesting(bytes, &result))
@@ -140,15 +140,15 @@ ScenarioReadResult ParseScenarioText(const QByteArray &bytes)
     if (root.tagName() != kRoot)
         return result; // a document of another kind holds none of the elements
     const QDomElement info = root.firstChildElement(kInfo);
-    for (const ScenarioField field : AllScenarioFields()) {
-        const QDomElement e = info.firstChildElement(ScenarioElementName(field));
+    for (const ScenarioField field : allScenarioFields()) {
+        const QDomElement e = info.firstChildElement(scenarioElementName(field));
         if (!e.isNull())
             result.values[static_cast<int>(field)] = e.text();
     }
     return result;
 }
 
-ScenarioReadResult ReadScenarioFile(const QString &path)
+ScenarioReadResult readScenarioFile(const QString &path)
 {
     ScenarioReadResult result;
     QFile file(path);
@@ -168,7 +168,7 @@ ScenarioReadResult ReadScenarioFile(const QString &path)
         result.errorReason = QStringLiteral("Reading the scenario was interrupted.");
         return result;
     }
-    return ParseScenarioText(bytes);
+    return parseScenarioText(bytes);
 }
 
 } // namespace qm

@@ -42,10 +42,10 @@ inline constexpr int kMaxScenarioNesting = 64;
 // MASTER_PAD_VERSION_INFO, one element a line indented by two tabs ("<Name />" for an empty
 // value), CR LF line ends and a final empty line. Markup characters in values are escaped, so
 // what is read back is what was written.
-QByteArray ScenarioFileBytes(const ScenarioRecord &record);
+QByteArray scenarioFileBytes(const ScenarioRecord &record);
 
 // Both readers stop with Interrupted when qm::interruptRequested() is raised while they read.
-ScenarioReadResult ParseScenarioText(const QByteArray &bytes);
-ScenarioReadResult ReadScenarioFile(const QString &path);
+ScenarioReadResult parseScenarioText(const QByteArray &bytes);
+ScenarioReadResult readScenarioFile(const QString &path);
 
 } // namespace qm

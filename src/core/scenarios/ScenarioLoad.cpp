@@ -66,24 +66,24 @@ void react(ScenarioRecord &r, ScenarioField field)
     case F::VideoResolution: {
         const QString word = chosen.section(QLatin1Char(' '), 0, 0);
         if (word == QLatin1String("Same")) {
-            r.ManualResX = r.ManualResY = QStringLiteral("-1");
+            r.manualResX = r.manualResY = QStringLiteral("-1");
         } else if (word.contains(QLatin1Char('x'))) {
-            r.ManualResX = word.section(QLatin1Char('x'), 0, 0);
-            r.ManualResY = word.section(QLatin1Char('x'), 1);
+            r.manualResX = word.section(QLatin1Char('x'), 0, 0);
+            r.manualResY = word.section(QLatin1Char('x'), 1);
         }
         break;
     }
     case F::VideoFPS:
-        r.VideoFPSx = QStringLiteral("-1");
+        r.videoFPSx = QStringLiteral("-1");
         break;
     case F::VideoRate: {
         const VideoRateNumbers n = videoRateNumbers(position);
-        r.VideoBitrate = QString::number(n.bitrate);
-        r.VideoMinRate = QString::number(n.minRate);
-        r.VideoMaxRate = QString::number(n.maxRate);
-        r.VideoBufferSize = QString::number(n.bufferSize);
-        r.VideoQMin = QString::number(n.qMin);
-        r.VideoQMax = QString::number(n.qMax);
+        r.videoBitrate = QString::number(n.bitrate);
+        r.videoMinRate = QString::number(n.minRate);
+        r.videoMaxRate = QString::number(n.maxRate);
+        r.videoBufferSize = QString::number(n.bufferSize);
+        r.videoQMin = QString::number(n.qMin);
+        r.videoQMax = QString::number(n.qMax);
         break;
     }
     case F::AudioCodec:
@@ -91,10 +91,10 @@ void react(ScenarioRecord &r, ScenarioField field)
             chooseScenarioEntry(r, F::AudioProfile, kAsDefault);
         break;
     case F::AudioRate:
-        r.AudioBitrate = QString::number(audioRateBitrate(position));
+        r.audioBitrate = QString::number(audioRateBitrate(position));
         break;
     case F::AudioSample:
-        r.txtAudioSample = QString::number(audioSampleRate(position));
+        r.audioSampleHz = QString::number(audioSampleRate(position));
         break;
     default:
         break;
@@ -120,8 +120,8 @@ const QStringList &scenarioListEntries(ScenarioField field)
 {
     static const std::array<QStringList, kScenarioFieldCount> lists = [] {
         std::array<QStringList, kScenarioFieldCount> all;
-        all[idx(F::Prefix)] = NameTemplateEntries();
-        for (const F f : AllScenarioFields()) {
+        all[idx(F::Prefix)] = nameTemplateEntries();
+        for (const F f : allScenarioFields()) {
             if (const auto list = engineListOf(f)) {
                 for (const std::string &entry : engine::listEntries(*list))
                     all[idx(f)].append(QString::fromStdString(entry));
@@ -134,7 +134,7 @@ const QStringList &scenarioListEntries(ScenarioField field)
 
 bool chooseScenarioEntry(ScenarioRecord &record, ScenarioField field, const QString &entryText)
 {
-    if (ScenarioFieldKindOf(field) != ScenarioFieldKind::List ||
+    if (scenarioFieldKindOf(field) != ScenarioFieldKind::List ||
         !scenarioListEntries(field).contains(entryText))
         return false;
     record.setValue(field, entryText);
@@ -146,8 +146,8 @@ ScenarioRecord defaultScenarioRecord()
 {
     static const ScenarioRecord defaults = [] {
         ScenarioRecord r;
-        for (const F f : AllScenarioFields()) {
-            if (ScenarioFieldKindOf(f) == ScenarioFieldKind::Text)
+        for (const F f : allScenarioFields()) {
+            if (scenarioFieldKindOf(f) == ScenarioFieldKind::Text)
                 r.setValue(f, QStringLiteral("-1"));
         }
         for (const F f : {F::ConvertTo, F::VideoCodec, F::VideoResolution, F::VideoAspect,
@@ -162,11 +162,11 @@ ScenarioRecord defaultScenarioRecord()
 ScenarioRecord scenarioFromValues(const ScenarioReadResult &values)
 {
     ScenarioRecord r = defaultScenarioRecord();
-    for (const F f : AllScenarioFields()) {
+    for (const F f : allScenarioFields()) {
         const std::optional<QString> &value = values.values[size_t(idx(f))];
         if (!value)
             continue;
-        switch (ScenarioFieldKindOf(f)) {
+        switch (scenarioFieldKindOf(f)) {
         case ScenarioFieldKind::List:
             chooseScenarioEntry(r, f, *value);
             break;
@@ -174,7 +174,7 @@ ScenarioRecord scenarioFromValues(const ScenarioReadResult &values)
             bool ok = false;
             const int state = value->trimmed().toInt(&ok);
             if (ok && (state == 0 || state == 1))
-                r.ManualRes = state;
+                r.manualRes = state;
             break;
         }
         case ScenarioFieldKind::Text:
@@ -187,15 +187,15 @@ ScenarioRecord scenarioFromValues(const ScenarioReadResult &values)
 
 ScenarioLoadResult loadScenario(const QString &name)
 {
-    if (!ScenarioExists(name))
+    if (!scenarioExists(name))
         return {};
-    return fromRead(ReadScenarioFileOf(name));
+    return fromRead(readScenarioFileOf(name));
 }
 
 ScenarioLoadResult loadScenarioFile(const QString &path)
 {
     // A missing file is one that cannot be read: the reader names why.
-    return fromRead(ReadScenarioFile(path));
+    return fromRead(readScenarioFile(path));
 }
 
 } // namespace qm

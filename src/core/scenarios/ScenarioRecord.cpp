@@ -16,37 +16,37 @@ using F = ScenarioField;
 using R = ScenarioRecord;
 
 const FieldInfo kFields[kScenarioFieldCount] = {
-    {F::Prefix, "Prefix", K::List, &R::Prefix},
-    {F::ConvertTo, "ConvertTo", K::List, &R::ConvertTo},
-    {F::VideoCodec, "VideoCodec", K::List, &R::VideoCodec},
-    {F::VideoResolution, "VideoResolution", K::List, &R::VideoResolution},
+    {F::Prefix, "Prefix", K::List, &R::prefix},
+    {F::ConvertTo, "ConvertTo", K::List, &R::convertTo},
+    {F::VideoCodec, "VideoCodec", K::List, &R::videoCodec},
+    {F::VideoResolution, "VideoResolution", K::List, &R::videoResolution},
     {F::ManualRes, "ManualRes", K::Check, nullptr},
-    {F::ManualResX, "ManualResX", K::Text, &R::ManualResX},
-    {F::ManualResY, "ManualResY", K::Text, &R::ManualResY},
-    {F::VideoRate, "VideoRate", K::List, &R::VideoRate},
-    {F::VideoAspect, "VideoAspect", K::List, &R::VideoAspect},
-    {F::VideoFPS, "VideoFPS", K::List, &R::VideoFPS},
-    {F::VideoBitrate, "VideoBitrate", K::Text, &R::VideoBitrate},
-    {F::VideoMinRate, "VideoMinRate", K::Text, &R::VideoMinRate},
-    {F::VideoMaxRate, "VideoMaxRate", K::Text, &R::VideoMaxRate},
-    {F::VideoBufferSize, "VideoBufferSize", K::Text, &R::VideoBufferSize},
-    {F::VideoQMin, "VideoQMin", K::Text, &R::VideoQMin},
-    {F::VideoQMax, "VideoQMax", K::Text, &R::VideoQMax},
-    {F::VideoFPSx, "VideoFPSx", K::Text, &R::VideoFPSx},
-    {F::AudioCodec, "AudioCodec", K::List, &R::AudioCodec},
-    {F::AudioRate, "AudioRate", K::List, &R::AudioRate},
-    {F::AudioBitrate, "AudioBitrate", K::Text, &R::AudioBitrate},
-    {F::AudioSample, "AudioSample", K::List, &R::AudioSample},
-    {F::txtAudioSample, "txtAudioSample", K::Text, &R::txtAudioSample},
-    {F::AudioChannels, "AudioChannels", K::List, &R::AudioChannels},
-    {F::AudioProfile, "AudioProfile", K::List, &R::AudioProfile},
+    {F::ManualResX, "ManualResX", K::Text, &R::manualResX},
+    {F::ManualResY, "ManualResY", K::Text, &R::manualResY},
+    {F::VideoRate, "VideoRate", K::List, &R::videoRate},
+    {F::VideoAspect, "VideoAspect", K::List, &R::videoAspect},
+    {F::VideoFPS, "VideoFPS", K::List, &R::videoFPS},
+    {F::VideoBitrate, "VideoBitrate", K::Text, &R::videoBitrate},
+    {F::VideoMinRate, "VideoMinRate", K::Text, &R::videoMinRate},
+    {F::VideoMaxRate, "VideoMaxRate", K::Text, &R::videoMaxRate},
+    {F::VideoBufferSize, "VideoBufferSize", K::Text, &R::videoBufferSize},
+    {F::VideoQMin, "VideoQMin", K::Text, &R::videoQMin},
+    {F::VideoQMax, "VideoQMax", K::Text, &R::videoQMax},
+    {F::VideoFPSx, "VideoFPSx", K::Text, &R::videoFPSx},
+    {F::AudioCodec, "AudioCodec", K::List, &R::audioCodec},
+    {F::AudioRate, "AudioRate", K::List, &R::audioRate},
+    {F::AudioBitrate, "AudioBitrate", K::Text, &R::audioBitrate},
+    {F::AudioSample, "AudioSample", K::List, &R::audioSample},
+    {F::AudioSampleHz, "txtAudioSample", K::Text, &R::audioSampleHz},
+    {F::AudioChannels, "AudioChannels", K::List, &R::audioChannels},
+    {F::AudioProfile, "AudioProfile", K::List, &R::audioProfile},
 };
 
 const FieldInfo &info(ScenarioField field) { return kFields[static_cast<int>(field)]; }
 
 } // namespace
 
-const std::array<ScenarioField, kScenarioFieldCount> &AllScenarioFields()
+const std::array<ScenarioField, kScenarioFieldCount> &allScenarioFields()
 {
     static const std::array<ScenarioField, kScenarioFieldCount> all = [] {
         std::array<ScenarioField, kScenarioFieldCount> a{};
@@ -57,14 +57,14 @@ const std::array<ScenarioField, kScenarioFieldCount> &AllScenarioFields()
     return all;
 }
 
-QString ScenarioElementName(ScenarioField field) { return QLatin1String(info(field).element); }
+QString scenarioElementName(ScenarioField field) { return QLatin1String(info(field).element); }
 
-ScenarioFieldKind ScenarioFieldKindOf(ScenarioField field) { return info(field).kind; }
+ScenarioFieldKind scenarioFieldKindOf(ScenarioField field) { return info(field).kind; }
 
 QString ScenarioRecord::value(ScenarioField field) const
 {
     const FieldInfo &f = info(field);
-    return f.member ? this->*f.member : QString::number(ManualRes);
+    return f.member ? this->*f.member : QString::number(manualRes);
 }
 
 void ScenarioRecord::setValue(ScenarioField field, const QString &text)
@@ -73,7 +73,7 @@ void ScenarioRecord::setValue(ScenarioField field, const QString &text)
     if (f.member)
         this->*f.member = text;
     else
-        ManualRes = text.trimmed().toInt();
+        manualRes = text.trimmed().toInt();
 }
 
 } // namespace qm

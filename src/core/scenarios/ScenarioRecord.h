@@ -29,7 +29,7 @@ enum class ScenarioField {
     AudioRate,
     AudioBitrate,
     AudioSample,
-    txtAudioSample,
+    AudioSampleHz,
     AudioChannels,
     AudioProfile,
 };
@@ -37,42 +37,42 @@ enum class ScenarioField {
 inline constexpr int kScenarioFieldCount = 24;
 
 // Every field in stored order, for loops.
-const std::array<ScenarioField, kScenarioFieldCount> &AllScenarioFields();
+const std::array<ScenarioField, kScenarioFieldCount> &allScenarioFields();
 
 // The XML element name of a field ("Prefix", ..., "txtAudioSample", ...).
-QString ScenarioElementName(ScenarioField field);
+QString scenarioElementName(ScenarioField field);
 
 // How the editor holds a field: a list entry, a number box or the manual-resolution check box.
 enum class ScenarioFieldKind { List, Text, Check };
-ScenarioFieldKind ScenarioFieldKindOf(ScenarioField field);
+ScenarioFieldKind scenarioFieldKindOf(ScenarioField field);
 
 // One Scenario as a plain value. List fields hold the text of the chosen entry, number fields
 // their text ("-1" means automatic), ManualRes the check state (0 clear, 1 set).
 struct ScenarioRecord {
-    QString Prefix;
-    QString ConvertTo;
-    QString VideoCodec;
-    QString VideoResolution;
-    int ManualRes = 0;
-    QString ManualResX;
-    QString ManualResY;
-    QString VideoRate;
-    QString VideoAspect;
-    QString VideoFPS;
-    QString VideoBitrate;
-    QString VideoMinRate;
-    QString VideoMaxRate;
-    QString VideoBufferSize;
-    QString VideoQMin;
-    QString VideoQMax;
-    QString VideoFPSx;
-    QString AudioCodec;
-    QString AudioRate;
-    QString AudioBitrate;
-    QString AudioSample;
-    QString txtAudioSample;
-    QString AudioChannels;
-    QString AudioProfile;
+    QString prefix;
+    QString convertTo;
+    QString videoCodec;
+    QString videoResolution;
+    int manualRes = 0;
+    QString manualResX;
+    QString manualResY;
+    QString videoRate;
+    QString videoAspect;
+    QString videoFPS;
+    QString videoBitrate;
+    QString videoMinRate;
+    QString videoMaxRate;
+    QString videoBufferSize;
+    QString videoQMin;
+    QString videoQMax;
+    QString videoFPSx;
+    QString audioCodec;
+    QString audioRate;
+    QString audioBitrate;
+    QString audioSample;
+    QString audioSampleHz;
+    QString audioChannels;
+    QString audioProfile;
 
     // The field as stored text (ManualRes as decimal text).
     QString value(ScenarioField field) const;

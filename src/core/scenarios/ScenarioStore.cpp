@@ -14,18 +14,18 @@ namespace {
 const QLatin1String kExtension(".xml");
 } // namespace
 
-QString ScensFolder() { return AppDir() + QLatin1String("/Scens"); }
+QString scensFolder() { return appDir() + QLatin1String("/Scens"); }
 
-QString ScenarioFilePath(const QString &name)
+QString scenarioFilePath(const QString &name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
         return QString();
-    return ScensFolder() + QLatin1Char('/') + name + kExtension;
+    return scensFolder() + QLatin1Char('/') + name + kExtension;
 }
 
-QStringList ListScenarioNames()
+QStringList listScenarioNames()
 {
-    const QDir dir(ScensFolder());
+    const QDir dir(scensFolder());
     const QStringList files =
         dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::Readable,
                       QDir::Name | QDir::IgnoreCase);
@@ -39,9 +39,9 @@ QStringList ListScenarioNames()
     return names;
 }
 
-bool ScenarioExists(const QString &name)
+bool scenarioExists(const QString &name)
 {
-    const QString path = ScenarioFilePath(name);
+    const QString path = scenarioFilePath(name);
     if (path.isEmpty())
         return false;
     // A dangling link still holds the name; a folder of that name is no Scenario.
@@ -49,37 +49,37 @@ bool ScenarioExists(const QString &name)
     return info.isSymLink() || (info.exists() && !info.isDir());
 }
 
-bool IsLegalScenarioName(const QString &name)
+bool isLegalScenarioName(const QString &name)
 {
     return !name.trimmed().isEmpty() && !name.startsWith(QLatin1Char('.')) &&
            !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-ScenarioReadResult ReadScenarioFileOf(const QString &name)
+ScenarioReadResult readScenarioFileOf(const QString &name)
 {
-    const QString path = ScenarioFilePath(name);
+    const QString path = scenarioFilePath(name);
     if (path.isEmpty()) {
         ScenarioReadResult result;
         result.errorNumber = ScenarioReadResult::CannotOpen;
         result.errorReason = QStringLiteral("There is no scenario named '%1'.").arg(name);
         return result;
     }
-    return ReadScenarioFile(path);
+    return readScenarioFile(path);
 }
 
-ScenarioReadResult ReadScenario(const QString &name)
+ScenarioReadResult readScenario(const QString &name)
 {
-    ScenarioReadResult result = ReadScenarioFileOf(name);
+    ScenarioReadResult result = readScenarioFileOf(name);
     if (!result.ok())
         prompt().tell(result.errorText());
     return result;
 }
 
-QString UnreadableScenarioMessage(const QString &name)
+QString unreadableScenarioMessage(const QString &name)
 {
-    if (!ScenarioExists(name))
+    if (!scenarioExists(name))
         return QString();
-    const ScenarioReadResult result = ReadScenarioFileOf(name);
+    const ScenarioReadResult result = readScenarioFileOf(name);
     if (result.ok())
         return QString();
     return QStringLiteral("The Scenario '%1' cannot be read, so nothing is converted. Choose "
@@ -87,19 +87,19 @@ QString UnreadableScenarioMessage(const QString &name)
         .arg(name, result.errorReason);
 }
 
-QString ReadScenarioValue(const QString &element, const QString &name)
+QString readScenarioValue(const QString &element, const QString &name)
 {
-    const ScenarioReadResult result = ReadScenario(name);
-    for (const ScenarioField field : AllScenarioFields()) {
-        if (ScenarioElementName(field) == element)
+    const ScenarioReadResult result = readScenario(name);
+    for (const ScenarioField field : allScenarioFields()) {
+        if (scenarioElementName(field) == element)
             return result.value(field);
     }
     return QString();
 }
 
-bool WriteScenarioFile(const QString &name, const ScenarioRecord &record, QString *error)
+bool writeScenarioFile(const QString &name, const ScenarioRecord &record, QString *error)
 {
-    const QString path = ScenarioFilePath(name);
+    const QString path = scenarioFilePath(name);
     auto fail = [&](const QString &reason) {
         if (error)
             *error = reason;
@@ -107,19 +107,19 @@ bool WriteScenarioFile(const QString &name, const ScenarioRecord &record, QStrin
     };
     if (path.isEmpty())
         return fail(QStringLiteral("'%1' cannot be used as a scenario name.").arg(name));
-    if (!QDir().mkpath(ScensFolder()))
-        return fail(QStringLiteral("The folder %1 cannot be created.").arg(ScensFolder()));
+    if (!QDir().mkpath(scensFolder()))
+        return fail(QStringLiteral("The folder %1 cannot be created.").arg(scensFolder()));
     QSaveFile file(path);
-    const QByteArray bytes = ScenarioFileBytes(record);
+    const QByteArray bytes = scenarioFileBytes(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return fail(
             QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
     return true;
 }
 
-bool DeleteScenarioFile(const QString &name, QString *error)
+bool deleteScenarioFile(const QString &name, QString *error)
 {
-    const QString path = ScenarioFilePath(name);
+    const QString path = scenarioFilePath(name);
     QFile file(path);
     if (path.isEmpty() || !file.remove()) {
         if (error)

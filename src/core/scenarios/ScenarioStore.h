@@ -11,47 +11,47 @@ namespace qm {
 // every call reads the folder or the file anew.
 
 // AppDir + "/Scens".
-QString ScensFolder();
+QString scensFolder();
 
 // The path of a Scenario's file, or "" when the name cannot name a file inside the folder
 // (empty, or holding '/' or a NUL character). Every read, write and delete goes through here.
-QString ScenarioFilePath(const QString &name);
+QString scenarioFilePath(const QString &name);
 
 // The names of the Scenario files (file names without ".xml"), sorted by name without regard
 // to letter case; every Scenario list of the program shows this order.
-QStringList ListScenarioNames();
+QStringList listScenarioNames();
 
 // True when a file named exactly name + ".xml" exists in the folder (case-sensitive), whether
 // or not it can be read: a name is taken as long as its file is there, so a new Scenario
 // never replaces a file the list leaves out.
-bool ScenarioExists(const QString &name);
+bool scenarioExists(const QString &name);
 
 // True for a name a new Scenario may take: not blank, no '/' or NUL, not starting with '.'
 // (which would hide the file).
-bool IsLegalScenarioName(const QString &name);
+bool isLegalScenarioName(const QString &name);
 
 // Reads a Scenario's file without showing anything.
-ScenarioReadResult ReadScenarioFileOf(const QString &name);
+ScenarioReadResult readScenarioFileOf(const QString &name);
 
 // Reads a Scenario's file; when it cannot be read, shows the parse-error box (the number, CR
 // LF, the reason) through the prompt. The values of a failed read are all missing.
-ScenarioReadResult ReadScenario(const QString &name);
+ScenarioReadResult readScenario(const QString &name);
 
 // The message for a Scenario whose file is there but cannot be read (garbage, cut short, not a
 // Scenario): a run must not start with it. "" when the file reads, or when there is no file
 // (the run reports a missing Scenario itself).
-QString UnreadableScenarioMessage(const QString &name);
+QString unreadableScenarioMessage(const QString &name);
 
 // The text of one element of a Scenario's file, "" when it is missing (parse-error box as
-// ReadScenario).
-QString ReadScenarioValue(const QString &element, const QString &name);
+// readScenario).
+QString readScenarioValue(const QString &element, const QString &name);
 
 // Writes a Scenario file atomically, creating the folder when it is missing. On failure
 // returns false and sets *error to a sentence for the user.
-bool WriteScenarioFile(const QString &name, const ScenarioRecord &record, QString *error = nullptr);
+bool writeScenarioFile(const QString &name, const ScenarioRecord &record, QString *error = nullptr);
 
 // Deletes a Scenario file. On failure returns false and sets *error.
-bool DeleteScenarioFile(const QString &name, QString *error = nullptr);
+bool deleteScenarioFile(const QString &name, QString *error = nullptr);
 
 // The name of the default Scenario, which cannot be erased.
 inline const QString kDefaultScenarioName = QStringLiteral("A General");

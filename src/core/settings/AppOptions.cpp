@@ -18,7 +18,7 @@ AppOptions g_options;
 // A number value: missing gives 0; a text that is no number leaves `current`.
 qint64 readNumber(const RegistryRoutines &reg, const char *name, qint64 current)
 {
-    const QVariant v = reg.GetRegistryValue(QString::fromLatin1(name));
+    const QVariant v = reg.getRegistryValue(QString::fromLatin1(name));
     if (!v.isValid())
         return 0;
     bool ok = false;
@@ -48,103 +48,106 @@ void readColor(const RegistryRoutines &reg, const char *name, qint32 &field)
 
 QString readText(const RegistryRoutines &reg, const char *name)
 {
-    return reg.GetRegistryValue(QString::fromLatin1(name)).toString();
+    return reg.getRegistryValue(QString::fromLatin1(name)).toString();
 }
 
 } // namespace
 
 AppOptions &appOptions() { return g_options; }
 
-void GetOptions()
+void getOptions()
 {
     AppOptions &o = g_options;
     RegistryRoutines reg;
 
-    reg.Subkey = QStringLiteral("General");
-    readCheck(reg, "chkCloseAddWindowAfterAddingFiles", o.CloseAddWindowAfterAddingFiles);
-    readCheck(reg, "chkDisplayPlayer", o.DisplayPlayer);
-    readCheck(reg, "chkDisplayGridHotTrack", o.DisplayGridHotTrack);
-    readCheck(reg, "chkDisplayTitle", o.DisplayTitle);
-    readCheck(reg, "chkDisplayGridLine", o.DisplayGridLine);
-    readColor(reg, "picColor", o.AppColor);
-    readColor(reg, "picTextColor", o.FontColor);
-    o.VideoPlayerMode = readText(reg, "VideoPlayerMode") == QLatin1String("1") ? 1 : 0;
+    reg.subkey = QStringLiteral("General");
+    readCheck(reg, "chkCloseAddWindowAfterAddingFiles", o.closeAddWindowAfterAddingFiles);
+    readCheck(reg, "chkDisplayPlayer", o.displayPlayer);
+    readCheck(reg, "chkDisplayGridHotTrack", o.displayGridHotTrack);
+    readCheck(reg, "chkDisplayTitle", o.displayTitle);
+    readCheck(reg, "chkDisplayGridLine", o.displayGridLine);
+    readColor(reg, "picColor", o.appColor);
+    readColor(reg, "picTextColor", o.fontColor);
+    o.videoPlayerMode = readText(reg, "VideoPlayerMode") == QLatin1String("1") ? 1 : 0;
 
     QString toPath = readText(reg, "txtToPath");
     if (toPath.isEmpty()) {
         // First start: the Items List folder is stored, so that later starts leave the user's
         // latest destination at the top of the history. AppDir is hidden, so the first
         // destination offered is the user's Videos folder, not the Items List folder.
-        toPath = AppDirPath(QStringLiteral("Main/"));
-        if (!IsFolder(toPath))
-            CreateFolderPath(toPath);
-        reg.SetRegistryValue(QStringLiteral("txtToPath"), toPath, REG_SZ);
-        if (LoadPathHistory().isEmpty()) {
-            const QString videos = FirstDestinationFolder();
+        toPath = appDirPath(QStringLiteral("Main/"));
+        if (!isFolder(toPath))
+            createFolderPath(toPath);
+        reg.setRegistryValue(QStringLiteral("txtToPath"), toPath, REG_SZ);
+        if (loadPathHistory().isEmpty()) {
+            const QString videos = firstDestinationFolder();
             if (!videos.isEmpty())
-                SavePathHistory(videos);
+                savePathHistory(videos);
         }
     }
-    o.ToPath = toPath;
+    o.toPath = toPath;
 
-    readInt(reg, "l_Width", o.MainWidth);
-    readInt(reg, "l_Height", o.MainHeight);
-    readCheck(reg, "chkDisplaySplash", o.DisplaySplash);
-    readCheck(reg, "chkOpenAddMenu", o.OpenAddMenu);
+    readInt(reg, "l_Width", o.mainWidth);
+    readInt(reg, "l_Height", o.mainHeight);
+    readCheck(reg, "chkDisplaySplash", o.displaySplash);
+    readCheck(reg, "chkOpenAddMenu", o.openAddMenu);
 
-    reg.Subkey = QStringLiteral("Events");
-    readCheck(reg, "chkOpenDestFolder", o.OpenDestFolderAtEnd);
-    readCheck(reg, "chkTurnOffComputer", o.TurnOffComputer);
-    readCheck(reg, "chkPlaySound", o.PlaySound);
-    o.PlayAtEnd = readText(reg, "txtPlayAtEnd");
-    if (o.PlayAtEnd.isEmpty())
-        o.PlayAtEnd = AppDirPath(QStringLiteral("sound/notify.wav"));
-    readCheck(reg, "chkNoticeApp", o.NoticeApp);
-    o.AppNotice = readText(reg, "txtAppNotice");
+    reg.subkey = QStringLiteral("Events");
+    readCheck(reg, "chkOpenDestFolder", o.openDestFolderAtEnd);
+    readCheck(reg, "chkTurnOffComputer", o.turnOffComputer);
+    readCheck(reg, "chkPlaySound", o.playSound);
+    o.playAtEnd = readText(reg, "txtPlayAtEnd");
+    if (o.playAtEnd.isEmpty())
+        o.playAtEnd = appDirPath(QStringLiteral("sound/notify.wav"));
+    readCheck(reg, "chkNoticeApp", o.noticeApp);
+    o.appNotice = readText(reg, "txtAppNotice");
 
-    reg.Subkey = QStringLiteral("IDv Tags");
-    o.IDvTitle = readText(reg, "txtIDvTitle");
-    o.IDvAuthor = readText(reg, "txtIDvAuthor");
-    o.IDvComment = readText(reg, "txtIDvComment");
+    reg.subkey = QStringLiteral("IDv Tags");
+    o.idvTitle = readText(reg, "txtIDvTitle");
+    o.idvAuthor = readText(reg, "txtIDvAuthor");
+    o.idvComment = readText(reg, "txtIDvComment");
 }
 
-QString FirstDestinationFolder()
+QString firstDestinationFolder()
 {
     const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (videos.isEmpty() || !QDir::isAbsolutePath(videos))
         return QString();
-    if (!IsFolder(videos) && CreateFolderPath(videos) != 0)
+    if (!isFolder(videos) && createFolderPath(videos) != 0)
         return QString();
-    return WithTrailingSlash(QDir::cleanPath(videos));
+    return withTrailingSlash(QDir::cleanPath(videos));
 }
 
-void SaveWidthHeight(int lWidth, int lHeight)
+void saveWidthHeight(int width, int height)
 {
     RegistryRoutines reg;
-    reg.Subkey = QStringLiteral("General");
-    reg.SetRegistryValue(QStringLiteral("l_Width"), QString::number(lWidth), REG_SZ);
-    reg.SetRegistryValue(QStringLiteral("l_Height"), QString::number(lHeight), REG_SZ);
+    reg.subkey = QStringLiteral("General");
+    reg.setRegistryValue(QStringLiteral("l_Width"), QString::number(width), REG_SZ);
+    reg.setRegistryValue(QStringLiteral("l_Height"), QString::number(height), REG_SZ);
 }
 
-int MainWidthOrDefault(int storedWidth) { return storedWidth > 0 ? storedWidth : DefaultMainWidth; }
-
-int MainHeightOrDefault(int storedHeight)
+int mainWidthOrDefault(int storedWidth)
 {
-    return storedHeight > 0 ? storedHeight : DefaultMainHeight;
+    return storedWidth > 0 ? storedWidth : kDefaultMainWidth;
 }
 
-QString LoadMainScen()
+int mainHeightOrDefault(int storedHeight)
 {
-    RegistryRoutines reg;
-    reg.Subkey = QStringLiteral("General");
-    return reg.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General")).toString();
+    return storedHeight > 0 ? storedHeight : kDefaultMainHeight;
 }
 
-void SaveMainScen(const QString &scenario)
+QString loadMainScen()
 {
     RegistryRoutines reg;
-    reg.Subkey = QStringLiteral("General");
-    reg.SetRegistryValue(QStringLiteral("MainScen"), scenario, REG_SZ);
+    reg.subkey = QStringLiteral("General");
+    return reg.getRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General")).toString();
+}
+
+void saveMainScen(const QString &scenario)
+{
+    RegistryRoutines reg;
+    reg.subkey = QStringLiteral("General");
+    reg.setRegistryValue(QStringLiteral("MainScen"), scenario, REG_SZ);
 }
 
 } // namespace qm

@@ -28,7 +28,7 @@ std::unique_ptr<QSettings> openStore(const QString &keyRoot)
     const QStringList parts = keyRoot.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (parts.size() != 3 || parts[0].compare(QLatin1String("SOFTWARE"), Qt::CaseInsensitive))
         return nullptr;
-    return std::make_unique<QSettings>(ConfigFilePath(parts[1], parts[2]), QSettings::IniFormat);
+    return std::make_unique<QSettings>(configFilePath(parts[1], parts[2]), QSettings::IniFormat);
 }
 
 QString expandEnvironment(QString text)
@@ -67,7 +67,7 @@ QString textOf(const QVariant &value)
 
 } // namespace
 
-QString ConfigFilePath(const QString &company, const QString &application)
+QString configFilePath(const QString &company, const QString &application)
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
@@ -76,19 +76,19 @@ QString ConfigFilePath(const QString &company, const QString &application)
            QStringLiteral(".conf");
 }
 
-QString ProgramKeyRoot()
+QString programKeyRoot()
 {
     const EditionProfile &p = editionProfile();
-    return QStringLiteral("SOFTWARE\\") + p.g_sAppCompany + QLatin1Char('\\') + p.g_sAppName;
+    return QStringLiteral("SOFTWARE\\") + p.appCompany + QLatin1Char('\\') + p.appName;
 }
 
-QString SettingsFilePath()
+QString settingsFilePath()
 {
-    const auto store = openStore(ProgramKeyRoot());
+    const auto store = openStore(programKeyRoot());
     return store->fileName();
 }
 
-RegistryRoutines::RegistryRoutines() : KeyRoot(ProgramKeyRoot()), Subkey(QStringLiteral("General"))
+RegistryRoutines::RegistryRoutines() : keyRoot(programKeyRoot()), subkey(QStringLiteral("General"))
 {}
 
 QString RegistryRoutines::group(const QString &sub) const
@@ -99,7 +99,7 @@ QString RegistryRoutines::group(const QString &sub) const
 
 bool RegistryRoutines::keyExists(const QString &sub) const
 {
-    const auto store = openStore(KeyRoot);
+    const auto store = openStore(keyRoot);
     if (!store || !QFileInfo::exists(store->fileName()))
         return false;
     const QString g = group(sub);
@@ -108,19 +108,19 @@ bool RegistryRoutines::keyExists(const QString &sub) const
     return store->contains(g + QLatin1Char('/') + kKeyMarker);
 }
 
-bool RegistryRoutines::KeyExists() const { return keyExists(Subkey); }
+bool RegistryRoutines::keyExists() const { return keyExists(subkey); }
 
-QVariant RegistryRoutines::GetRegistryValue(const QString &ValueName,
-                                            const QVariant &DefaultValue) const
+QVariant RegistryRoutines::getRegistryValue(const QString &valueName,
+                                            const QVariant &defaultValue) const
 {
-    if (ValueName.isEmpty() || !keyExists(Subkey))
-        return DefaultValue;
-    const auto store = openStore(KeyRoot);
-    const QString g = group(Subkey);
-    const QString key = g.isEmpty() ? ValueName : g + QLatin1Char('/') + ValueName;
+    if (valueName.isEmpty() || !keyExists(subkey))
+        return defaultValue;
+    const auto store = openStore(keyRoot);
+    const QString g = group(subkey);
+    const QString key = g.isEmpty() ? valueName : g + QLatin1Char('/') + valueName;
     const QVariant stored = store->value(key);
     if (!stored.isValid())
-        return DefaultValue;
+        return defaultValue;
 
     if (stored.typeId() == QMetaType::QByteArray)
         return stored; // REG_BINARY
@@ -130,29 +130,30 @@ QVariant RegistryRoutines::GetRegistryValue(const QString &ValueName,
             return QVariant(qint32(map.value(kDword).toLongLong()));
         if (map.contains(kExpand)) {
             const QString text = map.value(kExpand).toString();
-            return text.isEmpty() ? DefaultValue : QVariant(expandEnvironment(text));
+            return text.isEmpty() ? defaultValue : QVariant(expandEnvironment(text));
         }
         if (map.contains(kMulti)) {
             QString text = map.value(kMulti).toString();
             QString first = text;
-            if (TrimNull(first).isEmpty())
-                return DefaultValue;
+            if (trimNull(first).isEmpty())
+                return defaultValue;
             while (text.endsWith(QChar(0)))
                 text.chop(1);
             return text;
         }
-        return DefaultValue;
+        return defaultValue;
     }
     const QString text = textOf(stored);
-    return text.isEmpty() ? DefaultValue : QVariant(text);
+    return text.isEmpty() ? defaultValue : QVariant(text);
 }
 
-bool RegistryRoutines::SetRegistryValue(const QString &ValueName, const QVariant &value, int DType)
+bool RegistryRoutines::setRegistryValue(const QString &valueName, const QVariant &value,
+                                        int valueType)
 {
-    if (!KeyExists() || ValueName.isEmpty() || ValueName == kKeyMarker)
+    if (!keyExists() || valueName.isEmpty() || valueName == kKeyMarker)
         return false;
     QVariant stored;
-    switch (DType) {
+    switch (valueType) {
     case REG_SZ:
         stored = textOf(value);
         break;
@@ -171,14 +172,14 @@ bool RegistryRoutines::SetRegistryValue(const QString &ValueName, const QVariant
     default:
         return true; // an unknown type writes nothing and reports success
     }
-    const auto store = openStore(KeyRoot);
-    const QString g = group(Subkey);
-    store->setValue(g.isEmpty() ? ValueName : g + QLatin1Char('/') + ValueName, stored);
+    const auto store = openStore(keyRoot);
+    const QString g = group(subkey);
+    store->setValue(g.isEmpty() ? valueName : g + QLatin1Char('/') + valueName, stored);
     store->sync();
     return store->status() == QSettings::NoError;
 }
 
-QString RegistryRoutines::TrimNull(QString &item)
+QString RegistryRoutines::trimNull(QString &item)
 {
     const qsizetype nul = item.indexOf(QChar(0));
     if (nul >= 0)
@@ -186,12 +187,12 @@ QString RegistryRoutines::TrimNull(QString &item)
     return item;
 }
 
-bool RegistryRoutines::CreateKey(const QString &KeyName)
+bool RegistryRoutines::createKey(const QString &keyName)
 {
-    const auto store = openStore(KeyRoot);
+    const auto store = openStore(keyRoot);
     if (!store)
         return false;
-    const QString g = group(KeyName.isEmpty() ? Subkey : KeyName);
+    const QString g = group(keyName.isEmpty() ? subkey : keyName);
     // Every key along the path gets its marker, so each of them exists.
     QString path;
     for (const QString &piece : g.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -205,65 +206,65 @@ bool RegistryRoutines::CreateKey(const QString &KeyName)
     return store->status() == QSettings::NoError;
 }
 
-bool RegistryRoutines::DeleteKey(const QString &KeyName)
+bool RegistryRoutines::deleteKey(const QString &keyName)
 {
-    const QString g = group(KeyName);
-    if (g.isEmpty() || !keyExists(KeyName))
+    const QString g = group(keyName);
+    if (g.isEmpty() || !keyExists(keyName))
         return false;
-    const auto store = openStore(KeyRoot);
+    const auto store = openStore(keyRoot);
     store->remove(g);
     store->sync();
     return store->status() == QSettings::NoError;
 }
 
-bool RegistryRoutines::DeleteValue(const QString &ValueName)
+bool RegistryRoutines::deleteValue(const QString &valueName)
 {
-    if (!KeyExists() || ValueName.isEmpty() || ValueName == kKeyMarker)
+    if (!keyExists() || valueName.isEmpty() || valueName == kKeyMarker)
         return false;
-    const auto store = openStore(KeyRoot);
-    const QString g = group(Subkey);
-    store->remove(g.isEmpty() ? ValueName : g + QLatin1Char('/') + ValueName);
+    const auto store = openStore(keyRoot);
+    const QString g = group(subkey);
+    store->remove(g.isEmpty() ? valueName : g + QLatin1Char('/') + valueName);
     store->sync();
     return store->status() == QSettings::NoError;
 }
 
-QStringList RegistryRoutines::EnumRegistryKeys(const QString &KeyPath) const
+QStringList RegistryRoutines::enumRegistryKeys(const QString &keyPath) const
 {
-    if (!keyExists(KeyPath))
+    if (!keyExists(keyPath))
         return {};
-    const auto store = openStore(KeyRoot);
-    const QString g = group(KeyPath);
+    const auto store = openStore(keyRoot);
+    const QString g = group(keyPath);
     if (!g.isEmpty())
         store->beginGroup(g);
     return store->childGroups();
 }
 
-QMap<QString, QVariant> RegistryRoutines::EnumRegistryValues(const QString &KeyPath) const
+QMap<QString, QVariant> RegistryRoutines::enumRegistryValues(const QString &keyPath) const
 {
     QMap<QString, QVariant> values;
-    if (!keyExists(KeyPath))
+    if (!keyExists(keyPath))
         return values;
     RegistryRoutines reader = *this;
-    reader.Subkey = KeyPath;
-    const auto store = openStore(KeyRoot);
-    const QString g = group(KeyPath);
+    reader.subkey = keyPath;
+    const auto store = openStore(keyRoot);
+    const QString g = group(keyPath);
     if (!g.isEmpty())
         store->beginGroup(g);
     for (const QString &name : store->childKeys()) {
         if (name != kKeyMarker)
-            values.insert(name, reader.GetRegistryValue(name));
+            values.insert(name, reader.getRegistryValue(name));
     }
     return values;
 }
 
-bool CreateProgramKeys()
+bool createProgramKeys()
 {
     RegistryRoutines reg;
     bool ok = true;
     for (const char *name : {"General", "Events", "IDv Tags", "Display"}) {
-        reg.Subkey = QString::fromLatin1(name);
-        if (!reg.KeyExists())
-            ok = reg.CreateKey() && ok;
+        reg.subkey = QString::fromLatin1(name);
+        if (!reg.keyExists())
+            ok = reg.createKey() && ok;
     }
     return ok;
 }

@@ -20,7 +20,7 @@ constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
 constexpr quint32 HKEY_LOCAL_MACHINE = 0x80000002u;
 
 // "SOFTWARE\Brenwick\Quillmoor": the program's root key.
-QString ProgramKeyRoot();
+QString programKeyRoot();
 
 // The settings store. A key path "SOFTWARE\<company>\<application>" is the INI file
 // $XDG_CONFIG_HOME/<company>/<application>.conf (~/.config/Brenwick/Quillmoor.conf);
@@ -28,7 +28,7 @@ QString ProgramKeyRoot();
 // the program writes is REG_SZ text. Each window that stores settings owns its own instance,
 // points it at the program's root and picks a subkey before each group of reads or writes.
 //
-// Writes open existing keys only and never create them; CreateProgramKeys() creates the
+// Writes open existing keys only and never create them; createProgramKeys() creates the
 // program's four subkeys at first start. No operation raises an error to its caller.
 class RegistryRoutines {
 public:
@@ -36,35 +36,35 @@ public:
     RegistryRoutines();
 
     quint32 hkey = HKEY_LOCAL_MACHINE;
-    QString KeyRoot;
-    QString Subkey;
+    QString keyRoot;
+    QString subkey;
 
     // The stored value converted by its type, or the default when the key does not open, the
     // value does not exist or its text is empty (a REG_MULTI_SZ whose first string is empty
     // counts as empty). A missing default is the null QVariant.
-    QVariant GetRegistryValue(const QString &ValueName, const QVariant &DefaultValue = {}) const;
+    QVariant getRegistryValue(const QString &valueName, const QVariant &defaultValue = {}) const;
 
     // Writes the value by the type code. True when written, and also for a type code that is
     // none of 1, 2, 3, 4, 7 (nothing is written then); False when the key does not exist or the
     // store cannot be written.
-    bool SetRegistryValue(const QString &ValueName, const QVariant &value, int DType = REG_SZ);
+    bool setRegistryValue(const QString &valueName, const QVariant &value, int valueType = REG_SZ);
 
-    // True when KeyRoot\Subkey exists.
-    bool KeyExists() const;
+    // True when keyRoot\Subkey exists.
+    bool keyExists() const;
 
     // Cuts the text before its first NUL, in place, and returns it.
-    static QString TrimNull(QString &item);
+    static QString trimNull(QString &item);
 
-    // Creates KeyRoot\KeyName (KeyRoot\Subkey when no name is given) with its parents.
-    bool CreateKey(const QString &KeyName = QString());
-    // Deletes KeyRoot\KeyName with its values and subkeys.
-    bool DeleteKey(const QString &KeyName);
-    // Deletes one value of KeyRoot\Subkey.
-    bool DeleteValue(const QString &ValueName);
-    // The subkeys of KeyRoot\KeyPath (KeyRoot itself when the path is empty).
-    QStringList EnumRegistryKeys(const QString &KeyPath = QString()) const;
-    // The name/value pairs of KeyRoot\KeyPath.
-    QMap<QString, QVariant> EnumRegistryValues(const QString &KeyPath = QString()) const;
+    // Creates keyRoot\keyName (keyRoot\Subkey when no name is given) with its parents.
+    bool createKey(const QString &keyName = QString());
+    // Deletes keyRoot\keyName with its values and subkeys.
+    bool deleteKey(const QString &keyName);
+    // Deletes one value of keyRoot\Subkey.
+    bool deleteValue(const QString &valueName);
+    // The subkeys of keyRoot\keyPath (keyRoot itself when the path is empty).
+    QStringList enumRegistryKeys(const QString &keyPath = QString()) const;
+    // The name/value pairs of keyRoot\keyPath.
+    QMap<QString, QVariant> enumRegistryValues(const QString &keyPath = QString()) const;
 
 private:
     QString group(const QString &sub) const;
@@ -72,13 +72,13 @@ private:
 };
 
 // $XDG_CONFIG_HOME/<company>/<application>.conf (~/.config/... without XDG_CONFIG_HOME).
-QString ConfigFilePath(const QString &company, const QString &application);
+QString configFilePath(const QString &company, const QString &application);
 
 // The file behind the program's root key.
-QString SettingsFilePath();
+QString settingsFilePath();
 
 // Creates the program's subkeys "General", "Events", "IDv Tags" and "Display" when missing.
 // True when all four exist afterwards.
-bool CreateProgramKeys();
+bool createProgramKeys();
 
 } // namespace qm

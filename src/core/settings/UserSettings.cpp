@@ -18,20 +18,20 @@ QString settingsKey(const QString &appName, const QString &section, const QStrin
 
 QSettings userStore()
 {
-    return QSettings(ConfigFilePath(editionProfile().g_sAppCompany, QStringLiteral("UserSettings")),
+    return QSettings(configFilePath(editionProfile().appCompany, QStringLiteral("UserSettings")),
                      QSettings::IniFormat);
 }
 
 } // namespace
 
-QString GetSetting(const QString &appName, const QString &section, const QString &key,
+QString getSetting(const QString &appName, const QString &section, const QString &key,
                    const QString &defaultValue)
 {
     const QString value = userStore().value(settingsKey(appName, section, key)).toString();
     return value.isEmpty() ? defaultValue : value;
 }
 
-void SaveSetting(const QString &appName, const QString &section, const QString &key,
+void saveSetting(const QString &appName, const QString &section, const QString &key,
                  const QString &value)
 {
     QSettings store = userStore();
@@ -39,32 +39,32 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
     store.sync();
 }
 
-QString DialogSettingsAppName() { return QStringLiteral("QuillmoorDialogs"); }
+QString dialogSettingsAppName() { return QStringLiteral("QuillmoorDialogs"); }
 
-QString LoadCaptureFile()
+QString loadCaptureFile()
 {
     QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (videos.isEmpty())
         videos = QDir::homePath();
-    return GetSetting(editionProfile().g_sAppName, QStringLiteral("Camera"),
+    return getSetting(editionProfile().appName, QStringLiteral("Camera"),
                       QStringLiteral("CaptureFile"), videos + QStringLiteral("/capture.avi"));
 }
 
-void SaveCaptureFile(const QString &path)
+void saveCaptureFile(const QString &path)
 {
-    SaveSetting(editionProfile().g_sAppName, QStringLiteral("Camera"),
-                QStringLiteral("CaptureFile"), path);
+    saveSetting(editionProfile().appName, QStringLiteral("Camera"), QStringLiteral("CaptureFile"),
+                path);
 }
 
-QString LoadLastPath()
+QString loadLastPath()
 {
-    return GetSetting(DialogSettingsAppName(), QStringLiteral("path"), QStringLiteral("last_path"),
+    return getSetting(dialogSettingsAppName(), QStringLiteral("path"), QStringLiteral("last_path"),
                       QDir::homePath() + QLatin1Char('/'));
 }
 
-void SaveLastPath(const QString &folder)
+void saveLastPath(const QString &folder)
 {
-    SaveSetting(DialogSettingsAppName(), QStringLiteral("path"), QStringLiteral("last_path"),
+    saveSetting(dialogSettingsAppName(), QStringLiteral("path"), QStringLiteral("last_path"),
                 folder);
 }
 

@@ -8,21 +8,21 @@ namespace qm {
 // It is the INI file $XDG_CONFIG_HOME/Brenwick/UserSettings.conf with one group per application
 // name and section.
 
-QString GetSetting(const QString &appName, const QString &section, const QString &key,
+QString getSetting(const QString &appName, const QString &section, const QString &key,
                    const QString &defaultValue = QString());
-void SaveSetting(const QString &appName, const QString &section, const QString &key,
+void saveSetting(const QString &appName, const QString &section, const QString &key,
                  const QString &value);
 
 // The application name under which the file dialogs keep "path"/"last_path".
-QString DialogSettingsAppName();
+QString dialogSettingsAppName();
 
 // The camera's capture file: Quillmoor / Camera / CaptureFile (default: capture.avi in the
 // user's videos folder, or home folder).
-QString LoadCaptureFile();
-void SaveCaptureFile(const QString &path);
+QString loadCaptureFile();
+void saveCaptureFile(const QString &path);
 
 // The open dialog's initial folder: path / last_path (default: the home folder with '/').
-QString LoadLastPath();
-void SaveLastPath(const QString &folder);
+QString loadLastPath();
+void saveLastPath(const QString &folder);
 
 } // namespace qm

@@ -10,10 +10,10 @@
 
 namespace qm {
 
-std::unique_ptr<MainWindow> StartApplication(const CommandLine &commandLine)
+std::unique_ptr<MainWindow> startApplication(const CommandLine &commandLine)
 {
     QString error;
-    if (!PrepareAppDir(&error)) {
+    if (!prepareAppDir(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         prompt().tell(error);
         return nullptr;
@@ -21,24 +21,24 @@ std::unique_ptr<MainWindow> StartApplication(const CommandLine &commandLine)
 
     // The splash is shown only when the option asks for it, so that with the option off no
     // splash is left standing on top of the desktop.
-    GetOptions();
-    if (appOptions().DisplaySplash) {
+    getOptions();
+    if (appOptions().displaySplash) {
         auto *splash = new SplashWindow;
-        g_frmSplash = splash;
+        g_splashWindow = splash;
         splash->show();
-        splash->FadeIn();
+        splash->fadeIn();
     }
 
-    ShowStatus(QStringLiteral("Loading options..."));
-    GetOptions();
-    ShowStatus(QStringLiteral("Loading audio properties..."));
-    ShowStatus(QStringLiteral("Loading GUI..."));
+    showStatus(QStringLiteral("Loading options..."));
+    getOptions();
+    showStatus(QStringLiteral("Loading audio properties..."));
+    showStatus(QStringLiteral("Loading GUI..."));
 
     auto window = std::make_unique<MainWindow>();
-    window->Load();
+    window->load();
 
-    if (g_frmSplash)
-        g_frmSplash->close();
+    if (g_splashWindow)
+        g_splashWindow->close();
 
     if (commandLine.startHidden)
         window->startHidden();

@@ -17,6 +17,6 @@ class MainWindow;
 //   4. show the main window, or start it minimised and hidden for "-st".
 // When AppDir cannot be laid out the user is told through prompt() (and on stderr) and the
 // result is nullptr: the program then ends with exit code 1.
-std::unique_ptr<MainWindow> StartApplication(const CommandLine &commandLine);
+std::unique_ptr<MainWindow> startApplication(const CommandLine &commandLine);
 
 } // namespace qm

@@ -1,8 +1,8 @@
 #include "gui/app/MainWindow.h"
 
-#include "core/common/AppState.h"
 #include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
+#include "core/common/AppState.h"
 #include "core/common/EditionProfile.h"
 #include "core/common/Prompt.h"
 #include "core/common/TimeText.h"
@@ -32,7 +32,7 @@ namespace qm {
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(AppTitle());
+    setWindowTitle(appTitle());
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("picMain"));
@@ -40,31 +40,31 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     layout->setContentsMargins(8, 6, 8, 4);
     layout->setSpacing(6);
 
-    m_picTitle = new QFrame(central);
-    m_picTitle->setObjectName(QStringLiteral("picTitle"));
-    m_picTitle->setFixedHeight(TwipsToPixels(375));
-    m_lblTitle = MakeTitleLabel(AppTitle(), QStringLiteral("lblTitle"), 1.0, m_picTitle);
-    auto *titleLayout = new QHBoxLayout(m_picTitle);
+    m_titlePanel = new QFrame(central);
+    m_titlePanel->setObjectName(QStringLiteral("picTitle"));
+    m_titlePanel->setFixedHeight(twipsToPixels(375));
+    m_titleLabel = makeTitleLabel(appTitle(), QStringLiteral("lblTitle"), 1.0, m_titlePanel);
+    auto *titleLayout = new QHBoxLayout(m_titlePanel);
     titleLayout->setContentsMargins(8, 0, 8, 0);
-    titleLayout->addWidget(m_lblTitle);
-    layout->addWidget(m_picTitle);
+    titleLayout->addWidget(m_titleLabel);
+    layout->addWidget(m_titlePanel);
 
     auto *middle = new QHBoxLayout;
-    middle->setSpacing(TwipsToPixels(40));
-    m_picItems = new QWidget(central);
-    m_picItems->setObjectName(QStringLiteral("picItems"));
-    auto *itemsLayout = new QVBoxLayout(m_picItems);
+    middle->setSpacing(twipsToPixels(40));
+    m_itemsArea = new QWidget(central);
+    m_itemsArea->setObjectName(QStringLiteral("picItems"));
+    auto *itemsLayout = new QVBoxLayout(m_itemsArea);
     itemsLayout->setContentsMargins(0, 0, 0, 0);
-    m_picControl = new QWidget(central);
-    m_picControl->setObjectName(QStringLiteral("PicControl"));
-    m_picControl->setFixedWidth(TwipsToPixels(3480));
-    m_picControl->hide();
-    middle->addWidget(m_picItems, 1);
-    middle->addWidget(m_picControl);
+    m_controlPanel = new QWidget(central);
+    m_controlPanel->setObjectName(QStringLiteral("PicControl"));
+    m_controlPanel->setFixedWidth(twipsToPixels(3480));
+    m_controlPanel->hide();
+    middle->addWidget(m_itemsArea, 1);
+    middle->addWidget(m_controlPanel);
     layout->addLayout(middle, 1);
 
     buildBottomPanel();
-    layout->addWidget(m_picButtom);
+    layout->addWidget(m_bottomPanel);
     setCentralWidget(central);
     buildStatusBar();
 }
@@ -73,41 +73,41 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildBottomPanel()
 {
-    m_picButtom = new QFrame(this);
-    m_picButtom->setObjectName(QStringLiteral("picButtom"));
-    m_picButtom->setFrameShape(QFrame::StyledPanel);
-    auto *grid = new QGridLayout(m_picButtom);
+    m_bottomPanel = new QFrame(this);
+    m_bottomPanel->setObjectName(QStringLiteral("picButtom"));
+    m_bottomPanel->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(m_bottomPanel);
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);
 
-    m_choices = new DestinationScenarioGroup(m_picButtom);
+    m_choices = new DestinationScenarioGroup(m_bottomPanel);
 
-    auto *cmdWizard = new QPushButton(QStringLiteral("Wizard"), m_picButtom);
-    cmdWizard->setObjectName(QStringLiteral("cmdWizard"));
-    m_cmdConvert = new QPushButton(QStringLiteral("Convert"), m_picButtom);
-    m_cmdConvert->setObjectName(QStringLiteral("cmdConvert"));
-    m_cmdConvert->setToolTip(QStringLiteral("Convert the video list to selected scenario"));
-    QFont bold = m_cmdConvert->font();
+    auto *wizardButton = new QPushButton(QStringLiteral("Wizard"), m_bottomPanel);
+    wizardButton->setObjectName(QStringLiteral("cmdWizard"));
+    m_convertButton = new QPushButton(QStringLiteral("Convert"), m_bottomPanel);
+    m_convertButton->setObjectName(QStringLiteral("cmdConvert"));
+    m_convertButton->setToolTip(QStringLiteral("Convert the video list to selected scenario"));
+    QFont bold = m_convertButton->font();
     bold.setBold(true);
-    m_cmdConvert->setFont(bold);
-    m_cmdAbort = new QPushButton(QStringLiteral("Abort"), m_picButtom);
-    m_cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
-    for (QPushButton *b : {cmdWizard, m_cmdConvert, m_cmdAbort})
-        b->setMinimumWidth(TwipsToPixels(1400));
+    m_convertButton->setFont(bold);
+    m_abortButton = new QPushButton(QStringLiteral("Abort"), m_bottomPanel);
+    m_abortButton->setObjectName(QStringLiteral("cmdAbort"));
+    for (QPushButton *b : {wizardButton, m_convertButton, m_abortButton})
+        b->setMinimumWidth(twipsToPixels(1400));
 
     grid->addWidget(m_choices, 0, 0);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdWizard);
+    buttons->addWidget(wizardButton);
     buttons->addStretch(1);
-    buttons->addWidget(m_cmdConvert);
-    buttons->addWidget(m_cmdAbort);
+    buttons->addWidget(m_convertButton);
+    buttons->addWidget(m_abortButton);
     grid->addLayout(buttons, 1, 0);
 }
 
-QComboBox *MainWindow::cboScens() const { return m_choices->scenarioCombo(); }
+QComboBox *MainWindow::scenarioCombo() const { return m_choices->scenarioCombo(); }
 
-QComboBox *MainWindow::txtToPath() const { return m_choices->destinationCombo(); }
+QComboBox *MainWindow::destinationCombo() const { return m_choices->destinationCombo(); }
 
 void MainWindow::buildStatusBar()
 {
@@ -140,7 +140,7 @@ void MainWindow::setStatusPanelText(int index, const QString &text)
 
 void MainWindow::setCentralContent(QWidget *content)
 {
-    QLayout *itemsLayout = m_picItems->layout();
+    QLayout *itemsLayout = m_itemsArea->layout();
     while (QLayoutItem *item = itemsLayout->takeAt(0)) {
         if (QWidget *old = item->widget())
             old->deleteLater();
@@ -150,53 +150,53 @@ void MainWindow::setCentralContent(QWidget *content)
         itemsLayout->addWidget(content);
 }
 
-void MainWindow::SetAppView()
+void MainWindow::setAppView()
 {
-    ApplyProfileBackColor(this);
+    applyProfileBackColor(this);
     const AppOptions &o = appOptions();
-    resize(TwipsToPixels(MainWidthOrDefault(o.MainWidth)),
-           TwipsToPixels(MainHeightOrDefault(o.MainHeight)));
-    m_picTitle->setVisible(o.DisplayTitle);
-    m_picControl->setVisible(o.DisplayPlayer);
+    resize(twipsToPixels(mainWidthOrDefault(o.mainWidth)),
+           twipsToPixels(mainHeightOrDefault(o.mainHeight)));
+    m_titlePanel->setVisible(o.displayTitle);
+    m_controlPanel->setVisible(o.displayPlayer);
 }
 
-void MainWindow::Load()
+void MainWindow::load()
 {
-    EnsureScensFolder();
-    GetOptions();
-    SetFormIcon32(this, QStringLiteral("AAA"));
-    SetAppView();
-    setWindowTitle(AppTitle());
-    m_lblTitle->setText(AppTitle());
+    ensureScensFolder();
+    getOptions();
+    setFormIcon32(this, QStringLiteral("AAA"));
+    setAppView();
+    setWindowTitle(appTitle());
+    m_titleLabel->setText(appTitle());
 
     m_choices->loadDestinations();
 
-    ShowStatus(QStringLiteral("Loading GUI..."));
+    showStatus(QStringLiteral("Loading GUI..."));
     setStatusPanelText(1, QStringLiteral("0 Items."));
     setStatusPanelText(3, QStringLiteral("Ready."));
 
-    ShowStatus(QStringLiteral("Loading bars..."));
-    ShowStatus(QStringLiteral("Loading player..."));
-    ShowStatus(QStringLiteral("Loading scenarios..."));
-    FillMainScenarioCombo(this);
+    showStatus(QStringLiteral("Loading bars..."));
+    showStatus(QStringLiteral("Loading player..."));
+    showStatus(QStringLiteral("Loading scenarios..."));
+    fillMainScenarioCombo(this);
     selectMainScen();
 
-    ShowStatus(QStringLiteral("Loading properties..."));
-    LoadScenarioEditor(this);
+    showStatus(QStringLiteral("Loading properties..."));
+    loadScenarioEditor(this);
 
     setStatusPanelText(2, QStringLiteral("Total Time Length: ") + QStringLiteral("00:00:00"));
 
     // The items grid, its empty-list panel and the first Items List.
-    InstallItemsPane(this);
+    installItemsPane(this);
     // Convert, Abort, Wizard and the "Converter" command.
-    InstallConverterCommands(this);
+    installConverterCommands(this);
 }
 
 void MainWindow::selectMainScen()
 {
-    const int index = cboScens()->findText(LoadMainScen());
+    const int index = scenarioCombo()->findText(loadMainScen());
     if (index >= 0)
-        cboScens()->setCurrentIndex(index);
+        scenarioCombo()->setCurrentIndex(index);
 }
 
 void MainWindow::startHidden()
@@ -211,7 +211,7 @@ void MainWindow::startHidden()
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(windowIcon(), this);
         m_tray->setObjectName(QStringLiteral("trayIcon"));
-        m_tray->setToolTip(AppTitle());
+        m_tray->setToolTip(appTitle());
         auto *menu = new QMenu(this);
         menu->addAction(QStringLiteral("Show"), this, &MainWindow::showFromTray);
         menu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
@@ -243,7 +243,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     const QString question =
-        QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
+        QStringLiteral("Are you sure you want to exit '") + appTitle() + QStringLiteral("' ?");
     if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes) {
         g_exiting = false;
         event->ignore();
@@ -271,8 +271,8 @@ void MainWindow::unload()
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
         isVisible())
-        SaveWidthHeight(PixelsToTwips(width()), PixelsToTwips(height()));
-    SaveMainScen(cboScens()->currentText());
+        saveWidthHeight(pixelsToTwips(width()), pixelsToTwips(height()));
+    saveMainScen(scenarioCombo()->currentText());
     emit unloading();
     closeOtherWindows();
     if (m_tray)

@@ -15,7 +15,7 @@ class DestinationScenarioGroup;
 // The main window "frmMain".
 //
 // Layout, top to bottom (objectNames in brackets; other parts find them with findChild):
-//   title band     [picTitle] holding [lblTitle]: the application title (option DisplayTitle)
+//   title band     [picTitle] holding [lblTitle]: the application title (option displayTitle)
 //   middle         [picItems]: the items area; fill it with setCentralContent()
 //                  [PicControl]: the right-hand preview panel (empty, hidden for now)
 //   bottom panel   [picButtom]: the Destination/Scenario group (DestinationScenarioGroup):
@@ -26,7 +26,7 @@ class DestinationScenarioGroup;
 //   status bar     [cStatusBar1] with panels [StatusPanel1] "0 Items.",
 //                  [StatusPanel2] "Total Time Length: 00:00:00", [StatusPanel3] "Ready."
 //
-// Load() runs the load sequence; closing asks "Are you sure you want to exit ..." and, on Yes,
+// load() runs the load sequence; closing asks "Are you sure you want to exit ..." and, on Yes,
 // stores the size (normal state only) and "MainScen", emits unloading() and closes every other
 // window of the program.
 class MainWindow : public QMainWindow {
@@ -37,22 +37,22 @@ public:
 
     // The load sequence: Scens folder, options, icon, size, caption, destination combo, status
     // bar, Scenario combo height. Start-up calls it once before showing the window.
-    void Load();
+    void load();
 
     // Applies the view options of AppOptions and the edition's back colour: window size (stored
-    // twips, 0 or less gives 14205 x 7935), the title band (DisplayTitle) and the right-hand
-    // panel (DisplayPlayer). Load() runs it; the Options dialog runs it again after OK.
-    void SetAppView();
+    // twips, 0 or less gives 14205 x 7935), the title band (displayTitle) and the right-hand
+    // panel (displayPlayer). load() runs it; the Options dialog runs it again after OK.
+    void setAppView();
 
     // Puts the widget (e.g. the items grid) into the items area, replacing what was there.
     void setCentralContent(QWidget *content);
-    QWidget *picItems() const { return m_picItems; }
+    QWidget *itemsArea() const { return m_itemsArea; }
 
     DestinationScenarioGroup *choicesGroup() const { return m_choices; }
-    QComboBox *cboScens() const;
-    QComboBox *txtToPath() const;
-    QPushButton *cmdConvert() const { return m_cmdConvert; }
-    QPushButton *cmdAbort() const { return m_cmdAbort; }
+    QComboBox *scenarioCombo() const;
+    QComboBox *destinationCombo() const;
+    QPushButton *convertButton() const { return m_convertButton; }
+    QPushButton *abortButton() const { return m_abortButton; }
 
     // Status bar panels, counted from 1 ("0 Items.", total time, "Ready.").
     QLabel *statusPanel(int index) const;
@@ -89,14 +89,14 @@ private:
     void unload();
     void closeOtherWindows();
 
-    QFrame *m_picTitle = nullptr;
-    QLabel *m_lblTitle = nullptr;
-    QWidget *m_picItems = nullptr;
-    QWidget *m_picControl = nullptr;
-    QFrame *m_picButtom = nullptr;
+    QFrame *m_titlePanel = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QWidget *m_itemsArea = nullptr;
+    QWidget *m_controlPanel = nullptr;
+    QFrame *m_bottomPanel = nullptr;
     DestinationScenarioGroup *m_choices = nullptr;
-    QPushButton *m_cmdConvert = nullptr;
-    QPushButton *m_cmdAbort = nullptr;
+    QPushButton *m_convertButton = nullptr;
+    QPushButton *m_abortButton = nullptr;
     QLabel *m_panels[3] = {};
     QSystemTrayIcon *m_tray = nullptr;
     bool m_unloaded = false;

@@ -11,7 +11,7 @@
 
 namespace qm {
 
-void InstallSignalExit(MainWindow *main, TerminationSignals *source, std::function<void()> quit)
+void installSignalExit(MainWindow *main, TerminationSignals *source, std::function<void()> quit)
 {
     if (!quit)
         quit = [] { QCoreApplication::exit(0); };
@@ -31,7 +31,7 @@ void InstallSignalExit(MainWindow *main, TerminationSignals *source, std::functi
             // The run ends with the engine's Done, after the unfinished file is gone.
             QObject::connect(&converter->converter(), &BatchConverter::runFinished, main, finish,
                              Qt::SingleShotConnection);
-            converter->converter().AbortNow();
+            converter->converter().abortNow();
             return;
         }
         finish();

@@ -11,7 +11,7 @@ class TerminationSignals;
 // is aborted without asking, and once the engine has stopped (its unfinished file removed) the
 // main window unloads as after a confirmed exit and `quit` runs (by default the application's
 // event loop ends). Further signals while this goes on change nothing.
-void InstallSignalExit(MainWindow *main, TerminationSignals *source,
+void installSignalExit(MainWindow *main, TerminationSignals *source,
                        std::function<void()> quit = {});
 
 } // namespace qm

@@ -29,7 +29,7 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::serverName()
 {
     const QByteArray hash =
-        QCryptographicHash::hash(AppDir().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        QCryptographicHash::hash(appDir().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     return QStringLiteral("quillmoor-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
@@ -115,7 +115,7 @@ void SingleInstance::readFrom(QLocalSocket *socket, QByteArray &buffer)
     emit activated(files);
 }
 
-void InstallSingleInstance(MainWindow *main, SingleInstance *instance)
+void installSingleInstance(MainWindow *main, SingleInstance *instance)
 {
     QObject::connect(instance, &SingleInstance::activated, main,
                      [main](const QStringList &) { main->showFromTray(); });

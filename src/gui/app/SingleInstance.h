@@ -52,6 +52,6 @@ private:
 class MainWindow;
 
 // Connects activated() to the main window: it is shown in its normal state and raised.
-void InstallSingleInstance(MainWindow *main, SingleInstance *instance);
+void installSingleInstance(MainWindow *main, SingleInstance *instance);
 
 } // namespace qm

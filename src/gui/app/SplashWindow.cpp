@@ -16,52 +16,52 @@
 
 namespace qm {
 
-QPointer<SplashWindow> g_frmSplash;
+QPointer<SplashWindow> g_splashWindow;
 
 SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("g_frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(AppTitle());
-    SetFormIcon32(this, QStringLiteral("AAA"));
-    setFixedSize(TwipsToPixels(4020), TwipsToPixels(1245));
+    setWindowTitle(appTitle());
+    setFormIcon32(this, QStringLiteral("AAA"));
+    setFixedSize(twipsToPixels(4020), twipsToPixels(1245));
 
-    auto *picTitle = new QWidget(this);
-    picTitle->setObjectName(QStringLiteral("picTitle"));
-    picTitle->setAutoFillBackground(true);
-    auto *lblAppTitle =
-        MakeTitleLabel(AppTitle(), QStringLiteral("lblAppTitle"), 1.4, picTitle);
-    auto *titleLayout = new QHBoxLayout(picTitle);
+    auto *titlePanel = new QWidget(this);
+    titlePanel->setObjectName(QStringLiteral("picTitle"));
+    titlePanel->setAutoFillBackground(true);
+    auto *appTitleLabel =
+        makeTitleLabel(appTitle(), QStringLiteral("lblAppTitle"), 1.4, titlePanel);
+    auto *titleLayout = new QHBoxLayout(titlePanel);
     titleLayout->setContentsMargins(10, 4, 10, 4);
     const QIcon icon(QStringLiteral(":/icons/AAA.png"));
     if (!icon.isNull()) {
-        auto *picIcon = new QLabel(picTitle);
-        picIcon->setPixmap(icon.pixmap(24, 24));
-        titleLayout->addWidget(picIcon);
+        auto *iconLabel = new QLabel(titlePanel);
+        iconLabel->setPixmap(icon.pixmap(24, 24));
+        titleLayout->addWidget(iconLabel);
     }
-    titleLayout->addWidget(lblAppTitle, 1);
+    titleLayout->addWidget(appTitleLabel, 1);
 
-    auto *lblVersion =
-        new QLabel(QStringLiteral("Version ") + editionProfile().g_sAppInsideVersion, this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    m_lblStat = new QLabel(QStringLiteral("Loading..."), this);
-    m_lblStat->setObjectName(QStringLiteral("lblStat"));
+    auto *versionLabel =
+        new QLabel(QStringLiteral("Version ") + editionProfile().appInsideVersion, this);
+    versionLabel->setObjectName(QStringLiteral("lblVersion"));
+    m_statusLabel = new QLabel(QStringLiteral("Loading..."), this);
+    m_statusLabel->setObjectName(QStringLiteral("lblStat"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
     layout->setSpacing(2);
-    layout->addWidget(picTitle);
-    layout->addWidget(lblVersion);
-    layout->addWidget(m_lblStat);
-    for (QLabel *label : {lblVersion, m_lblStat})
+    layout->addWidget(titlePanel);
+    layout->addWidget(versionLabel);
+    layout->addWidget(m_statusLabel);
+    for (QLabel *label : {versionLabel, m_statusLabel})
         label->setContentsMargins(10, 0, 10, 0);
 
-    const QColor back = ApplyProfileBackColor(this);
+    const QColor back = applyProfileBackColor(this);
     if (back.isValid()) {
-        QPalette titlePal = picTitle->palette();
+        QPalette titlePal = titlePanel->palette();
         titlePal.setColor(QPalette::Window, back.darker(115));
-        picTitle->setPalette(titlePal);
+        titlePanel->setPalette(titlePal);
     }
 
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -73,16 +73,16 @@ SplashWindow::SplashWindow(QWidget *parent)
     m_fade->setDuration(26 * 5);
 }
 
-void SplashWindow::FadeIn()
+void SplashWindow::fadeIn()
 {
     setWindowOpacity(0.0);
     m_fade->stop();
     m_fade->start();
 }
 
-void SplashWindow::setStatus(const QString &text) { m_lblStat->setText(text); }
+void SplashWindow::setStatus(const QString &text) { m_statusLabel->setText(text); }
 
-QString SplashWindow::status() const { return m_lblStat->text(); }
+QString SplashWindow::status() const { return m_statusLabel->text(); }
 
 void SplashWindow::mouseDoubleClickEvent(QMouseEvent *) { close(); }
 
@@ -94,10 +94,10 @@ void SplashWindow::paintEvent(QPaintEvent *event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void ShowStatus(const QString &text)
+void showStatus(const QString &text)
 {
-    if (appOptions().DisplaySplash && g_frmSplash)
-        g_frmSplash->setStatus(text);
+    if (appOptions().displaySplash && g_splashWindow)
+        g_splashWindow->setStatus(text);
 }
 
 } // namespace qm

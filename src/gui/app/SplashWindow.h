@@ -17,7 +17,7 @@ public:
     explicit SplashWindow(QWidget *parent = nullptr);
 
     // Fades from transparent to opaque in 26 steps of about 5 ms (without blocking).
-    void FadeIn();
+    void fadeIn();
 
     void setStatus(const QString &text);
     QString status() const;
@@ -27,15 +27,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QLabel *m_lblStat = nullptr;
+    QLabel *m_statusLabel = nullptr;
     QPropertyAnimation *m_fade = nullptr;
 };
 
 // The splash while it is open (it deletes itself when closed).
-extern QPointer<SplashWindow> g_frmSplash;
+extern QPointer<SplashWindow> g_splashWindow;
 
-// Writes a start-up status line to the splash when AppOptions' DisplaySplash is on and the
+// Writes a start-up status line to the splash when AppOptions' displaySplash is on and the
 // splash is still open; otherwise nothing happens.
-void ShowStatus(const QString &text);
+void showStatus(const QString &text);
 
 } // namespace qm

@@ -50,7 +50,7 @@ QColor systemColor(int index)
 
 } // namespace
 
-QColor OleColorToQColor(qint64 value)
+QColor oleColorToQColor(qint64 value)
 {
     const quint32 v = quint32(value);
     if (v & 0x80000000u)
@@ -58,16 +58,16 @@ QColor OleColorToQColor(qint64 value)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-long QColorToOleColor(const QColor &color)
+long qColorToOleColor(const QColor &color)
 {
     return long(color.red()) | (long(color.green()) << 8) | (long(color.blue()) << 16);
 }
 
-QColor ProfileBackColor()
+QColor profileBackColor()
 {
     bool ok = false;
-    const qint64 value = editionProfile().g_sBackColor.toLongLong(&ok);
-    return ok ? OleColorToQColor(value) : QColor();
+    const qint64 value = editionProfile().backColor.toLongLong(&ok);
+    return ok ? oleColorToQColor(value) : QColor();
 }
 
 } // namespace qm

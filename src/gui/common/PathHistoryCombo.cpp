@@ -6,21 +6,21 @@
 
 namespace qm {
 
-void LoadPathHistory(QComboBox *combo)
+void loadPathHistory(QComboBox *combo)
 {
     if (!combo)
         return;
-    const QStringList lines = LoadPathHistory();
+    const QStringList lines = loadPathHistory();
     combo->clear();
     combo->addItems(lines);
     if (!lines.isEmpty())
         combo->setCurrentIndex(0);
 }
 
-void SavePathHistory(QComboBox *combo)
+void savePathHistory(QComboBox *combo)
 {
     if (combo)
-        SavePathHistory(combo->currentText());
+        savePathHistory(combo->currentText());
 }
 
 } // namespace qm

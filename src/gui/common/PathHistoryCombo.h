@@ -8,9 +8,9 @@ namespace qm {
 
 // Empties the combo, adds every history line in file order and selects the first, so the combo
 // shows the most recent folder.
-void LoadPathHistory(QComboBox *combo);
+void loadPathHistory(QComboBox *combo);
 
 // Puts the combo's current text at the top of the history.
-void SavePathHistory(QComboBox *combo);
+void savePathHistory(QComboBox *combo);
 
 } // namespace qm

@@ -47,7 +47,7 @@ void initCustomColors()
 
 } // namespace
 
-QString QtNameFilter(const FileDialogSettings &settings)
+QString qtNameFilter(const FileDialogSettings &settings)
 {
     QStringList filters;
     for (const auto &pair : settings.filter) {
@@ -63,23 +63,23 @@ QString QtNameFilter(const FileDialogSettings &settings)
     return filters.join(QStringLiteral(";;"));
 }
 
-FileDialogResult OpenResultFromPaths(const QStringList &paths)
+FileDialogResult openResultFromPaths(const QStringList &paths)
 {
     FileDialogResult result;
     if (paths.isEmpty())
         return result;
-    result.Folder = GetFolderFromPath(paths.first());
+    result.folder = getFolderFromPath(paths.first());
     for (const QString &p : paths)
-        result.FileNames << GetFileNameFromPath(p);
-    result.Count = int(result.FileNames.size());
-    result.Cancelled = false;
+        result.fileNames << getFileNameFromPath(p);
+    result.count = int(result.fileNames.size());
+    result.cancelled = false;
     return result;
 }
 
-FileDialogResult QtDialogs::ShowOpenFileDialog(DialogCentre where)
+FileDialogResult QtDialogs::showOpenFileDialog(DialogCentre where)
 {
     const FileDialogSettings &s = fileDialogSettings();
-    QFileDialog dialog(owner(), s.title, LoadLastPath(), QtNameFilter(s));
+    QFileDialog dialog(owner(), s.title, loadLastPath(), qtNameFilter(s));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -88,16 +88,16 @@ FileDialogResult QtDialogs::ShowOpenFileDialog(DialogCentre where)
     centre(&dialog, where);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    FileDialogResult result = OpenResultFromPaths(dialog.selectedFiles());
-    if (!result.Cancelled)
-        SaveLastPath(result.Folder);
+    FileDialogResult result = openResultFromPaths(dialog.selectedFiles());
+    if (!result.cancelled)
+        saveLastPath(result.folder);
     return result;
 }
 
-FileDialogResult QtDialogs::ShowSaveFileDialog(const QString &initialName, DialogCentre where)
+FileDialogResult QtDialogs::showSaveFileDialog(const QString &initialName, DialogCentre where)
 {
     const FileDialogSettings &s = fileDialogSettings();
-    QFileDialog dialog(owner(), s.title, initialName, QtNameFilter(s));
+    QFileDialog dialog(owner(), s.title, initialName, qtNameFilter(s));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -107,21 +107,21 @@ FileDialogResult QtDialogs::ShowSaveFileDialog(const QString &initialName, Dialo
         return {};
     const QString path = dialog.selectedFiles().first();
     FileDialogResult result;
-    result.Folder = GetFolderFromPath(path);
-    result.FileNames << result.Folder + GetFileNameFromPath(path);
-    result.Count = 1;
-    result.Cancelled = false;
+    result.folder = getFolderFromPath(path);
+    result.fileNames << result.folder + getFileNameFromPath(path);
+    result.count = 1;
+    result.cancelled = false;
     return result;
 }
 
-QString QtDialogs::ShowBrowseFolderDialog(const QString &title, const QString &initialFolder)
+QString QtDialogs::showBrowseFolderDialog(const QString &title, const QString &initialFolder)
 {
     return QFileDialog::getExistingDirectory(owner(), title, initialFolder,
                                              QFileDialog::ShowDirsOnly |
                                                  QFileDialog::DontUseNativeDialog);
 }
 
-long QtDialogs::ShowColorDialog(DialogCentre where)
+long QtDialogs::showColorDialog(DialogCentre where)
 {
     initCustomColors();
     QColorDialog dialog(Qt::white, owner());
@@ -129,7 +129,7 @@ long QtDialogs::ShowColorDialog(DialogCentre where)
     centre(&dialog, where);
     if (dialog.exec() != QDialog::Accepted)
         return -1;
-    return QColorToOleColor(dialog.selectedColor());
+    return qColorToOleColor(dialog.selectedColor());
 }
 
 } // namespace qm

@@ -9,18 +9,18 @@ namespace qm {
 // chosen files there; the colour dialog keeps its 16 custom colours while the program runs.
 class QtDialogs final : public Dialogs {
 public:
-    FileDialogResult ShowOpenFileDialog(DialogCentre centre) override;
-    FileDialogResult ShowSaveFileDialog(const QString &initialName, DialogCentre centre) override;
-    QString ShowBrowseFolderDialog(const QString &title, const QString &initialFolder) override;
-    long ShowColorDialog(DialogCentre centre) override;
+    FileDialogResult showOpenFileDialog(DialogCentre centre) override;
+    FileDialogResult showSaveFileDialog(const QString &initialName, DialogCentre centre) override;
+    QString showBrowseFolderDialog(const QString &title, const QString &initialFolder) override;
+    long showColorDialog(DialogCentre centre) override;
 };
 
 // The Qt name-filter text of the shared filter list: "AviSynth File (*.avs);;All (*.*)".
 // Patterns separated by ';' become blank-separated; brackets at the end of a description are
 // replaced by the real patterns.
-QString QtNameFilter(const FileDialogSettings &settings);
+QString qtNameFilter(const FileDialogSettings &settings);
 
 // Splits the paths an open dialog returned into their folder (with a trailing '/') and names.
-FileDialogResult OpenResultFromPaths(const QStringList &paths);
+FileDialogResult openResultFromPaths(const QStringList &paths);
 
 } // namespace qm

@@ -24,7 +24,7 @@ PromptAnswer QtPrompt::ask(const QString &text, PromptButtons buttons)
         shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(QMessageBox::Information, AppTitle(), text, shown,
+    QMessageBox box(QMessageBox::Information, appTitle(), text, shown,
                     QApplication::activeWindow());
     switch (box.exec()) {
     case QMessageBox::Yes:

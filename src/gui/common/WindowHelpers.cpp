@@ -13,7 +13,7 @@
 
 namespace qm {
 
-void SetFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner)
+void setFormIcon32(QWidget *window, const QString &iconName, IconScope scope)
 {
     if (!window)
         return;
@@ -22,7 +22,7 @@ void SetFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner)
         return;
     const QIcon icon(file);
     window->setWindowIcon(icon);
-    if (alsoOwner && window->parentWidget()) {
+    if (scope == IconScope::WindowAndTopOwner && window->parentWidget()) {
         QWidget *top = window->parentWidget()->window();
         while (top->parentWidget())
             top = top->parentWidget()->window();
@@ -30,7 +30,7 @@ void SetFormIcon32(QWidget *window, const QString &iconName, bool alsoOwner)
     }
 }
 
-void SetOnTop(QWidget *window, bool onTop)
+void setOnTop(QWidget *window, bool onTop)
 {
     if (!window)
         return;
@@ -44,19 +44,19 @@ void SetOnTop(QWidget *window, bool onTop)
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
-void MakeOpaque(QWidget *window)
+void makeOpaque(QWidget *window)
 {
     if (window)
         window->setWindowOpacity(1.0);
 }
 
-void SetComboHeight(QComboBox *combo, int visibleItems)
+void setComboHeight(QComboBox *combo, int visibleItems)
 {
     if (combo && visibleItems > 0)
         combo->setMaxVisibleItems(visibleItems);
 }
 
-void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, const QColor &end,
+void paintGradient(QPainter &painter, const QRect &rect, const QColor &start, const QColor &end,
                    Qt::Orientation direction)
 {
     if (rect.isEmpty())
@@ -69,9 +69,9 @@ void PaintGradient(QPainter &painter, const QRect &rect, const QColor &start, co
     painter.fillRect(rect, gradient);
 }
 
-QColor ApplyProfileBackColor(QWidget *window)
+QColor applyProfileBackColor(QWidget *window)
 {
-    const QColor back = ProfileBackColor();
+    const QColor back = profileBackColor();
     if (back.isValid()) {
         QPalette pal = window->palette();
         pal.setColor(QPalette::Window, back);
@@ -81,7 +81,7 @@ QColor ApplyProfileBackColor(QWidget *window)
     return back;
 }
 
-QLabel *MakeTitleLabel(const QString &text, const QString &objectName, double scale,
+QLabel *makeTitleLabel(const QString &text, const QString &objectName, double scale,
                        QWidget *parent)
 {
     auto *label = new QLabel(text, parent);

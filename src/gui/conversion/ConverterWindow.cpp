@@ -67,7 +67,7 @@ ConverterWindow::ConverterWindow(ItemsModel *items, QWidget *parent)
     connect(&m_converter, &BatchConverter::runningChanged, this, &ConverterWindow::followRunning);
     connect(&m_converter, &BatchConverter::captionChanged, this, &ConverterWindow::followCaption);
     connect(&m_converter, &BatchConverter::abortRequested, this,
-            [this] { m_cmdExit->setEnabled(true); });
+            [this] { m_exitButton->setEnabled(true); });
     // Start makes the Scenario of the run the default, whatever the combo shows by then.
     connect(&m_converter, &BatchConverter::scenarioMadeDefault, this,
             [this] { makeDefault(m_converter.scenarioName()); });
@@ -99,7 +99,7 @@ void ConverterWindow::build()
     layout->setSpacing(8);
 
     auto *title =
-        MakeTitleLabel(QStringLiteral("Video Converter"), QStringLiteral("lblTitle"), 1.4, this);
+        makeTitleLabel(QStringLiteral("Video Converter"), QStringLiteral("lblTitle"), 1.4, this);
     layout->addWidget(title);
 
     // Tabs: the destination and Scenario, and the log.
@@ -109,9 +109,9 @@ void ConverterWindow::build()
     props->setObjectName(QStringLiteral("TabProperties"));
     auto *propsLayout = new QVBoxLayout(props);
     m_choices = new DestinationScenarioGroup(props);
-    m_lblSetAsDefault =
+    m_setAsDefaultLabel =
         makeLink(QStringLiteral("lblSetAsDefaultFormat"), QStringLiteral("Set as default"), props);
-    m_choices->addScenarioLink(m_lblSetAsDefault);
+    m_choices->addScenarioLink(m_setAsDefaultLabel);
     propsLayout->addWidget(m_choices);
     propsLayout->addStretch(1);
     m_tabs->addTab(props, QStringLiteral("Properties"));
@@ -119,126 +119,126 @@ void ConverterWindow::build()
     auto *logPage = new QWidget(m_tabs);
     logPage->setObjectName(QStringLiteral("TabLog"));
     auto *logLayout = new QVBoxLayout(logPage);
-    m_txtLog = new QPlainTextEdit(logPage);
-    m_txtLog->setObjectName(QStringLiteral("txtLog"));
-    m_txtLog->setReadOnly(true);
-    m_txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logLayout->addWidget(m_txtLog);
+    m_logView = new QPlainTextEdit(logPage);
+    m_logView->setObjectName(QStringLiteral("txtLog"));
+    m_logView->setReadOnly(true);
+    m_logView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_logView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logLayout->addWidget(m_logView);
     m_tabs->addTab(logPage, QStringLiteral("Log"));
     layout->addWidget(m_tabs, 1);
 
     // Progress of the current item and of the run.
     auto *progress = new QGridLayout;
-    m_lblProgressCurrent = new QLabel(QStringLiteral("Ready"), this);
-    m_lblProgressCurrent->setObjectName(QStringLiteral("lblProgressCurrent"));
-    m_lblProgressCurrent->setTextFormat(Qt::PlainText);
-    m_barCurrent = makeBar(QStringLiteral("XP_ProgressBarCurrent"), this);
-    m_lblProgressTotal = new QLabel(this);
-    m_lblProgressTotal->setObjectName(QStringLiteral("lblProgressTotal"));
-    m_barTotal = makeBar(QStringLiteral("XP_ProgressBar1"), this);
-    m_lblFPS = new QLabel(QStringLiteral("FPS:0"), this);
-    m_lblFPS->setObjectName(QStringLiteral("lblFPS"));
-    m_lblTimeLeft = new QLabel(QStringLiteral("Time Left: 00:00:00"), this);
-    m_lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
-    m_lblError = makeLink(QStringLiteral("lblError"),
-                          QStringLiteral("An error appears, click here for more details."), this);
-    m_lblError->hide();
-    progress->addWidget(m_lblProgressCurrent, 0, 0, 1, 2);
-    progress->addWidget(m_barCurrent, 1, 0, 1, 2);
-    progress->addWidget(m_lblProgressTotal, 2, 0, 1, 2);
-    progress->addWidget(m_barTotal, 3, 0, 1, 2);
-    progress->addWidget(m_lblFPS, 4, 0);
-    progress->addWidget(m_lblTimeLeft, 4, 1, Qt::AlignRight);
-    progress->addWidget(m_lblError, 5, 0, 1, 2);
+    m_currentProgressLabel = new QLabel(QStringLiteral("Ready"), this);
+    m_currentProgressLabel->setObjectName(QStringLiteral("lblProgressCurrent"));
+    m_currentProgressLabel->setTextFormat(Qt::PlainText);
+    m_currentProgressBar = makeBar(QStringLiteral("XP_ProgressBarCurrent"), this);
+    m_totalProgressLabel = new QLabel(this);
+    m_totalProgressLabel->setObjectName(QStringLiteral("lblProgressTotal"));
+    m_totalProgressBar = makeBar(QStringLiteral("XP_ProgressBar1"), this);
+    m_fpsLabel = new QLabel(QStringLiteral("FPS:0"), this);
+    m_fpsLabel->setObjectName(QStringLiteral("lblFPS"));
+    m_timeLeftLabel = new QLabel(QStringLiteral("Time Left: 00:00:00"), this);
+    m_timeLeftLabel->setObjectName(QStringLiteral("lblTimeLeft"));
+    m_errorLabel = makeLink(QStringLiteral("lblError"),
+                            QStringLiteral("An error appears, click here for more details."), this);
+    m_errorLabel->hide();
+    progress->addWidget(m_currentProgressLabel, 0, 0, 1, 2);
+    progress->addWidget(m_currentProgressBar, 1, 0, 1, 2);
+    progress->addWidget(m_totalProgressLabel, 2, 0, 1, 2);
+    progress->addWidget(m_totalProgressBar, 3, 0, 1, 2);
+    progress->addWidget(m_fpsLabel, 4, 0);
+    progress->addWidget(m_timeLeftLabel, 4, 1, Qt::AlignRight);
+    progress->addWidget(m_errorLabel, 5, 0, 1, 2);
     layout->addLayout(progress);
 
     auto *events = new QGroupBox(QStringLiteral("Events when done:"), this);
     events->setObjectName(QStringLiteral("fraEvents"));
     auto *eventsLayout = new QHBoxLayout(events);
-    m_chkPlaySound = new QCheckBox(QStringLiteral("Play sound"), events);
-    m_chkPlaySound->setObjectName(QStringLiteral("chkPlaySound"));
-    m_chkOpenDest = new QCheckBox(QStringLiteral("Open destination folder"), events);
-    m_chkOpenDest->setObjectName(QStringLiteral("chkOpenDestinationFolder"));
-    m_chkTurnOff = new QCheckBox(QStringLiteral("Turn off computer"), events);
-    m_chkTurnOff->setObjectName(QStringLiteral("chkTurnOffComputer"));
-    eventsLayout->addWidget(m_chkPlaySound);
-    eventsLayout->addWidget(m_chkOpenDest);
-    eventsLayout->addWidget(m_chkTurnOff);
+    m_playSoundBox = new QCheckBox(QStringLiteral("Play sound"), events);
+    m_playSoundBox->setObjectName(QStringLiteral("chkPlaySound"));
+    m_openDestinationBox = new QCheckBox(QStringLiteral("Open destination folder"), events);
+    m_openDestinationBox->setObjectName(QStringLiteral("chkOpenDestinationFolder"));
+    m_turnOffBox = new QCheckBox(QStringLiteral("Turn off computer"), events);
+    m_turnOffBox->setObjectName(QStringLiteral("chkTurnOffComputer"));
+    eventsLayout->addWidget(m_playSoundBox);
+    eventsLayout->addWidget(m_openDestinationBox);
+    eventsLayout->addWidget(m_turnOffBox);
     eventsLayout->addStretch(1);
     layout->addWidget(events);
 
     auto *buttons = new QHBoxLayout;
-    m_cmdStart = new QPushButton(QStringLiteral("Start"), this);
-    m_cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    m_cmdStart->setDefault(true);
-    m_cmdAbort = new QPushButton(QStringLiteral("Abort"), this);
-    m_cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
-    m_cmdAbort->setEnabled(false);
-    m_cmdExit = new QPushButton(QStringLiteral("Exit"), this);
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    m_cmdExit->setAutoDefault(false);
-    m_cmdAbort->setAutoDefault(false);
+    m_startButton = new QPushButton(QStringLiteral("Start"), this);
+    m_startButton->setObjectName(QStringLiteral("cmdStart"));
+    m_startButton->setDefault(true);
+    m_abortButton = new QPushButton(QStringLiteral("Abort"), this);
+    m_abortButton->setObjectName(QStringLiteral("cmdAbort"));
+    m_abortButton->setEnabled(false);
+    m_exitButton = new QPushButton(QStringLiteral("Exit"), this);
+    m_exitButton->setObjectName(QStringLiteral("cmdExit"));
+    m_exitButton->setAutoDefault(false);
+    m_abortButton->setAutoDefault(false);
     buttons->addStretch(1);
-    buttons->addWidget(m_cmdStart);
-    buttons->addWidget(m_cmdAbort);
-    buttons->addWidget(m_cmdExit);
+    buttons->addWidget(m_startButton);
+    buttons->addWidget(m_abortButton);
+    buttons->addWidget(m_exitButton);
     layout->addLayout(buttons);
-    resize(TwipsToPixels(9000), TwipsToPixels(7800));
+    resize(twipsToPixels(9000), twipsToPixels(7800));
 
-    connect(m_cmdStart, &QPushButton::clicked, this, &ConverterWindow::startClicked);
-    connect(m_cmdAbort, &QPushButton::clicked, this, &ConverterWindow::abortClicked);
-    connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_startButton, &QPushButton::clicked, this, &ConverterWindow::startClicked);
+    connect(m_abortButton, &QPushButton::clicked, this, &ConverterWindow::abortClicked);
+    connect(m_exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(m_choices, &DestinationScenarioGroup::editRequested, this,
             &ConverterWindow::editScenario);
-    connect(m_lblSetAsDefault, &QLabel::linkActivated, this, &ConverterWindow::setAsDefault);
+    connect(m_setAsDefaultLabel, &QLabel::linkActivated, this, &ConverterWindow::setAsDefault);
     connect(m_choices, &DestinationScenarioGroup::scenarioNameChanged, this,
             &ConverterWindow::refreshSetAsDefault);
-    connect(m_lblError, &QLabel::linkActivated, this, [] { OpenWithShell(LastErrorPath()); });
+    connect(m_errorLabel, &QLabel::linkActivated, this, [] { openWithShell(lastErrorPath()); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
-            m_txtLog->verticalScrollBar()->setValue(m_txtLog->verticalScrollBar()->maximum());
+            m_logView->verticalScrollBar()->setValue(m_logView->verticalScrollBar()->maximum());
     });
-    for (QCheckBox *box : {m_chkPlaySound, m_chkOpenDest, m_chkTurnOff})
+    for (QCheckBox *box : {m_playSoundBox, m_openDestinationBox, m_turnOffBox})
         connect(box, &QCheckBox::toggled, this, &ConverterWindow::updateEndChoices);
 }
 
 void ConverterWindow::load()
 {
-    SetFormIcon32(this, QStringLiteral("replace2"));
+    setFormIcon32(this, QStringLiteral("replace2"));
     const AppOptions &o = appOptions();
-    m_chkOpenDest->setChecked(o.OpenDestFolderAtEnd);
-    m_chkTurnOff->setChecked(o.TurnOffComputer);
-    m_chkPlaySound->setChecked(o.PlaySound);
+    m_openDestinationBox->setChecked(o.openDestFolderAtEnd);
+    m_turnOffBox->setChecked(o.turnOffComputer);
+    m_playSoundBox->setChecked(o.playSound);
     updateEndChoices();
     m_tabs->setCurrentIndex(0);
 
-    m_converter.Log(QStringLiteral("Loading properties..."));
+    m_converter.log(QStringLiteral("Loading properties..."));
     m_choices->loadDestinations();
 
     // Until an opener hands its choice over, the stored default is the choice (the first
     // Scenario of the list when the default is gone).
-    m_defaultScenario = LoadMainScen();
-    const QStringList names = ListScenarioNames();
+    m_defaultScenario = loadMainScen();
+    const QStringList names = listScenarioNames();
     m_choices->setScenarioName(names.contains(m_defaultScenario) ? m_defaultScenario
                                                                  : names.value(0));
     m_choices->reloadScenarios();
 
     const ItemsModel *grid = items();
     const int count = grid ? grid->rowCount() : 0;
-    m_lblProgressTotal->setText(BatchConverter::totalText(0, count));
-    m_converter.Log(QStringLiteral("Ready."));
-    m_converter.Log(QString::number(count) + QStringLiteral(" items to convert."));
+    m_totalProgressLabel->setText(BatchConverter::totalText(0, count));
+    m_converter.log(QStringLiteral("Ready."));
+    m_converter.log(QString::number(count) + QStringLiteral(" items to convert."));
     refreshSetAsDefault();
 }
 
 void ConverterWindow::updateEndChoices()
 {
     EndOfRunChoices choices;
-    choices.playSound = m_chkPlaySound->isChecked();
-    choices.openDestination = m_chkOpenDest->isChecked();
-    choices.turnOffComputer = m_chkTurnOff->isChecked();
+    choices.playSound = m_playSoundBox->isChecked();
+    choices.openDestination = m_openDestinationBox->isChecked();
+    choices.turnOffComputer = m_turnOffBox->isChecked();
     m_converter.setEndOfRunChoices(choices);
 }
 
@@ -253,23 +253,23 @@ void ConverterWindow::startClicked()
     m_converter.setDestination(m_choices->destination());
     m_converter.setScenarioName(scenario);
     updateEndChoices();
-    const bool started = m_converter.Start();
+    const bool started = m_converter.start();
     const QString folder = m_converter.destination();
     // Every destination a run used goes to the top of the history, so the next start offers it.
-    if (started && LoadPathHistory().value(0) != folder) {
-        SavePathHistory(folder);
-        LoadPathHistory(destinationCombo());
+    if (started && loadPathHistory().value(0) != folder) {
+        savePathHistory(folder);
+        loadPathHistory(destinationCombo());
     }
     destinationCombo()->setEditText(folder);
 }
 
-void ConverterWindow::abortClicked() { m_converter.Abort(); }
+void ConverterWindow::abortClicked() { m_converter.abort(); }
 
 void ConverterWindow::followRunning(bool running)
 {
-    m_cmdStart->setEnabled(!running);
-    m_cmdExit->setEnabled(!running);
-    m_cmdAbort->setEnabled(running);
+    m_startButton->setEnabled(!running);
+    m_exitButton->setEnabled(!running);
+    m_abortButton->setEnabled(running);
     refresh();
     emit runningChanged(running);
 }
@@ -278,7 +278,7 @@ void ConverterWindow::followCaption(const QString &caption)
 {
     // The run's total shows in this caption and the opener's; at the end only the opener's
     // goes back to the application title.
-    if (caption != AppTitle())
+    if (caption != appTitle())
         setWindowTitle(caption);
     emit captionChanged(caption);
 }
@@ -286,17 +286,17 @@ void ConverterWindow::followCaption(const QString &caption)
 void ConverterWindow::refresh()
 {
     const BatchConverter &c = m_converter;
-    m_lblProgressCurrent->setText(c.progressCurrentText());
-    m_barCurrent->setValue(std::clamp(c.itemBarValue(), 0, 100));
-    m_barCurrent->setFormat(c.itemBarText());
+    m_currentProgressLabel->setText(c.progressCurrentText());
+    m_currentProgressBar->setValue(std::clamp(c.itemBarValue(), 0, 100));
+    m_currentProgressBar->setFormat(c.itemBarText());
     if (!c.progressTotalText().isEmpty())
-        m_lblProgressTotal->setText(c.progressTotalText());
-    m_barTotal->setMaximum(std::max(1, c.runBarMaximum()));
-    m_barTotal->setValue(std::clamp(c.runBarValue(), 0, m_barTotal->maximum()));
-    m_barTotal->setFormat(c.runBarText());
-    m_lblFPS->setText(c.fpsText());
-    m_lblTimeLeft->setText(c.timeLeftText());
-    m_lblError->setVisible(c.errorLinkShown());
+        m_totalProgressLabel->setText(c.progressTotalText());
+    m_totalProgressBar->setMaximum(std::max(1, c.runBarMaximum()));
+    m_totalProgressBar->setValue(std::clamp(c.runBarValue(), 0, m_totalProgressBar->maximum()));
+    m_totalProgressBar->setFormat(c.runBarText());
+    m_fpsLabel->setText(c.fpsText());
+    m_timeLeftLabel->setText(c.timeLeftText());
+    m_errorLabel->setVisible(c.errorLinkShown());
 }
 
 void ConverterWindow::appendLog(const QString &line)
@@ -305,22 +305,22 @@ void ConverterWindow::appendLog(const QString &line)
     QString shown = line;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.remove(QLatin1Char('\r'));
-    QTextCursor cursor = m_txtLog->textCursor();
+    QTextCursor cursor = m_logView->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(shown);
-    m_txtLog->setTextCursor(cursor);
+    m_logView->setTextCursor(cursor);
 }
 
 void ConverterWindow::refreshSetAsDefault()
 {
-    m_lblSetAsDefault->setEnabled(m_choices->scenarioName() != m_defaultScenario);
+    m_setAsDefaultLabel->setEnabled(m_choices->scenarioName() != m_defaultScenario);
 }
 
 void ConverterWindow::setAsDefault() { makeDefault(m_choices->scenarioName()); }
 
 void ConverterWindow::makeDefault(const QString &name)
 {
-    SaveMainScen(name);
+    saveMainScen(name);
     m_defaultScenario = name;
     refreshSetAsDefault();
     emit defaultScenarioChanged(name);
@@ -355,7 +355,7 @@ void ConverterWindow::showEvent(QShowEvent *event)
 
 void ConverterWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_cmdExit->isEnabled()) {
+    if (!m_exitButton->isEnabled()) {
         event->ignore();
         return;
     }
@@ -364,7 +364,7 @@ void ConverterWindow::closeEvent(QCloseEvent *event)
 
 void ConverterWindow::reject()
 {
-    if (m_cmdExit->isEnabled())
+    if (m_exitButton->isEnabled())
         QDialog::reject();
 }
 

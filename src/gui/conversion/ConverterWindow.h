@@ -95,22 +95,22 @@ private:
     QString m_defaultScenario;
 
     DestinationScenarioGroup *m_choices = nullptr;
-    QLabel *m_lblSetAsDefault = nullptr;
-    QLabel *m_lblProgressCurrent = nullptr;
-    QProgressBar *m_barCurrent = nullptr;
-    QLabel *m_lblProgressTotal = nullptr;
-    QProgressBar *m_barTotal = nullptr;
-    QLabel *m_lblFPS = nullptr;
-    QLabel *m_lblTimeLeft = nullptr;
+    QLabel *m_setAsDefaultLabel = nullptr;
+    QLabel *m_currentProgressLabel = nullptr;
+    QProgressBar *m_currentProgressBar = nullptr;
+    QLabel *m_totalProgressLabel = nullptr;
+    QProgressBar *m_totalProgressBar = nullptr;
+    QLabel *m_fpsLabel = nullptr;
+    QLabel *m_timeLeftLabel = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QPlainTextEdit *m_txtLog = nullptr;
-    QLabel *m_lblError = nullptr;
-    QCheckBox *m_chkPlaySound = nullptr;
-    QCheckBox *m_chkOpenDest = nullptr;
-    QCheckBox *m_chkTurnOff = nullptr;
-    QPushButton *m_cmdStart = nullptr;
-    QPushButton *m_cmdAbort = nullptr;
-    QPushButton *m_cmdExit = nullptr;
+    QPlainTextEdit *m_logView = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QCheckBox *m_playSoundBox = nullptr;
+    QCheckBox *m_openDestinationBox = nullptr;
+    QCheckBox *m_turnOffBox = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_abortButton = nullptr;
+    QPushButton *m_exitButton = nullptr;
 };
 
 } // namespace qm

@@ -27,7 +27,7 @@ int gridRows()
 
 // Commands that need items: with none, the empty-list message and the Add action. True when
 // the grid has rows afterwards.
-bool EnsureItems(MainWindow *main)
+bool ensureItems(MainWindow *main)
 {
     if (gridRows() > 0)
         return true;
@@ -38,37 +38,37 @@ bool EnsureItems(MainWindow *main)
 }
 
 // The main window's destination, with its '/', first in the history and in its combo.
-QString RecordDestination(MainWindow *main)
+QString recordDestination(MainWindow *main)
 {
-    QComboBox *combo = main->txtToPath();
-    const QString folder = WithTrailingSlash(combo->currentText());
+    QComboBox *combo = main->destinationCombo();
+    const QString folder = withTrailingSlash(combo->currentText());
     combo->setEditText(folder);
-    SavePathHistory(combo);
-    LoadPathHistory(combo);
+    savePathHistory(combo);
+    loadPathHistory(combo);
     combo->setEditText(folder);
     return folder;
 }
 
 // The converter takes the main window's destination and Scenario as values.
-void HandOverChoices(MainWindow *main, ConverterWindow *window, const QString &folder)
+void handOverChoices(MainWindow *main, ConverterWindow *window, const QString &folder)
 {
-    window->setChoices(folder, main->cboScens()->currentText());
+    window->setChoices(folder, main->scenarioCombo()->currentText());
 }
 
 // The Scenario made the default in the converter becomes the main window's choice; a Scenario
 // the main window's list does not hold yet is listed first.
-void FollowDefaultScenario(MainWindow *main, const QString &name)
+void followDefaultScenario(MainWindow *main, const QString &name)
 {
-    QComboBox *scens = main->cboScens();
-    if (SelectScenario(scens, name))
+    QComboBox *scens = main->scenarioCombo();
+    if (selectScenario(scens, name))
         return;
-    ListScenarios(scens, 0);
-    SelectScenario(scens, name);
+    listScenarios(scens, 0);
+    selectScenario(scens, name);
 }
 
 // Edit in the converter: the program's editor comes up modal over the converter, also when the
 // main window had it open already; the converter hears when it has gone.
-void EditScenarioOver(MainWindow *main, ConverterWindow *window, const QString &name)
+void editScenarioOver(MainWindow *main, ConverterWindow *window, const QString &name)
 {
     ScenarioEditorWindow *editor = scenarioEditorWindow();
     if (!editor) {
@@ -83,18 +83,18 @@ void EditScenarioOver(MainWindow *main, ConverterWindow *window, const QString &
 
 // The main window follows the converter: Convert is off while a run goes, the run's caption
 // shows in the main window's title bar, and the default Scenario becomes its choice.
-void ConnectConverter(MainWindow *main, ConverterWindow *window)
+void connectConverter(MainWindow *main, ConverterWindow *window)
 {
     QObject::connect(window, &ConverterWindow::runningChanged, main, [main](bool running) {
-        main->cmdConvert()->setEnabled(!running);
+        main->convertButton()->setEnabled(!running);
         if (!running)
-            main->setWindowTitle(AppTitle());
+            main->setWindowTitle(appTitle());
     });
     QObject::connect(window, &ConverterWindow::captionChanged, main, &QWidget::setWindowTitle);
     QObject::connect(window, &ConverterWindow::defaultScenarioChanged, main,
-                     [main](const QString &name) { FollowDefaultScenario(main, name); });
+                     [main](const QString &name) { followDefaultScenario(main, name); });
     QObject::connect(window, &ConverterWindow::editScenarioRequested, main,
-                     [main, window](const QString &name) { EditScenarioOver(main, window, name); });
+                     [main, window](const QString &name) { editScenarioOver(main, window, name); });
 }
 
 } // namespace
@@ -107,38 +107,39 @@ ConverterWindow *converterWindow(MainWindow *main)
         return existing;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto *window = new ConverterWindow(nullptr, main);
-    ConnectConverter(main, window);
+    connectConverter(main, window);
     QApplication::restoreOverrideCursor();
     return window;
 }
 
-void ConvertList(MainWindow *main)
+void convertList(MainWindow *main)
 {
-    if (!EnsureItems(main))
+    if (!ensureItems(main))
         return;
     // The run goes to the folder the main window shows, not to an older one of the converter.
-    const QString folder =
-        main->txtToPath()->currentText().trimmed().isEmpty() ? QString() : RecordDestination(main);
+    const QString folder = main->destinationCombo()->currentText().trimmed().isEmpty()
+                               ? QString()
+                               : recordDestination(main);
     ConverterWindow *window = converterWindow(main);
-    HandOverChoices(main, window, folder);
+    handOverChoices(main, window, folder);
     window->startClicked();
 }
 
-void AbortRun(MainWindow *main)
+void abortRun(MainWindow *main)
 {
-    if (main->cmdConvert()->isEnabled())
+    if (main->convertButton()->isEnabled())
         return;
     if (ConverterWindow *window = converterWindow(main))
         window->abortClicked();
 }
 
-void ShowConverterTool(MainWindow *main)
+void showConverterTool(MainWindow *main)
 {
-    const QString folder = RecordDestination(main);
-    if (!EnsureItems(main))
+    const QString folder = recordDestination(main);
+    if (!ensureItems(main))
         return;
     ConverterWindow *window = converterWindow(main);
-    HandOverChoices(main, window, folder);
+    handOverChoices(main, window, folder);
     // A window already on the screen is brought to the front, never run a second time.
     if (window->isVisible()) {
         window->raise();
@@ -148,16 +149,16 @@ void ShowConverterTool(MainWindow *main)
     window->exec();
 }
 
-void InstallConverterCommands(MainWindow *main)
+void installConverterCommands(MainWindow *main)
 {
-    QObject::connect(main->cmdConvert(), &QPushButton::clicked, main,
-                     [main] { ConvertList(main); });
-    QObject::connect(main->cmdAbort(), &QPushButton::clicked, main, [main] { AbortRun(main); });
+    QObject::connect(main->convertButton(), &QPushButton::clicked, main,
+                     [main] { convertList(main); });
+    QObject::connect(main->abortButton(), &QPushButton::clicked, main, [main] { abortRun(main); });
     if (auto *wizard = main->findChild<QPushButton *>(QStringLiteral("cmdWizard")))
-        QObject::connect(wizard, &QPushButton::clicked, main, [main] { ShowConverterTool(main); });
+        QObject::connect(wizard, &QPushButton::clicked, main, [main] { showConverterTool(main); });
     auto *converter = new QAction(QStringLiteral("Converter"), main);
     converter->setObjectName(QStringLiteral("Converter"));
-    QObject::connect(converter, &QAction::triggered, main, [main] { ShowConverterTool(main); });
+    QObject::connect(converter, &QAction::triggered, main, [main] { showConverterTool(main); });
     main->addAction(converter);
 }
 

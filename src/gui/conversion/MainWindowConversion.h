@@ -14,15 +14,15 @@ class MainWindow;
 // The converter's signals are connected here: while a run goes Convert is off and the main
 // window's caption shows the run; the Scenario the converter makes the default becomes the main
 // window's choice; its Edit brings the program's Scenario editor up modal over it.
-void InstallConverterCommands(MainWindow *main);
+void installConverterCommands(MainWindow *main);
 
 // The main window's converter, loaded (and connected) on first use and kept until the main
 // window goes.
 ConverterWindow *converterWindow(MainWindow *main);
 
 // The commands, as the buttons run them.
-void ConvertList(MainWindow *main);
-void AbortRun(MainWindow *main);
-void ShowConverterTool(MainWindow *main);
+void convertList(MainWindow *main);
+void abortRun(MainWindow *main);
+void showConverterTool(MainWindow *main);
 
 } // namespace qm

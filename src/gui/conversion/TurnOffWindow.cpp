@@ -69,7 +69,7 @@ TurnOffWindow::TurnOffWindow(QWidget *parent)
     cancel->setAutoDefault(false);
     now->setAutoDefault(false);
 
-    auto *applInfo = namedLabel("lblApplInfo", AppTitle(), this);
+    auto *applInfo = namedLabel("lblApplInfo", appTitle(), this);
     QFont small = applInfo->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     applInfo->setFont(small);
@@ -96,21 +96,21 @@ TurnOffWindow::TurnOffWindow(QWidget *parent)
     layout->setSpacing(10);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cancel, &QPushButton::clicked, &m_countdown, &TurnOffCountdown::Cancel);
-    connect(now, &QPushButton::clicked, &m_countdown, &TurnOffCountdown::ShutDownNow);
+    connect(cancel, &QPushButton::clicked, &m_countdown, &TurnOffCountdown::cancel);
+    connect(now, &QPushButton::clicked, &m_countdown, &TurnOffCountdown::shutDownNow);
     connect(&m_countdown, &TurnOffCountdown::secondsTextChanged, m_seconds, &QLabel::setText);
     connect(&m_countdown, &TurnOffCountdown::closeRequested, this, [this] { QDialog::reject(); });
     connect(&m_countdown, &TurnOffCountdown::mainWindowCloseRequested, this,
             &TurnOffWindow::closeMainWindow);
 }
 
-void TurnOffWindow::StartShutDown(int seconds) { m_countdown.StartShutDown(seconds); }
+void TurnOffWindow::startShutDown(int seconds) { m_countdown.startShutDown(seconds); }
 
 void TurnOffWindow::reject()
 {
     // Escape and the title bar's close button count as Cancel while the countdown runs.
     if (m_countdown.state() == TurnOffCountdown::State::Counting)
-        m_countdown.Cancel();
+        m_countdown.cancel();
     else
         QDialog::reject();
 }

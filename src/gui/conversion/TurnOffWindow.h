@@ -19,7 +19,7 @@ public:
     explicit TurnOffWindow(QWidget *parent = nullptr);
 
     // Starts the countdown at `seconds`; the label shows them at once.
-    void StartShutDown(int seconds);
+    void startShutDown(int seconds);
 
     TurnOffCountdown &countdown() { return m_countdown; }
 

@@ -15,7 +15,7 @@ void TurnOffWindowHost::startCountdown(int seconds)
         m_window = new TurnOffWindow;
         m_window->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_window->StartShutDown(seconds);
+    m_window->startShutDown(seconds);
     m_window->show();
 }
 

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-// Shows the countdown window for StartTurnOffCountdown. One window at a time: a second start
+// Shows the countdown window for startTurnOffCountdown. One window at a time: a second start
 // while it is open restarts its countdown.
 class TurnOffWindowHost final : public TurnOffCountdownHost {
 public:

@@ -28,7 +28,7 @@ int addNow(const QStringList &candidates, ItemsModel *target, QWidget *owner)
     QPointer<AddingWindow> window = new AddingWindow(owner);
     ItemsAdder adder(target);
     const AppOptions &o = appOptions();
-    adder.setDefaultTags(o.IDvTitle, o.IDvAuthor, o.IDvComment);
+    adder.setDefaultTags(o.idvTitle, o.idvAuthor, o.idvComment);
     QObject::connect(window, &AddingWindow::cancelClicked, &adder, &ItemsAdder::cancel);
     QObject::connect(window, &QObject::destroyed, &adder, &ItemsAdder::cancel);
     QObject::connect(&adder, &ItemsAdder::progressRange, window, &AddingWindow::setRange);
@@ -45,21 +45,21 @@ int addNow(const QStringList &candidates, ItemsModel *target, QWidget *owner)
         if (main->rowCount() > 0)
             main->selectRow(0);
         main->updateEmptyPanel();
-        main->DisplayGridInfoStatusBar();
+        main->displayGridInfoStatusBar();
     }
     if (ownerGuard) {
         ownerGuard->activateWindow();
         ownerGuard->setFocus();
     }
     if (main)
-        main->SaveGridToFile();
+        main->saveGridToFile();
     return added;
 }
 } // namespace
 
 bool isAddingFiles() { return g_adding; }
 
-int AddVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidget *owner)
+int addVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidget *owner)
 {
     if (!target)
         return -1;

@@ -14,7 +14,7 @@ class ItemsModel;
 // (those of adds queued meanwhile included); -1 without a target. A call made while another
 // add runs (a second Add or drop) is queued: it returns 0 at once and its files are added
 // right after the running add, by that add's call.
-int AddVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidget *owner);
+int addVideoFilesToList(const QStringList &candidates, ItemsModel *target, QWidget *owner);
 
 // True while an add is running.
 bool isAddingFiles();

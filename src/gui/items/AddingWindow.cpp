@@ -10,8 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace qm
-{
+namespace qm {
 
 AddingWindow::AddingWindow(QWidget *owner)
     : QDialog(owner), m_status(new QLabel(QStringLiteral("Adding"), this)),
@@ -29,13 +28,13 @@ AddingWindow::AddingWindow(QWidget *owner)
 
     QPalette pal = palette();
     bool ok = false;
-    const qint32 back = editionProfile().g_sBackColor.toInt(&ok);
+    const qint32 back = editionProfile().backColor.toInt(&ok);
     if (ok)
         pal.setColor(QPalette::Window, colorFromOption(back, pal.color(QPalette::Window)));
     setPalette(pal);
     QPalette bar = m_progress->palette();
     bar.setColor(QPalette::Highlight,
-                 colorFromOption(appOptions().AppColor, bar.color(QPalette::Highlight)));
+                 colorFromOption(appOptions().appColor, bar.color(QPalette::Highlight)));
     m_progress->setPalette(bar);
 
     auto *layout = new QVBoxLayout(this);
@@ -57,15 +56,9 @@ void AddingWindow::setStatus(const QString &text)
     setWindowTitle(text);
 }
 
-void AddingWindow::setRange(int minimum, int maximum)
-{
-    m_progress->setRange(minimum, maximum);
-}
+void AddingWindow::setRange(int minimum, int maximum) { m_progress->setRange(minimum, maximum); }
 
-void AddingWindow::setValue(int value)
-{
-    m_progress->setValue(value);
-}
+void AddingWindow::setValue(int value) { m_progress->setValue(value); }
 
 void AddingWindow::closeEvent(QCloseEvent *event)
 {
@@ -73,10 +66,7 @@ void AddingWindow::closeEvent(QCloseEvent *event)
     event->ignore(); // the add ends at its next step and closes the window itself
 }
 
-void AddingWindow::reject()
-{
-    requestCancel();
-}
+void AddingWindow::reject() { requestCancel(); }
 
 void AddingWindow::requestCancel()
 {

@@ -6,13 +6,11 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace qm
-{
+namespace qm {
 
 // `frmStat`, the adding window: "Adding...", a status label, a progress bar and Cancel. Cancel
 // and closing the window both ask the running add to stop before its next file.
-class AddingWindow : public QDialog
-{
+class AddingWindow : public QDialog {
     Q_OBJECT
 public:
     explicit AddingWindow(QWidget *owner = nullptr);

@@ -7,8 +7,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
-namespace qm
-{
+namespace qm {
 
 EmptyListPanel::EmptyListPanel(QWidget *parent)
     : QFrame(parent), m_title(new QLabel(QStringLiteral("Empty list."), this)),
@@ -40,15 +39,9 @@ void EmptyListPanel::fitToText()
     setFixedSize(qMax(241, text + 24), qMax(49, height));
 }
 
-void EmptyListPanel::setAddOrDragText(const QString &text)
-{
-    m_addOrDrag->setText(text);
-}
+void EmptyListPanel::setAddOrDragText(const QString &text) { m_addOrDrag->setText(text); }
 
-QString EmptyListPanel::addOrDragText() const
-{
-    return m_addOrDrag->text();
-}
+QString EmptyListPanel::addOrDragText() const { return m_addOrDrag->text(); }
 
 void EmptyListPanel::dragEnterEvent(QDragEnterEvent *event)
 {

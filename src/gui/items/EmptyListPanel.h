@@ -4,13 +4,11 @@
 
 class QLabel;
 
-namespace qm
-{
+namespace qm {
 
 // `picEmptyMsg`: laid over the grid while the list has no rows, with the labels "Empty list."
 // and `lblAddorDrag`. The panel and its labels take dropped files.
-class EmptyListPanel : public QFrame
-{
+class EmptyListPanel : public QFrame {
     Q_OBJECT
 public:
     explicit EmptyListPanel(QWidget *parent = nullptr);

@@ -4,11 +4,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 QPixmap blank()
 {
     QPixmap pm(16, 16);
@@ -64,8 +62,8 @@ QPixmap drawIcon(int index)
 
 QIcon itemIcon(int index)
 {
-    static QIcon icons[ItemIconCount];
-    if (index < 0 || index >= ItemIconCount)
+    static QIcon icons[kItemIconCount];
+    if (index < 0 || index >= kItemIconCount)
         return {};
     if (icons[index].isNull())
         icons[index] = QIcon(drawIcon(index));

@@ -9,8 +9,7 @@
 
 #include <cmath>
 
-namespace qm
-{
+namespace qm {
 
 ItemsGridDelegate::ItemsGridDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 

@@ -3,14 +3,12 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
-namespace qm
-{
+namespace qm {
 
 // Draws the icon cells (Inc, Type) and the Progress cell: a white-to-AppColor gradient bar as
 // wide as COL_PERCENT of the cell, the text centred on one line with an end ellipsis, and a
 // 1-pixel black frame. Hot tracking lights the row under the mouse.
-class ItemsGridDelegate : public QStyledItemDelegate
-{
+class ItemsGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit ItemsGridDelegate(QObject *parent = nullptr);

@@ -9,8 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace qm
-{
+namespace qm {
 
 ItemsGridView::ItemsGridView(QWidget *parent)
     : QTableView(parent), m_delegate(new ItemsGridDelegate(this))

@@ -3,16 +3,14 @@
 #include <QStringList>
 #include <QTableView>
 
-namespace qm
-{
+namespace qm {
 
 class ItemsGridDelegate;
 
 // The items grid `cGrid1`: a table over an ItemsModel with the hidden columns hidden, rows 28
 // pixels high, whole-row multi-selection, grid lines and hot tracking as the options say and
 // the owner-drawn Progress cell. Files dropped from the desktop are reported, folders left out.
-class ItemsGridView : public QTableView
-{
+class ItemsGridView : public QTableView {
     Q_OBJECT
 public:
     explicit ItemsGridView(QWidget *parent = nullptr);

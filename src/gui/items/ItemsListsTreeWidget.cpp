@@ -2,11 +2,9 @@
 
 #include "core/items/ItemsListsTree.h"
 
-namespace qm
-{
+namespace qm {
 
-namespace
-{
+namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
 }
 

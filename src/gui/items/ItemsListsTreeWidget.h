@@ -2,14 +2,12 @@
 
 #include <QTreeWidget>
 
-namespace qm
-{
+namespace qm {
 
 class ItemsListsTree;
 
 // `cTreeView1`: shows the Items Lists tree (root and one node per list); a click opens the list.
-class ItemsListsTreeWidget : public QTreeWidget
-{
+class ItemsListsTreeWidget : public QTreeWidget {
     Q_OBJECT
 public:
     explicit ItemsListsTreeWidget(ItemsListsTree *tree, QWidget *parent = nullptr);

@@ -33,7 +33,7 @@ ItemsPane::ItemsPane(QWidget *parent)
     layout->addWidget(m_treeWidget);
     layout->addWidget(m_grid, 1);
     m_treeWidget->setFixedWidth(169); // 2535 twips
-    m_treeWidget->setVisible(editionProfile().g_lFeatureListsTree == 1);
+    m_treeWidget->setVisible(editionProfile().featureListsTree == 1);
 
     m_empty->raise();
     m_empty->setVisible(m_list->emptyPanelShown());
@@ -46,8 +46,8 @@ ItemsPane::ItemsPane(QWidget *parent)
     });
     connect(m_list, &ItemsList::emptyPanelChanged, this, [this](bool) { placeEmptyPanel(); });
     connect(m_list, &ItemsList::addOrDragTextChanged, m_empty, &EmptyListPanel::setAddOrDragText);
-    connect(m_grid, &ItemsGridView::filesDropped, this, &ItemsPane::AddDroppedFiles);
-    connect(m_empty, &EmptyListPanel::filesDropped, this, &ItemsPane::AddDroppedFiles);
+    connect(m_grid, &ItemsGridView::filesDropped, this, &ItemsPane::addDroppedFiles);
+    connect(m_empty, &EmptyListPanel::filesDropped, this, &ItemsPane::addDroppedFiles);
     connect(m_grid, &ItemsGridView::cellDoubleClicked, this, &ItemsPane::cellDoubleClicked);
     connect(m_grid, &ItemsGridView::contextMenuWanted, this, &ItemsPane::contextMenuWanted);
     applyOptions();
@@ -61,7 +61,7 @@ ItemsPane::~ItemsPane()
 
 void ItemsPane::openFirstList()
 {
-    m_tree->setTree(ItemsListsTree::ListsFolder(appOptions().ToPath));
+    m_tree->setTree(ItemsListsTree::listsFolder(appOptions().toPath));
     if (!m_tree->selectedKey().isEmpty() && m_list->listPath() != m_tree->selectedKey())
         m_tree->nodeClick(m_tree->selectedKey());
     placeEmptyPanel();
@@ -70,15 +70,15 @@ void ItemsPane::openFirstList()
 void ItemsPane::applyOptions()
 {
     const AppOptions &o = appOptions();
-    m_grid->setGridLines(o.DisplayGridLine);
-    m_grid->setHotTracking(o.DisplayGridHotTrack);
-    m_grid->setAppColor(colorFromOption(o.AppColor, palette().color(QPalette::Highlight)));
+    m_grid->setGridLines(o.displayGridLine);
+    m_grid->setHotTracking(o.displayGridHotTrack);
+    m_grid->setAppColor(colorFromOption(o.appColor, palette().color(QPalette::Highlight)));
 }
 
-int ItemsPane::AddFilesFromLocal()
+int ItemsPane::addFilesFromLocal()
 {
     m_empty->hide();
-    const QStringList files = ChooseFilesToAdd();
+    const QStringList files = chooseFilesToAdd();
     if (files.isEmpty()) {
         placeEmptyPanel();
         return 0;
@@ -86,16 +86,16 @@ int ItemsPane::AddFilesFromLocal()
     return addCandidates(files);
 }
 
-int ItemsPane::AddDroppedFiles(const QStringList &paths)
+int ItemsPane::addDroppedFiles(const QStringList &paths)
 {
-    return addCandidates(ExistingNonEmptyFiles(paths));
+    return addCandidates(existingNonEmptyFiles(paths));
 }
 
 int ItemsPane::addCandidates(const QStringList &candidates)
 {
     if (candidates.isEmpty())
         return 0; // while an add runs, this one is queued behind it
-    const int added = AddVideoFilesToList(candidates, m_list->model(), window());
+    const int added = addVideoFilesToList(candidates, m_list->model(), window());
     placeEmptyPanel();
     return added;
 }

@@ -3,8 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace qm
-{
+namespace qm {
 
 class EmptyListPanel;
 class ItemsGridView;
@@ -15,8 +14,7 @@ class ItemsListsTreeWidget;
 // The items area of the main window: the Items Lists tree (shown only when the edition enables
 // it), the grid `cGrid1` over the open list and the empty-list panel `picEmptyMsg` laid over it.
 // It owns the open list and registers it as the main window's list.
-class ItemsPane : public QWidget
-{
+class ItemsPane : public QWidget {
     Q_OBJECT
 public:
     explicit ItemsPane(QWidget *parent = nullptr);
@@ -34,9 +32,9 @@ public:
     void applyOptions();
 
     // "Add from Local...": the open dialog, then the adding window. Returns the rows added.
-    int AddFilesFromLocal();
+    int addFilesFromLocal();
     // Files dropped on the grid, the empty-list panel or its labels.
-    int AddDroppedFiles(const QStringList &paths);
+    int addDroppedFiles(const QStringList &paths);
 
 signals:
     void cellDoubleClicked(int row, int column);

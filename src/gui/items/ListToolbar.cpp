@@ -24,7 +24,7 @@ QAction *addCommand(QToolBar *bar, const QString &key, const QString &tip,
 }
 } // namespace
 
-QToolBar *BuildListToolbar(ItemsPane *pane)
+QToolBar *buildListToolbar(ItemsPane *pane)
 {
     auto *bar = new QToolBar(pane);
     bar->setObjectName(QStringLiteral("tlbrList"));
@@ -33,34 +33,34 @@ QToolBar *BuildListToolbar(ItemsPane *pane)
     ItemsList *list = pane->itemsList();
     const auto afterChange = [list] {
         list->updateEmptyPanel();
-        list->DisplayGridInfoStatusBar();
+        list->displayGridInfoStatusBar();
     };
 
     addCommand(bar, QStringLiteral("AddFromLocal"), QStringLiteral("Add File(s)"),
                QStyle::SP_FileDialogNewFolder, [pane, afterChange] {
-                   pane->AddFilesFromLocal();
+                   pane->addFilesFromLocal();
                    afterChange();
                });
     bar->addSeparator();
     addCommand(bar, QStringLiteral("MarkUnmark All"), QStringLiteral("Mark/Unmark All"),
-               QStyle::SP_DialogApplyButton, [list] { list->MarkUnmarkAll(); });
+               QStyle::SP_DialogApplyButton, [list] { list->markUnmarkAll(); });
     bar->addSeparator();
     addCommand(bar, QStringLiteral("Move Up"), QStringLiteral("Move Item Up"), QStyle::SP_ArrowUp,
-               [list] { list->MoveUp(); });
+               [list] { list->moveUp(); });
     addCommand(bar, QStringLiteral("Move Down"), QStringLiteral("Move Item Down"),
-               QStyle::SP_ArrowDown, [list] { list->MoveDown(); });
+               QStyle::SP_ArrowDown, [list] { list->moveDown(); });
     bar->addSeparator();
     addCommand(bar, QStringLiteral("Move To First"), QStringLiteral("Move Item To First"),
-               QStyle::SP_MediaSkipBackward, [list] { list->MoveToFirst(); });
+               QStyle::SP_MediaSkipBackward, [list] { list->moveToFirst(); });
     addCommand(bar, QStringLiteral("Move To Last"), QStringLiteral("Move Item To Last"),
-               QStyle::SP_MediaSkipForward, [list] { list->MoveToLast(); });
+               QStyle::SP_MediaSkipForward, [list] { list->moveToLast(); });
 
     auto *remove = new QAction(QStringLiteral("Remove"), pane->grid());
     remove->setObjectName(QStringLiteral("Remove"));
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     QObject::connect(remove, &QAction::triggered, pane, [list, afterChange] {
-        list->RemoveSelectedItems();
+        list->removeSelectedItems();
         afterChange();
     });
     pane->grid()->addAction(remove);

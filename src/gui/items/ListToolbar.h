@@ -10,6 +10,6 @@ class ItemsPane;
 // the selected item. Each action's objectName is its key ("AddFromLocal", "MarkUnmark All",
 // "Move Up", "Move Down", "Move To First", "Move To Last"). The grid also gets the Delete key for
 // removing the selected items.
-QToolBar *BuildListToolbar(ItemsPane *pane);
+QToolBar *buildListToolbar(ItemsPane *pane);
 
 } // namespace qm

@@ -9,10 +9,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace qm
-{
+namespace qm {
 
-ItemsPane *InstallItemsPane(MainWindow *window)
+ItemsPane *installItemsPane(MainWindow *window)
 {
     if (ItemsPane *existing = itemsPaneOf(window))
         return existing;
@@ -23,7 +22,7 @@ ItemsPane *InstallItemsPane(MainWindow *window)
     column->setSpacing(0);
     auto *pane = new ItemsPane(area);
     column->addWidget(pane, 1);
-    column->addWidget(BuildListToolbar(pane));
+    column->addWidget(buildListToolbar(pane));
     window->setCentralContent(area);
     ItemsList *list = pane->itemsList();
     QObject::connect(list, &ItemsList::statusTextChanged, window, &MainWindow::setStatusPanelText);
@@ -33,9 +32,9 @@ ItemsPane *InstallItemsPane(MainWindow *window)
     add->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     add->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(add, &QAction::triggered, pane, [pane] {
-        pane->AddFilesFromLocal();
+        pane->addFilesFromLocal();
         pane->itemsList()->updateEmptyPanel();
-        pane->itemsList()->DisplayGridInfoStatusBar();
+        pane->itemsList()->displayGridInfoStatusBar();
     });
     window->addAction(add);
 

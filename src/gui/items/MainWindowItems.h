@@ -1,17 +1,16 @@
 #pragma once
 
-namespace qm
-{
+namespace qm {
 
 class ItemsPane;
 class MainWindow;
 
 // Puts the items area into the main window: the grid and the empty-list panel in its items
-// area, the list's texts in its status bar panels, the "Add" command (AddFilesFromLocal, also
+// area, the list's texts in its status bar panels, the "Add" command (addFilesFromLocal, also
 // on Ctrl+O) and the first Items List opened. Returns the pane (owned by the window).
-ItemsPane *InstallItemsPane(MainWindow *window);
+ItemsPane *installItemsPane(MainWindow *window);
 
-// The main window's items area, or nullptr before InstallItemsPane.
+// The main window's items area, or nullptr before installItemsPane.
 ItemsPane *itemsPaneOf(const MainWindow *window);
 
 } // namespace qm

@@ -57,7 +57,7 @@ DestinationScenarioGroup::DestinationScenarioGroup(QWidget *parent) : QWidget(pa
     m_scenarios = new QComboBox(this);
     m_scenarios->setObjectName(QStringLiteral("cboScens"));
     m_scenarios->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    SetComboHeight(m_scenarios, 50);
+    setComboHeight(m_scenarios, 50);
     auto *edit = new QPushButton(QStringLiteral("Edit"), this);
     edit->setObjectName(QStringLiteral("cmdEditScen"));
     edit->setToolTip(QStringLiteral("Converting scenario editor"));
@@ -96,25 +96,25 @@ QString DestinationScenarioGroup::destination() const { return m_destination->cu
 
 void DestinationScenarioGroup::setDestination(const QString &folder)
 {
-    LoadPathHistory(m_destination);
+    loadPathHistory(m_destination);
     if (!folder.isEmpty())
         m_destination->setEditText(folder);
 }
 
 void DestinationScenarioGroup::loadDestinations()
 {
-    LoadPathHistory(m_destination);
+    loadPathHistory(m_destination);
     // No history: the user's Videos folder rather than the hidden program folder.
     if (m_destination->currentText().isEmpty())
-        m_destination->setEditText(FirstDestinationFolder());
+        m_destination->setEditText(firstDestinationFolder());
     if (m_destination->currentText().isEmpty())
-        m_destination->setEditText(AppDir() + QLatin1Char('/'));
+        m_destination->setEditText(appDir() + QLatin1Char('/'));
 }
 
 void DestinationScenarioGroup::reloadDestinations()
 {
     const QString shown = m_destination->currentText();
-    LoadPathHistory(m_destination);
+    loadPathHistory(m_destination);
     m_destination->setEditText(shown);
 }
 
@@ -132,7 +132,7 @@ void DestinationScenarioGroup::reloadScenarios()
     {
         const QSignalBlocker block(m_scenarios);
         m_scenarios->clear();
-        m_scenarios->addItems(ListScenarioNames());
+        m_scenarios->addItems(listScenarioNames());
     }
     showScenarioName();
 }
@@ -152,19 +152,20 @@ void DestinationScenarioGroup::addScenarioLink(QLabel *link)
 
 void DestinationScenarioGroup::chooseFolder()
 {
-    const QString folder = ChooseDestinationFolder(m_destination->currentText());
+    const QString folder = chooseDestinationFolder(m_destination->currentText());
     if (folder.isEmpty())
         return;
-    LoadPathHistory(m_destination);
+    loadPathHistory(m_destination);
     m_destination->setEditText(folder);
 }
 
 void DestinationScenarioGroup::openFolder()
 {
-    const QString folder = OpenDestinationFolder(m_destination->currentText(), true);
+    const QString folder =
+        openDestinationFolder(m_destination->currentText(), RecordInHistory::Yes);
     if (folder.isEmpty())
         return;
-    LoadPathHistory(m_destination);
+    loadPathHistory(m_destination);
     m_destination->setEditText(folder);
 }
 

@@ -18,7 +18,7 @@ NewScenarioDialog::NewScenarioDialog(ScenarioEditorModel &model, QWidget *parent
 {
     setObjectName(QStringLiteral("frmNewScenario"));
     setWindowTitle(QStringLiteral("New Scenrario"));
-    SetFormIcon32(this, QStringLiteral("AAA"));
+    setFormIcon32(this, QStringLiteral("AAA"));
 
     auto *label = new QLabel(QStringLiteral("Scenario Name:"), this);
     m_name = new QLineEdit(this);
@@ -58,9 +58,9 @@ void NewScenarioDialog::tryAccept()
     QString refusal;
     if (name.isEmpty())
         refusal = QStringLiteral("Scenario name is empty.");
-    else if (!IsLegalScenarioName(name))
+    else if (!isLegalScenarioName(name))
         refusal = ScenarioEditorModel::illegalNameMessage();
-    else if (ScenarioExists(name))
+    else if (scenarioExists(name))
         refusal = QStringLiteral("Scenario name is already exists.");
     if (!refusal.isEmpty()) {
         prompt().tell(refusal);
@@ -68,7 +68,7 @@ void NewScenarioDialog::tryAccept()
         return;
     }
     // A failed write has been reported; the dialog stays so another name can be tried.
-    if (m_model.CreateScenario(name))
+    if (m_model.createScenario(name))
         accept();
     else
         m_name->setFocus();

@@ -6,17 +6,17 @@
 
 namespace qm {
 
-void ListScenarios(QComboBox *combo, int position)
+void listScenarios(QComboBox *combo, int position)
 {
     if (!combo)
         return;
     combo->clear();
-    combo->addItems(ListScenarioNames());
+    combo->addItems(listScenarioNames());
     if (combo->count() > 0)
         combo->setCurrentIndex(position > 0 && position < combo->count() ? position : 0);
 }
 
-bool SelectScenario(QComboBox *combo, const QString &name)
+bool selectScenario(QComboBox *combo, const QString &name)
 {
     const int index = combo ? combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1;
     if (index < 0)

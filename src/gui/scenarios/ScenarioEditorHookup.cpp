@@ -9,18 +9,18 @@
 
 namespace qm {
 
-void FillMainScenarioCombo(MainWindow *main) { ListScenarios(main->cboScens(), 0); }
+void fillMainScenarioCombo(MainWindow *main) { listScenarios(main->scenarioCombo(), 0); }
 
-ScenarioEditorWindow *LoadScenarioEditor(MainWindow *main)
+ScenarioEditorWindow *loadScenarioEditor(MainWindow *main)
 {
     auto *editor = new ScenarioEditorWindow(main);
-    QComboBox *scens = main->cboScens();
+    QComboBox *scens = main->scenarioCombo();
     QObject::connect(main->choicesGroup(), &DestinationScenarioGroup::editRequested, editor,
                      [editor, scens] { editor->editScenario(scens->currentText()); });
     QObject::connect(editor, &ScenarioEditorWindow::scenarioAccepted, scens,
                      [scens](const QString &name) {
-                         ListScenarios(scens, 0);
-                         SelectScenario(scens, name);
+                         listScenarios(scens, 0);
+                         selectScenario(scens, name);
                      });
     QObject::connect(main, &MainWindow::exitConfirmed, editor, [editor] {
         editor->close();

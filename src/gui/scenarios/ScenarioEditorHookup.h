@@ -10,7 +10,7 @@ class ScenarioEditorWindow;
 // window, and ties the "Edit" button and the "Scenario Properties" link to it. OK in the editor
 // on an unprotected Scenario makes it the main window's choice; the editor unloads when the
 // exit is confirmed.
-void FillMainScenarioCombo(MainWindow *main);
-ScenarioEditorWindow *LoadScenarioEditor(MainWindow *main);
+void fillMainScenarioCombo(MainWindow *main);
+ScenarioEditorWindow *loadScenarioEditor(MainWindow *main);
 
 } // namespace qm

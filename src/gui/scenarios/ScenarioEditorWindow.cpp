@@ -36,7 +36,7 @@ ScenarioEditorWindow::ScenarioEditorWindow(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmConvertProperites"));
     setWindowTitle(QStringLiteral("Converting Scenarios Ediitor"));
-    SetFormIcon32(this, QStringLiteral("AAA"));
+    setFormIcon32(this, QStringLiteral("AAA"));
     m_model.setLoading(true);
     build();
     refresh();
@@ -94,11 +94,11 @@ void ScenarioEditorWindow::build()
     // Title strip.
     auto *titleStrip = new QWidget(this);
     titleStrip->setObjectName(QStringLiteral("picTitle"));
-    auto *title = MakeTitleLabel(QStringLiteral("Converting Scenarios Editor"),
+    auto *title = makeTitleLabel(QStringLiteral("Converting Scenarios Editor"),
                                  QStringLiteral("lblTitle"), 1.3, titleStrip);
     auto *titleLayout = new QHBoxLayout(titleStrip);
     titleLayout->addWidget(title);
-    ApplyProfileBackColor(this);
+    applyProfileBackColor(this);
 
     // Toolbar: Save, separator, New, separator, Erase.
     m_toolbar = new QToolBar(this);
@@ -180,7 +180,7 @@ void ScenarioEditorWindow::build()
                       {F::VideoFPS, "cboVideoFPS", "Video FPS:"}};
     int row = 2;
     for (const auto &l : videoLists) {
-        vg->addWidget(addLabel(QStringLiteral("lbl") + ScenarioElementName(l.field),
+        vg->addWidget(addLabel(QStringLiteral("lbl") + scenarioElementName(l.field),
                                QLatin1String(l.label), l.field),
                       row, 0);
         vg->addWidget(addCombo(l.field, QLatin1String(l.name)), row, 1, 1, 2);
@@ -199,7 +199,7 @@ void ScenarioEditorWindow::build()
                         {F::VideoFPSx, "txtVideoFPSx", "FPS:"}};
     row = 0;
     for (const auto &n : videoNumbers) {
-        vg->addWidget(addLabel(QStringLiteral("lbl") + ScenarioElementName(n.field),
+        vg->addWidget(addLabel(QStringLiteral("lbl") + scenarioElementName(n.field),
                                QLatin1String(n.label), n.field),
                       row, 3);
         vg->addWidget(addEdit(n.field, QLatin1String(n.name)), row, 4);
@@ -223,7 +223,7 @@ void ScenarioEditorWindow::build()
                       {F::AudioProfile, "cboAudioProfile", "AAC Profile:"}};
     row = 1;
     for (const auto &l : audioLists) {
-        ag->addWidget(addLabel(QStringLiteral("lbl") + ScenarioElementName(l.field),
+        ag->addWidget(addLabel(QStringLiteral("lbl") + scenarioElementName(l.field),
                                QLatin1String(l.label), l.field),
                       row, 0);
         ag->addWidget(addCombo(l.field, QLatin1String(l.name)), row, 1);
@@ -234,9 +234,9 @@ void ScenarioEditorWindow::build()
         2);
     ag->addWidget(addEdit(F::AudioBitrate, QStringLiteral("txtAudioBitrate")), 1, 3);
     ag->addWidget(
-        addLabel(QStringLiteral("lbltxtAudioSample"), QStringLiteral("Sample:"), F::txtAudioSample),
+        addLabel(QStringLiteral("lbltxtAudioSample"), QStringLiteral("Sample:"), F::AudioSampleHz),
         2, 2);
-    ag->addWidget(addEdit(F::txtAudioSample, QStringLiteral("txtAudioSample")), 2, 3);
+    ag->addWidget(addEdit(F::AudioSampleHz, QStringLiteral("txtAudioSample")), 2, 3);
     ag->setColumnStretch(1, 1);
 
     // OK and Exit.
@@ -266,12 +266,12 @@ void ScenarioEditorWindow::build()
           m_combos[int(F::VideoAspect)], m_combos[int(F::VideoFPS)], m_combos[int(F::VideoRate)],
           m_combos[int(F::VideoResolution)], m_combos[int(F::AudioCodec)],
           m_combos[int(F::AudioRate)], m_combos[int(F::AudioSample)]})
-        SetComboHeight(combo, 30);
+        setComboHeight(combo, 30);
 }
 
 void ScenarioEditorWindow::refresh()
 {
-    for (const F f : AllScenarioFields()) {
+    for (const F f : allScenarioFields()) {
         const bool enabled = m_model.isEnabled(f);
         if (QComboBox *combo = m_combos[int(f)]) {
             const QSignalBlocker block(combo);
@@ -316,10 +316,10 @@ void ScenarioEditorWindow::focusScenarios() { m_scens->setFocus(); }
 void ScenarioEditorWindow::handOver(const QString &name)
 {
     const int index = m_model.scenarioNames().indexOf(name);
-    if (index < 0 || !ScenarioExists(name)) {
+    if (index < 0 || !scenarioExists(name)) {
         // Made or erased since the editor listed the Scenarios: only then is the folder read
         // again (nothing is chosen when the name has gone).
-        m_model.handOver(name, true);
+        m_model.handOver(name, ScenarioEditorModel::SelectionEvents::Ignored);
         return;
     }
     // Only the selection moves (no reactions run), then the file's values come in.
@@ -327,7 +327,7 @@ void ScenarioEditorWindow::handOver(const QString &name)
     m_model.setLoading(true);
     m_model.chooseScenario(index);
     m_model.setLoading(wasLoading);
-    m_model.LoadScenario();
+    m_model.loadScenario();
 }
 
 void ScenarioEditorWindow::editScenario(const QString &name)
@@ -355,7 +355,7 @@ void ScenarioEditorWindow::editScenarioModal(const QString &name)
 
 void ScenarioEditorWindow::saveScenario()
 {
-    m_model.SaveScenario();
+    m_model.saveScenario();
     focusScenarios();
 }
 
@@ -369,7 +369,7 @@ void ScenarioEditorWindow::newScenario()
 void ScenarioEditorWindow::eraseScenario()
 {
     if (m_model.isEraseEnabled())
-        m_model.EraseScenario();
+        m_model.eraseScenario();
     focusScenarios();
 }
 

@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
-#include "core/common/AppPaths.h"
 #include "core/app/CommandLine.h"
 #include "core/app/FirstStart.h"
+#include "core/common/AppPaths.h"
 #include "core/common/TextFile.h"
 #include "core/settings/RegistryRoutines.h"
 
@@ -33,9 +33,9 @@ protected:
 
 TEST_F(FreshAppDir, FirstStartLaysOutTheFolderAndTheSettingsKeys)
 {
-    QFile::remove(SettingsFilePath());
+    QFile::remove(settingsFilePath());
     QString error;
-    ASSERT_TRUE(PrepareAppDir(&error)) << error.toStdString();
+    ASSERT_TRUE(prepareAppDir(&error)) << error.toStdString();
     EXPECT_TRUE(QFileInfo(dir + "/Main").isDir());
     EXPECT_TRUE(QFileInfo(dir + "/Scens").isDir());
     EXPECT_FALSE(QDir(dir + "/Scens").entryList({"*.xml"}, QDir::Files).isEmpty());
@@ -44,8 +44,8 @@ TEST_F(FreshAppDir, FirstStartLaysOutTheFolderAndTheSettingsKeys)
     EXPECT_TRUE(QDir(dir).entryList({".write-test*"}, QDir::Files | QDir::Hidden).isEmpty());
     RegistryRoutines reg;
     for (const char *sub : {"General", "Events", "IDv Tags", "Display"}) {
-        reg.Subkey = QString::fromLatin1(sub);
-        EXPECT_TRUE(reg.KeyExists()) << sub;
+        reg.subkey = QString::fromLatin1(sub);
+        EXPECT_TRUE(reg.keyExists()) << sub;
     }
 }
 
@@ -53,21 +53,21 @@ TEST_F(FreshAppDir, AStartNeverOverwritesTheUsersFiles)
 {
     ASSERT_TRUE(QDir().mkpath(dir + "/Scens"));
     ASSERT_TRUE(QDir().mkpath(dir + "/sound"));
-    ASSERT_TRUE(WriteTextFile("/mine/", dir + "/PathHistory"));
-    ASSERT_TRUE(WriteTextFile("my sound", dir + "/sound/notify.wav"));
-    ASSERT_TRUE(PrepareAppDir());
+    ASSERT_TRUE(writeTextFile("/mine/", dir + "/PathHistory"));
+    ASSERT_TRUE(writeTextFile("my sound", dir + "/sound/notify.wav"));
+    ASSERT_TRUE(prepareAppDir());
     EXPECT_TRUE(QDir(dir + "/Scens").isEmpty()); // the user's own (empty) Scens stays so
-    EXPECT_EQ(ReadTextFile(dir + "/PathHistory"), "/mine/");
-    EXPECT_EQ(ReadTextFile(dir + "/sound/notify.wav"), "my sound");
+    EXPECT_EQ(readTextFile(dir + "/PathHistory"), "/mine/");
+    EXPECT_EQ(readTextFile(dir + "/sound/notify.wav"), "my sound");
 }
 
 TEST_F(FreshAppDir, AFolderThatCannotBeMadeIsReported)
 {
     const QString blocker = test::scratchDir() + "/file";
-    ASSERT_TRUE(WriteTextFile("x", blocker));
+    ASSERT_TRUE(writeTextFile("x", blocker));
     setAppDir(blocker + "/Quillmoor");
     QString error;
-    EXPECT_FALSE(PrepareAppDir(&error));
+    EXPECT_FALSE(prepareAppDir(&error));
     EXPECT_TRUE(error.contains(blocker + "/Quillmoor")) << error.toStdString();
     EXPECT_TRUE(error.contains("cannot be created")) << error.toStdString();
 }
@@ -89,15 +89,15 @@ TEST(CommandLine, StartHiddenOnlyForExactlyDashSt)
         {{"--st"}, false, ""},
     };
     for (const auto &r : rows) {
-        const CommandLine cl = ParseCommandLine(r.args);
+        const CommandLine cl = parseCommandLine(r.args);
         EXPECT_EQ(cl.startHidden, r.hidden) << r.args.join(' ').toStdString();
         EXPECT_EQ(cl.appDir, QString::fromLatin1(r.appDir)) << r.args.join(' ').toStdString();
         EXPECT_TRUE(cl.error.isEmpty());
     }
-    EXPECT_TRUE(ParseCommandLine({"--help"}).showHelp);
-    EXPECT_TRUE(ParseCommandLine({"-st", "-h"}).showHelp);
-    EXPECT_FALSE(ParseCommandLine({"--appdir"}).error.isEmpty());
-    EXPECT_FALSE(ParseCommandLine({"--appdir="}).error.isEmpty());
-    EXPECT_TRUE(UsageText().contains("--appdir DIR"));
-    EXPECT_TRUE(UsageText().contains("-st"));
+    EXPECT_TRUE(parseCommandLine({"--help"}).showHelp);
+    EXPECT_TRUE(parseCommandLine({"-st", "-h"}).showHelp);
+    EXPECT_FALSE(parseCommandLine({"--appdir"}).error.isEmpty());
+    EXPECT_FALSE(parseCommandLine({"--appdir="}).error.isEmpty());
+    EXPECT_TRUE(usageText().contains("--appdir DIR"));
+    EXPECT_TRUE(usageText().contains("-st"));
 }

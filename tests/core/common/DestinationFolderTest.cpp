@@ -25,7 +25,7 @@ QString question(const QString &path)
 
 class DestinationTest : public ::testing::Test {
 protected:
-    void SetUp() override { QFile::remove(PathHistoryFile()); }
+    void SetUp() override { QFile::remove(pathHistoryFile()); }
     test::ScriptedPrompt prompt;
     test::RecordingShellOpener opener;
 };
@@ -35,51 +35,51 @@ protected:
 TEST_F(DestinationTest, AnExistingFolderOpensWithoutQuestion)
 {
     const QString dir = test::scratchDir();
-    EXPECT_EQ(OpenDestinationFolder(dir, true), dir + "/");
+    EXPECT_EQ(openDestinationFolder(dir, RecordInHistory::Yes), dir + "/");
     EXPECT_TRUE(prompt.texts.isEmpty());
     EXPECT_EQ(opener.opened, QStringList{dir + "/"});
-    EXPECT_TRUE(LoadPathHistory().isEmpty()); // nothing new was made
+    EXPECT_TRUE(loadPathHistory().isEmpty()); // nothing new was made
 }
 
 TEST_F(DestinationTest, AMissingFolderIsOfferedForCreation)
 {
     const QString missing = test::scratchDir() + "/out/new";
     prompt.answers = {PromptAnswer::No};
-    EXPECT_EQ(OpenDestinationFolder(missing, true), missing + "/");
+    EXPECT_EQ(openDestinationFolder(missing, RecordInHistory::Yes), missing + "/");
     EXPECT_EQ(prompt.texts, QStringList{question(missing + "/")});
-    EXPECT_FALSE(IsFolder(missing));
+    EXPECT_FALSE(isFolder(missing));
     EXPECT_TRUE(opener.opened.isEmpty());
 
     prompt.answers = {PromptAnswer::Yes};
-    OpenDestinationFolder(missing, true);
-    EXPECT_TRUE(IsFolder(missing));
+    openDestinationFolder(missing, RecordInHistory::Yes);
+    EXPECT_TRUE(isFolder(missing));
     EXPECT_EQ(opener.opened, QStringList{missing + "/"});
-    EXPECT_EQ(LoadPathHistory(), QStringList{missing + "/"});
+    EXPECT_EQ(loadPathHistory(), QStringList{missing + "/"});
 }
 
 TEST_F(DestinationTest, AFolderThatCannotBeMadeIsReportedAndNotOpened)
 {
     const QString blocker = test::scratchDir() + "/file";
-    ASSERT_TRUE(WriteTextFile("x", blocker));
+    ASSERT_TRUE(writeTextFile("x", blocker));
     const QString path = blocker + "/sub/";
     prompt.answers = {PromptAnswer::Yes};
-    OpenDestinationFolder(path, true);
+    openDestinationFolder(path, RecordInHistory::Yes);
     EXPECT_EQ(prompt.texts,
               QStringList({question(path), "The path: " + path + " cannot be created."}));
     EXPECT_EQ(prompt.buttonsAsked.last(), PromptButtons::Ok);
     EXPECT_TRUE(opener.opened.isEmpty());
-    EXPECT_TRUE(LoadPathHistory().isEmpty());
+    EXPECT_TRUE(loadPathHistory().isEmpty());
 
-    EXPECT_EQ(OpenDestinationFolder("  ", true), QString());
+    EXPECT_EQ(openDestinationFolder("  ", RecordInHistory::Yes), QString());
     EXPECT_EQ(prompt.texts.size(), 2);
 }
 
 TEST_F(DestinationTest, ChooseRecordsTheFolderWithATrailingSlash)
 {
     test::ScriptedDialogs dialogs;
-    EXPECT_EQ(ChooseDestinationFolder("/start/"), QString()); // cancelled
+    EXPECT_EQ(chooseDestinationFolder("/start/"), QString()); // cancelled
     EXPECT_EQ(dialogs.lastBrowseTitle, "Select a new directory");
     dialogs.folders = {"/picked"};
-    EXPECT_EQ(ChooseDestinationFolder("/start/"), "/picked/");
-    EXPECT_EQ(LoadPathHistory(), QStringList{"/picked/"});
+    EXPECT_EQ(chooseDestinationFolder("/start/"), "/picked/");
+    EXPECT_EQ(loadPathHistory(), QStringList{"/picked/"});
 }

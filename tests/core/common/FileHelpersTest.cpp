@@ -28,38 +28,38 @@ TEST(FileSystem, ExistsAndIsFolder)
     const QString dir = test::scratchDir();
     ASSERT_TRUE(putBytes(dir + "/clip.avi", "x"));
     ASSERT_TRUE(putBytes(dir + "/.hidden.avi", "x"));
-    EXPECT_TRUE(FileExists(dir + "/clip.avi"));
-    EXPECT_TRUE(FileExists(dir + "/.hidden.avi"));
-    EXPECT_FALSE(FileExists(dir));
-    EXPECT_FALSE(FileExists(dir + "/missing"));
-    EXPECT_FALSE(FileExists(QString()));
-    EXPECT_TRUE(IsFolder(dir));
-    EXPECT_TRUE(IsFolder(dir + "/"));
-    EXPECT_FALSE(IsFolder(dir + "/clip.avi"));
-    EXPECT_FALSE(IsFolder(dir + "/missing"));
+    EXPECT_TRUE(fileExists(dir + "/clip.avi"));
+    EXPECT_TRUE(fileExists(dir + "/.hidden.avi"));
+    EXPECT_FALSE(fileExists(dir));
+    EXPECT_FALSE(fileExists(dir + "/missing"));
+    EXPECT_FALSE(fileExists(QString()));
+    EXPECT_TRUE(isFolder(dir));
+    EXPECT_TRUE(isFolder(dir + "/"));
+    EXPECT_FALSE(isFolder(dir + "/clip.avi"));
+    EXPECT_FALSE(isFolder(dir + "/missing"));
 }
 
-TEST(FileSystem, CreateFolderPath)
+TEST(FileSystem, createFolderPath)
 {
     const QString dir = test::scratchDir();
-    EXPECT_EQ(CreateFolderPath(dir + "/a/b/c/"), 0);
-    EXPECT_TRUE(IsFolder(dir + "/a/b/c"));
-    EXPECT_EQ(CreateFolderPath(dir + "/a//b/d"), 0);
-    EXPECT_TRUE(IsFolder(dir + "/a/b/d"));
+    EXPECT_EQ(createFolderPath(dir + "/a/b/c/"), 0);
+    EXPECT_TRUE(isFolder(dir + "/a/b/c"));
+    EXPECT_EQ(createFolderPath(dir + "/a//b/d"), 0);
+    EXPECT_TRUE(isFolder(dir + "/a/b/d"));
     // An existing folder: success, nothing made.
-    EXPECT_EQ(CreateFolderPath(dir + "/a"), 0);
+    EXPECT_EQ(createFolderPath(dir + "/a"), 0);
     EXPECT_EQ(QDir(dir + "/a").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 1);
 
     // A file in the way stops at that piece; what was made before stays.
     ASSERT_TRUE(putBytes(dir + "/file", "x"));
-    EXPECT_EQ(CreateFolderPath(dir + "/file/sub"), EEXIST);
-    EXPECT_FALSE(IsFolder(dir + "/file/sub"));
-    EXPECT_EQ(CreateFolderPath(dir + "/file"), EEXIST);
-    EXPECT_EQ(CreateFolderPath(QString()), ENOENT);
+    EXPECT_EQ(createFolderPath(dir + "/file/sub"), EEXIST);
+    EXPECT_FALSE(isFolder(dir + "/file/sub"));
+    EXPECT_EQ(createFolderPath(dir + "/file"), EEXIST);
+    EXPECT_EQ(createFolderPath(QString()), ENOENT);
 
     QFile::setPermissions(dir + "/a", QFile::ReadOwner | QFile::ExeOwner);
     if (::geteuid() != 0) { // root ignores permissions
-        EXPECT_EQ(CreateFolderPath(dir + "/a/new/deeper"), EACCES);
+        EXPECT_EQ(createFolderPath(dir + "/a/new/deeper"), EACCES);
     }
     QFile::setPermissions(dir + "/a", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -82,11 +82,11 @@ TEST(TextFile, WritesUtf8WithCrLfAndReadsBack)
         {"", "\r\n", "\r\n"}, // one empty line reads back as CR LF
     };
     for (const auto &r : rows) {
-        ASSERT_TRUE(WriteTextFile(r.text, path));
+        ASSERT_TRUE(writeTextFile(r.text, path));
         EXPECT_EQ(fileBytes(path), r.bytes) << r.text.toStdString();
-        EXPECT_EQ(ReadTextFile(path), r.readBack) << r.text.toStdString();
+        EXPECT_EQ(readTextFile(path), r.readBack) << r.text.toStdString();
     }
-    EXPECT_EQ(ReadTextFile(path + ".missing"), QString());
+    EXPECT_EQ(readTextFile(path + ".missing"), QString());
 }
 
 TEST(TextFile, LineRules)
@@ -111,18 +111,18 @@ TEST(TextFile, LineRules)
     };
     for (const auto &r : rows) {
         ASSERT_TRUE(putBytes(path, r.bytes));
-        EXPECT_EQ(ReadTextLines(path), r.lines) << r.bytes.toStdString();
+        EXPECT_EQ(readTextLines(path), r.lines) << r.bytes.toStdString();
     }
 }
 
 TEST(TextFile, FailedWriteLeavesTheOldFile)
 {
     const QString dir = test::scratchDir();
-    ASSERT_TRUE(WriteTextFile("old", dir + "/keep"));
-    EXPECT_FALSE(WriteTextFile("new", dir + "/missing-folder/keep"));
-    EXPECT_FALSE(WriteTextFile("new", dir)); // a folder is no text file
-    EXPECT_FALSE(WriteFileAtomically(QString(), "x"));
-    EXPECT_EQ(ReadTextFile(dir + "/keep"), "old");
+    ASSERT_TRUE(writeTextFile("old", dir + "/keep"));
+    EXPECT_FALSE(writeTextFile("new", dir + "/missing-folder/keep"));
+    EXPECT_FALSE(writeTextFile("new", dir)); // a folder is no text file
+    EXPECT_FALSE(writeFileAtomically(QString(), "x"));
+    EXPECT_EQ(readTextFile(dir + "/keep"), "old");
     // No temporary files are left behind.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"keep"});
 }
@@ -130,16 +130,16 @@ TEST(TextFile, FailedWriteLeavesTheOldFile)
 TEST(PathHistory, LoadCreatesTheFileAndSaveKeepsNewestFirst)
 {
     const QString file = test::scratchDir() + "/PathHistory";
-    EXPECT_TRUE(LoadPathHistory(file).isEmpty());
+    EXPECT_TRUE(loadPathHistory(file).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(file));
 
-    SavePathHistory("/b/", file);
-    SavePathHistory("/a/", file);
-    EXPECT_EQ(LoadPathHistory(file), QStringList({"/a/", "/b/"}));
+    savePathHistory("/b/", file);
+    savePathHistory("/a/", file);
+    EXPECT_EQ(loadPathHistory(file), QStringList({"/a/", "/b/"}));
     EXPECT_EQ(fileBytes(file), QByteArray("/a/\r\n/b/\r\n"));
-    SavePathHistory("/B/", file); // case matters
-    SavePathHistory("", file);    // not recorded
-    EXPECT_EQ(LoadPathHistory(file), QStringList({"/B/", "/a/", "/b/"}));
+    savePathHistory("/B/", file); // case matters
+    savePathHistory("", file);    // not recorded
+    EXPECT_EQ(loadPathHistory(file), QStringList({"/B/", "/a/", "/b/"}));
 }
 
 TEST(PathHistory, HoldsSixteenAndMovesAKnownFolderToTheTop)
@@ -148,85 +148,85 @@ TEST(PathHistory, HoldsSixteenAndMovesAKnownFolderToTheTop)
     QStringList sixteen;
     for (int i = 1; i <= 16; ++i)
         sixteen << QStringLiteral("/f%1/").arg(i);
-    ASSERT_TRUE(WriteTextFile(sixteen.join("\r\n"), file));
+    ASSERT_TRUE(writeTextFile(sixteen.join("\r\n"), file));
 
-    SavePathHistory("/new/", file);
+    savePathHistory("/new/", file);
     QStringList expected = QStringList{"/new/"} + sixteen.mid(0, 15);
-    EXPECT_EQ(LoadPathHistory(file), expected);
+    EXPECT_EQ(loadPathHistory(file), expected);
 
-    SavePathHistory("/f4/", file); // fifth line moves up, length kept
+    savePathHistory("/f4/", file); // fifth line moves up, length kept
     expected.removeAll("/f4/");
     expected.prepend("/f4/");
-    EXPECT_EQ(LoadPathHistory(file), expected);
-    EXPECT_EQ(LoadPathHistory(file).size(), 16);
+    EXPECT_EQ(loadPathHistory(file), expected);
+    EXPECT_EQ(loadPathHistory(file).size(), 16);
 }
 
 TEST(PathHistory, AnUnreadableHistoryIsLeftAlone)
 {
     const QString file = test::scratchDir() + "/PathHistory";
     ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be
-    SavePathHistory("/a/", file);
-    EXPECT_TRUE(LoadPathHistory(file).isEmpty());
+    savePathHistory("/a/", file);
+    EXPECT_TRUE(loadPathHistory(file).isEmpty());
     EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
 TEST(PathHistory, DefaultFileLivesInAppDir)
 {
-    EXPECT_EQ(PathHistoryFile(), test::appDir() + "/PathHistory");
-    QFile::remove(PathHistoryFile());
-    SavePathHistory("/x/");
-    EXPECT_EQ(LoadPathHistory(), QStringList{"/x/"});
+    EXPECT_EQ(pathHistoryFile(), test::appDir() + "/PathHistory");
+    QFile::remove(pathHistoryFile());
+    savePathHistory("/x/");
+    EXPECT_EQ(loadPathHistory(), QStringList{"/x/"});
 }
 
 TEST(RawFile, ReadsWritesSeeksAndReportsClosedHandles)
 {
     const QString path = test::scratchDir() + "/raw.bin";
-    RawFile missing = RawFileOpen(path, RawRead, 0, RawOpenExisting);
-    EXPECT_EQ(missing.Handle, -1);
-    EXPECT_EQ(missing.Path, path);
+    RawFile missing = rawFileOpen(path, RawRead, 0, RawOpenExisting);
+    EXPECT_EQ(missing.handle, -1);
+    EXPECT_EQ(missing.path, path);
     char byte = 0;
-    EXPECT_EQ(RawFileRead(missing, &byte, 1), 0);
-    EXPECT_EQ(RawFileWrite(missing, "x", 1), 0);
+    EXPECT_EQ(rawFileRead(missing, &byte, 1), 0);
+    EXPECT_EQ(rawFileWrite(missing, "x", 1), 0);
 
-    RawFile f = RawFileOpen(path, RawRead | RawWrite, 0, RawCreateAlways);
-    ASSERT_GE(f.Handle, 0);
-    EXPECT_EQ(RawFileWrite(f, "hello world", 11), 11);
-    EXPECT_EQ(RawFileSize(f), 11);
-    EXPECT_EQ(RawFileTell(f), 11);
-    EXPECT_EQ(RawFileSeek(f, -5, RawSeekOrigin::End), 6);
+    RawFile f = rawFileOpen(path, RawRead | RawWrite, 0, RawCreateAlways);
+    ASSERT_GE(f.handle, 0);
+    EXPECT_EQ(rawFileWrite(f, "hello world", 11), 11);
+    EXPECT_EQ(rawFileSize(f), 11);
+    EXPECT_EQ(rawFileTell(f), 11);
+    EXPECT_EQ(rawFileSeek(f, -5, RawSeekOrigin::End), 6);
     char buf[16] = {};
-    EXPECT_EQ(RawFileRead(f, buf, 16), 5);
+    EXPECT_EQ(rawFileRead(f, buf, 16), 5);
     EXPECT_STREQ(buf, "world");
-    EXPECT_EQ(RawFileRead(f, buf, 16), 0); // end of file
-    RawFileClose(f);
-    EXPECT_EQ(f.Handle, -1);
-    EXPECT_EQ(f.Path, QString());
+    EXPECT_EQ(rawFileRead(f, buf, 16), 0); // end of file
+    rawFileClose(f);
+    EXPECT_EQ(f.handle, -1);
+    EXPECT_EQ(f.path, QString());
 
-    EXPECT_EQ(RawFileOpen(path, RawWrite, 0, RawCreateNew).Handle, -1); // exists
-    RawFile readOnly = RawFileOpen(path, RawRead, 0, RawOpenExisting);
-    EXPECT_EQ(RawFileWrite(readOnly, "x", 1), -1);
-    RawFileClose(readOnly);
+    EXPECT_EQ(rawFileOpen(path, RawWrite, 0, RawCreateNew).handle, -1); // exists
+    RawFile readOnly = rawFileOpen(path, RawRead, 0, RawOpenExisting);
+    EXPECT_EQ(rawFileWrite(readOnly, "x", 1), -1);
+    rawFileClose(readOnly);
 }
 
 TEST(RawFile, SizesBeyondFourGigabytes)
 {
     const QString path = test::scratchDir() + "/sparse.bin";
-    RawFile f = RawFileOpen(path, RawWrite, 0, RawCreateNew);
-    ASSERT_GE(f.Handle, 0);
+    RawFile f = rawFileOpen(path, RawWrite, 0, RawCreateNew);
+    ASSERT_GE(f.handle, 0);
     const qint64 far = 5LL * 1024 * 1024 * 1024; // sparse: takes no disk space
-    EXPECT_EQ(RawFileSeek(f, far, RawSeekOrigin::Begin), far);
-    EXPECT_EQ(RawFileWrite(f, "z", 1), 1);
-    EXPECT_EQ(RawFileSize(f), far + 1);
-    RawFileClose(f);
+    EXPECT_EQ(rawFileSeek(f, far, RawSeekOrigin::Begin), far);
+    EXPECT_EQ(rawFileWrite(f, "z", 1), 1);
+    EXPECT_EQ(rawFileSize(f), far + 1);
+    rawFileClose(f);
 }
 
 TEST(ShellOpen, GoesToTheInstalledOpenerOnly)
 {
-    OpenWithShell("/nowhere/"); // no opener: nothing happens
+    openWithShell("/nowhere/"); // no opener: nothing happens
     test::RecordingShellOpener recorder;
-    OpenWithShell("/out/");
-    OpenWithShell(QString());
+    openWithShell("/out/");
+    openWithShell(QString());
     installShellOpener(nullptr);
-    OpenWithShell("/later/");
+    openWithShell("/later/");
     EXPECT_EQ(recorder.opened, QStringList{"/out/"});
 }

@@ -34,19 +34,19 @@ TEST(FullDisk, AFailedWriteNeverReplacesTheOldFile)
 
     const QString path = dir + "/list.flst";
     const QByteArray old(8 * 1024, 'o');
-    ASSERT_TRUE(WriteFileAtomically(path, old));
+    ASSERT_TRUE(writeFileAtomically(path, old));
 
     // Too big for the disk: the write fails in the flush, after write() filled Qt's buffer.
     QString error;
-    EXPECT_FALSE(WriteFileAtomically(path, QByteArray(200 * 1024, 'n'), &error));
+    EXPECT_FALSE(writeFileAtomically(path, QByteArray(200 * 1024, 'n'), &error));
     EXPECT_EQ(error, "No space left on device");
     EXPECT_EQ(test::fileBytes(path), old);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"list.flst"});
 
     // On a full disk, writing what a file already holds is no write at all.
     fillUp(dir);
-    EXPECT_TRUE(WriteFileAtomically(path, old));
-    EXPECT_FALSE(WriteTextFile("new", path));
+    EXPECT_TRUE(writeFileAtomically(path, old));
+    EXPECT_FALSE(writeTextFile("new", path));
     EXPECT_EQ(test::fileBytes(path), old);
 }
 
@@ -58,17 +58,17 @@ TEST(FullDisk, PathHistoryIsNotRewrittenWhenNothingChanged)
         GTEST_SKIP() << disk.skipReason.toStdString();
 
     const QString history = dir + "/PathHistory";
-    SavePathHistory("/videos/", history);
-    SavePathHistory("/music/", history);
+    savePathHistory("/videos/", history);
+    savePathHistory("/music/", history);
     const QByteArray before = test::fileBytes(history);
     const QDateTime written = QFileInfo(history).lastModified();
     fillUp(dir);
 
-    SavePathHistory("/music/", history); // already on top: the file stays as it is
-    SavePathHistory("/new/", history);   // a change that does not fit: the old file stays
+    savePathHistory("/music/", history); // already on top: the file stays as it is
+    savePathHistory("/new/", history);   // a change that does not fit: the old file stays
     EXPECT_EQ(test::fileBytes(history), before);
     EXPECT_EQ(QFileInfo(history).lastModified(), written);
-    EXPECT_EQ(LoadPathHistory(history), (QStringList{"/music/", "/videos/"}));
+    EXPECT_EQ(loadPathHistory(history), (QStringList{"/music/", "/videos/"}));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 using namespace qm;
 
-TEST(TimeText, SecondsToTimeText)
+TEST(TimeText, secondsToTimeText)
 {
     const struct {
         qint64 seconds;
@@ -18,10 +18,10 @@ TEST(TimeText, SecondsToTimeText)
                 {3600, "1:00:00"},     {3725, "1:02:05"}, {90061, "25:01:01"},
                 {360000, "100:00:00"}, {-65, "-0:01:05"}, {4294967296LL, "1193046:28:16"}};
     for (const auto &r : rows)
-        EXPECT_EQ(SecondsToTimeText(r.seconds), QString::fromLatin1(r.text)) << r.seconds;
+        EXPECT_EQ(secondsToTimeText(r.seconds), QString::fromLatin1(r.text)) << r.seconds;
 }
 
-TEST(TimeText, TimeTextToSeconds)
+TEST(TimeText, timeTextToSeconds)
 {
     const struct {
         const char *text;
@@ -46,16 +46,16 @@ TEST(TimeText, TimeTextToSeconds)
                 {"13:00 PM", 0},
                 {"1e300:0:0", 0}};
     for (const auto &r : rows)
-        EXPECT_EQ(TimeTextToSeconds(QString::fromLatin1(r.text)), r.seconds) << r.text;
+        EXPECT_EQ(timeTextToSeconds(QString::fromLatin1(r.text)), r.seconds) << r.text;
 }
 
 TEST(TimeText, RoundTripsTheProgramsOwnTexts)
 {
     for (qint64 s : {0LL, 1LL, 59LL, 3599LL, 86399LL, 86400LL, 90061LL, 999999LL})
-        EXPECT_EQ(TimeTextToSeconds(SecondsToTimeText(s)), s) << s;
+        EXPECT_EQ(timeTextToSeconds(secondsToTimeText(s)), s) << s;
 }
 
-TEST(SizeText, FormatFileSize)
+TEST(SizeText, formatFileSize)
 {
     QLocale::setDefault(QLocale::c());
     const struct {
@@ -76,14 +76,14 @@ TEST(SizeText, FormatFileSize)
                 {5.0 * 1099511627776.0, "5.00 TB"},
                 {2000.0 * 1208925819614629174706176.0, "2000 YB"}};
     for (const auto &r : rows)
-        EXPECT_EQ(FormatFileSize(r.bytes), QString::fromLatin1(r.text)) << r.bytes;
+        EXPECT_EQ(formatFileSize(r.bytes), QString::fromLatin1(r.text)) << r.bytes;
 }
 
 TEST(SizeText, UsesTheLocalesDecimalSeparator)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(FormatFileSize(1500), QStringLiteral("1,46 KB"));
-    EXPECT_EQ(FormatFileSize(10240), QStringLiteral("10,0 KB"));
+    EXPECT_EQ(formatFileSize(1500), QStringLiteral("1,46 KB"));
+    EXPECT_EQ(formatFileSize(10240), QStringLiteral("10,0 KB"));
     QLocale::setDefault(QLocale::c());
 }
 
@@ -105,18 +105,18 @@ TEST(PathText, PiecesOfPaths)
     };
     for (const auto &r : rows) {
         const QString in = QString::fromLatin1(r.in);
-        EXPECT_EQ(GetFileExtension(in), QString::fromLatin1(r.extension)) << r.in;
-        EXPECT_EQ(GetNameWithoutExtension(in), QString::fromLatin1(r.nameWithoutExtension)) << r.in;
-        EXPECT_EQ(GetFileNameFromPath(in), QString::fromLatin1(r.fileName)) << r.in;
-        EXPECT_EQ(GetFolderFromPath(in), QString::fromLatin1(r.folder)) << r.in;
+        EXPECT_EQ(getFileExtension(in), QString::fromLatin1(r.extension)) << r.in;
+        EXPECT_EQ(getNameWithoutExtension(in), QString::fromLatin1(r.nameWithoutExtension)) << r.in;
+        EXPECT_EQ(getFileNameFromPath(in), QString::fromLatin1(r.fileName)) << r.in;
+        EXPECT_EQ(getFolderFromPath(in), QString::fromLatin1(r.folder)) << r.in;
     }
 }
 
-TEST(PathText, IsLegalItemName)
+TEST(PathText, isLegalItemName)
 {
-    EXPECT_TRUE(IsLegalItemName(QStringLiteral("My list")));
-    EXPECT_TRUE(IsLegalItemName(QStringLiteral("Ünïcode — ok.flst")));
-    EXPECT_TRUE(IsLegalItemName(QString()));
+    EXPECT_TRUE(isLegalItemName(QStringLiteral("My list")));
+    EXPECT_TRUE(isLegalItemName(QStringLiteral("Ünïcode — ok.flst")));
+    EXPECT_TRUE(isLegalItemName(QString()));
     for (const char *bad : {"a/b", "a\\b", "a?", "*", "a:b", "<", ">", "a|b", "say \"hi\""})
-        EXPECT_FALSE(IsLegalItemName(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(isLegalItemName(QString::fromLatin1(bad))) << bad;
 }

@@ -80,7 +80,7 @@ TEST_F(BatchFixture, OneJobWhicheverRoadTheScenarioTakes)
     items.setText(row, COL_TAG_TITLE, "[file_name] [123]");
 
     const QString file = test::scratchDir() + "/scenario.xml";
-    ASSERT_TRUE(QFile::copy(ScenarioFilePath(test::kMobile), file));
+    ASSERT_TRUE(QFile::copy(scenarioFilePath(test::kMobile), file));
     const ScenarioLoadResult fromFile = loadScenarioFile(file);
     ASSERT_TRUE(fromFile.ok());
 
@@ -102,7 +102,7 @@ TEST_F(BatchFixture, OneJobWhicheverRoadTheScenarioTakes)
         else
             converter.setScenario(fromFile.record);
         ObjectWatch watch;
-        ASSERT_TRUE(converter.Start());
+        ASSERT_TRUE(converter.start());
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(engines, 0); // the converter's own engine was made before the watch
         EXPECT_EQ(editors, 0);
@@ -155,7 +155,7 @@ TEST_F(BatchFixture, RowsMovedOrRemovedDuringARunKeepTheirOwnResults)
                      [&](int row, const QString &outcome) {
                          finished << items.text(row - 1, ColFile) + ": " + outcome;
                      });
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
 
     EXPECT_EQ(started, (QStringList{"a.mp4", "c.mp4"}));
@@ -177,9 +177,9 @@ TEST_F(BatchFixture, RowsMovedOrRemovedDuringARunKeepTheirOwnResults)
 TEST_F(BatchFixture, StartRefusesAScenarioThatCannotBeRead)
 {
     addItem(test::makeClip(QStringLiteral("clip.mp4"), 0.5));
-    test::writeBytes(ScenarioFilePath("Broken"), QByteArray(3000, '\x9c'));
+    test::writeBytes(scenarioFilePath("Broken"), QByteArray(3000, '\x9c'));
     converter.setScenarioName("Broken");
-    EXPECT_FALSE(converter.Start());
+    EXPECT_FALSE(converter.start());
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_TRUE(prompt.texts[0].startsWith(
         "The Scenario 'Broken' cannot be read, so nothing is converted. Choose another "

@@ -4,6 +4,7 @@
 #include "core/common/EditionProfile.h"
 #include "core/common/TextFile.h"
 #include "core/conversion/ConversionLog.h"
+#include "engine/EngineCodes.h"
 #include "engine/FormatTable.h"
 
 #include <QJsonArray>
@@ -30,8 +31,8 @@ const QString kDone = QStringLiteral(" - Done.");
 
 TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
 {
-    const QString a =
-        test::makeClip(QStringLiteral("alpha.mkv"), 1.0, true, true, QStringLiteral("640x480"));
+    const QString a = test::makeClip(QStringLiteral("alpha.mkv"), 1.0,
+                                     test::ClipStreams::VideoAndAudio, QStringLiteral("640x480"));
     const QString b = test::makeClip(QStringLiteral("Beta.Take.MOV"), 1.0);
     addItem(a);
     addItem(b);
@@ -41,7 +42,7 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
     QList<bool> running;
     QObject::connect(&converter, &BatchConverter::runningChanged, [&](bool on) { running << on; });
 
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     // The Scenario's settings came from the store, into the item's job.
     EXPECT_EQ(converter.currentJob().convertTo,
               engine::listPosition(engine::EngineList::ConvertTo, "MP4 - MPEG4 Container"));
@@ -57,7 +58,7 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
     EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
     EXPECT_EQ(test::ffprobeSummary(dest + "alpha.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_EQ(test::ffprobeSummary(dest + "betatake.mp4"), QStringLiteral("h264 320x240 aac"));
-    EXPECT_FALSE(RunFailed());
+    EXPECT_FALSE(runFailed());
     EXPECT_EQ(converter.convertedCount(), 2);
     EXPECT_EQ(converter.progressTotalText(), QStringLiteral("Total (2/2)"));
     EXPECT_EQ(converter.progressCurrentText(), QStringLiteral("Ready"));
@@ -66,14 +67,14 @@ TEST_F(BatchFixture, WholeRunConvertsEveryRowAndLogsEachStep)
     EXPECT_EQ(running, (QList<bool>{true, false}));
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_TRUE(captions.first().endsWith(QStringLiteral(" %) Quillmoor 1.0")));
-    EXPECT_EQ(captions.last(), AppTitle());
+    EXPECT_EQ(captions.last(), appTitle());
     EXPECT_EQ(recorder.calls,
               (QStringList{"sound:/sounds/chime.wav", "open:" + dest, "countdown:30"}));
 }
 
 TEST_F(BatchFixture, EmptyListEndsAtOnceWithTheEndOfRunActions)
 {
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     EXPECT_FALSE(converter.isRunning());
     EXPECT_EQ(logEntries(), QStringList{kDone});
     EXPECT_EQ(recorder.count("open:"), 1);
@@ -100,10 +101,10 @@ TEST_F(BatchFixture, RangeAndTagsOfARowReachTheEngine)
     QList<Seen> seen;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
         ConversionEngine &e = converter.engine();
-        seen.append({e.StartFrom(), e.Length(), e.SizeLimitMB(), e.WriteTags(), e.TagTitle(),
-                     e.TagAuthor()});
+        seen.append({e.startFrom(), e.length(), e.sizeLimitMB(), e.writeTags(), e.tagTitle(),
+                     e.tagAuthor()});
     });
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(seen.size(), 2);
     // A whole-file row writes no range at all.
@@ -150,7 +151,7 @@ TEST_F(BatchFixture, OverwriteQuestionYesNoAndCancel)
         recorder.calls.clear();
         const qsizetype logMark = converter.logText().size();
 
-        ASSERT_TRUE(converter.Start());
+        ASSERT_TRUE(converter.start());
         ASSERT_TRUE(waitForEnd());
         ASSERT_EQ(prompt.texts.size(), 1);
         EXPECT_EQ(prompt.texts[0], QStringLiteral("The file: \r\n") + output +
@@ -179,7 +180,7 @@ TEST_F(BatchFixture, SameOutputNameInOneRunGivesTheLaterItemANumberedName)
     addItem(test::makeClip(QStringLiteral("a.b.mp4"), 1.0));
     addItem(test::makeClip(QStringLiteral("ab.mp4"), 2.0));
     addItem(test::makeClip(QStringLiteral("twin.mp4"), 1.0), QStringLiteral("A.B.avi"));
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(prompt.texts.isEmpty());
     EXPECT_NEAR(probeDuration(dest + "ab.mp4"), 1.0, 0.2);
@@ -202,7 +203,7 @@ TEST_F(BatchFixture, AFileThatAppearsDuringTheConversionIsKept)
     const QString output = dest + QStringLiteral("race.mp4");
     QObject::connect(&converter, &BatchConverter::itemStarted,
                      [&] { test::writeBytes(output, "the other program's file"); });
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(test::fileBytes(output), QByteArray("the other program's file"));
     EXPECT_EQ(progressCell(0), QStringLiteral("Conversion Error (4)"));
@@ -219,7 +220,8 @@ struct AbortCase {
 TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     const AbortCase cases[] = {{"No goes on", PromptAnswer::No, "Done."},
                                {"Yes stops", PromptAnswer::Yes, "Aborted."}};
     for (const AbortCase &c : cases) {
@@ -236,15 +238,15 @@ TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
         bool exitFreed = false;
         const qsizetype logMark = converter.logText().size();
         auto onProgress =
-            QObject::connect(&converter.engine(), &ConversionEngine::Progress, [&](int percent) {
+            QObject::connect(&converter.engine(), &ConversionEngine::progress, [&](int percent) {
                 if (!asked && percent > 0) {
                     asked = true;
-                    converter.Abort();
+                    converter.abort();
                 }
             });
         auto onAbort = QObject::connect(&converter, &BatchConverter::abortRequested,
                                         [&] { exitFreed = converter.isRunning(); });
-        ASSERT_TRUE(converter.Start());
+        ASSERT_TRUE(converter.start());
         ASSERT_TRUE(waitForEnd());
         QObject::disconnect(onProgress);
         QObject::disconnect(onAbort);
@@ -275,18 +277,19 @@ TEST_F(BatchFixture, AbortAsksAndStopsTheRunningItem)
 TEST_F(BatchFixture, AbortOverAnExistingFileKeepsIt)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     addItem(clip);
     test::writeBytes(dest + "long.mp4", "the user's older file");
     prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes}; // overwrite, abort
     bool asked = false;
-    QObject::connect(&converter.engine(), &ConversionEngine::Progress, [&](int percent) {
+    QObject::connect(&converter.engine(), &ConversionEngine::progress, [&](int percent) {
         if (!asked && percent > 0) {
             asked = true;
-            converter.Abort();
+            converter.abort();
         }
     });
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(test::fileBytes(dest + "long.mp4"), QByteArray("the user's older file"));
     EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), QStringList{"long.mp4"});
@@ -302,18 +305,20 @@ TEST_F(BatchFixture, EngineErrorsMarkTheItemAndTheRun)
     addItem(clip, QStringLiteral("three.mp4"));
     const QString first = QStringLiteral("Encoder Error: the frame was refused\r\nmore details");
     const QString noLineEnd = QStringLiteral("Muxer failed without details");
+    const int unknownCode = 9; // no engine code: only the text marks it as a warning
     int started = 0;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&](int row) {
         started = row;
         ConversionEngine &e = converter.engine();
-        emit e.Error(6, QStringLiteral("A damaged packet was skipped.\r\nat 0.4 s"));
-        emit e.Error(9, QStringLiteral("x Audio encoding failed x"));
+        emit e.error(engine::CodeWarning,
+                     QStringLiteral("A damaged packet was skipped.\r\nat 0.4 s"));
+        emit e.error(unknownCode, QStringLiteral("x Audio encoding failed x"));
         if (row == 1)
-            emit e.Error(5, first);
+            emit e.error(engine::CodeProcessing, first);
         if (row == 3)
-            emit e.Error(7, noLineEnd);
+            emit e.error(engine::CodeBadSettings, noLineEnd);
     });
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(started, 3);
 
@@ -325,9 +330,9 @@ TEST_F(BatchFixture, EngineErrorsMarkTheItemAndTheRun)
     EXPECT_TRUE(log.contains(QStringLiteral(" (7)")));
     EXPECT_FALSE(log.contains(kSuccess));
     EXPECT_FALSE(log.contains(kDone));
-    EXPECT_TRUE(RunFailed());
+    EXPECT_TRUE(runFailed());
     EXPECT_EQ(converter.failedCount(), 2);
-    EXPECT_EQ(ReadTextFile(LastErrorPath()), noLineEnd);
+    EXPECT_EQ(readTextFile(lastErrorPath()), noLineEnd);
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0],
               QStringLiteral("Erorr:Encoder : the frame was refused\r (5)\r\n\r\nFormat is not "
@@ -348,14 +353,14 @@ TEST_F(BatchFixture, AnItemWithoutOutputShowsTheErrorLinkAndTheRunGoesOn)
     addItem(clip);
     addItem(clip, QStringLiteral("free.mp4"));
     QDir().mkpath(dest + QStringLiteral("blocked.mp4"));
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(progressCell(0).startsWith(QStringLiteral("Conversion Error (")));
     EXPECT_EQ(progressCell(1), QStringLiteral("Done."));
     EXPECT_TRUE(converter.errorLinkShown());
     EXPECT_TRUE(logEntries().contains(QStringLiteral(
         "Cannot convert to selected format. Change the codec/rate/resolution etc..")));
-    EXPECT_FALSE(ReadTextFile(LastErrorPath()).isEmpty());
+    EXPECT_FALSE(readTextFile(lastErrorPath()).isEmpty());
     EXPECT_EQ(test::ffprobeSummary(dest + "free.mp4"), QStringLiteral("h264 320x240 aac"));
     EXPECT_FALSE(logEntries().contains(kDone));
 }
@@ -370,7 +375,7 @@ TEST_F(BatchFixture, UnreadableSourcesAreReportedAndTheRunGoesOn)
     addItem(corrupt);
     addItem(gone);
     addItem(test::makeClip(QStringLiteral("fine.mp4"), 1.0));
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(prompt.texts,
               (QStringList{"Error opening the source file.", "Error opening the source file."}));
@@ -392,7 +397,7 @@ TEST_F(BatchFixture, AnOutputThatIsTheSourceItselfIsRefused)
     const QByteArray before = test::fileBytes(self);
     addItem(self);
     addItem(test::makeClip(QStringLiteral("other.mov"), 1.0));
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(test::fileBytes(self), before);
     EXPECT_EQ(progressCell(0), QStringLiteral("Not converted."));
@@ -402,7 +407,7 @@ TEST_F(BatchFixture, AnOutputThatIsTheSourceItselfIsRefused)
     EXPECT_TRUE(logEntries().contains(
         QStringLiteral(" - Not converted: the output file is the source file ") + self));
     EXPECT_EQ(test::ffprobeSummary(dest + "other.mp4"), QStringLiteral("h264 320x240 aac"));
-    EXPECT_TRUE(RunFailed());
+    EXPECT_TRUE(runFailed());
 }
 
 // a.mp4 and a.avi in one folder, converted to AVI into that folder with every overwrite
@@ -421,7 +426,7 @@ TEST_F(BatchFixture, AnOutputThatIsAnotherItemsSourceIsRefused)
     addItem(link, QStringLiteral("a.avi"));
     converter.setScenarioName(QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"));
     prompt.answerYesToAll(); // any overwrite question would be agreed to
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(test::fileBytes(second), before);
     EXPECT_EQ(progressCell(0), QStringLiteral("Not converted."));
@@ -434,7 +439,7 @@ TEST_F(BatchFixture, AnOutputThatIsAnotherItemsSourceIsRefused)
     EXPECT_TRUE(logEntries().contains(
         QStringLiteral(" - Not converted: the output file is the source of another item ") +
         second));
-    EXPECT_TRUE(RunFailed());
+    EXPECT_TRUE(runFailed());
 }
 
 // Range numbers round halves to the even neighbour.
@@ -458,9 +463,9 @@ TEST_F(BatchFixture, RangeNumbersRoundHalvesToEven)
     QList<QList<double>> seen;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
         ConversionEngine &e = converter.engine();
-        seen.append({e.StartFrom(), e.Length(), e.SizeLimitMB()});
+        seen.append({e.startFrom(), e.length(), e.sizeLimitMB()});
     });
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(seen.size(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -500,7 +505,7 @@ TEST_F(BatchFixture, AMissingDestinationIsOfferedForCreation)
         converter.setDestination(folder.chopped(1)); // a trailing '/' is added
         prompt.texts.clear();
         prompt.answers = {c.answer};
-        EXPECT_EQ(converter.Start(), c.starts);
+        EXPECT_EQ(converter.start(), c.starts);
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(prompt.texts, c.texts);
         EXPECT_EQ(QFileInfo(folder).isDir(), c.starts);
@@ -511,8 +516,8 @@ TEST_F(BatchFixture, AMissingDestinationIsOfferedForCreation)
 TEST_F(BatchFixture, AScenarioDeletedSinceTheListWasFilledStopsTheStart)
 {
     addItem(test::makeClip(QStringLiteral("any.mp4"), 1.0));
-    ASSERT_TRUE(QFile::remove(ScensFolder() + "/" + test::kMobile + ".xml"));
-    EXPECT_FALSE(converter.Start());
+    ASSERT_TRUE(QFile::remove(scensFolder() + "/" + test::kMobile + ".xml"));
+    EXPECT_FALSE(converter.start());
     EXPECT_EQ(prompt.texts, QStringList{"The Scenario '" + test::kMobile +
                                         "' cannot be found. Choose another Scenario."});
     EXPECT_FALSE(converter.isRunning());
@@ -522,16 +527,17 @@ TEST_F(BatchFixture, AScenarioDeletedSinceTheListWasFilledStopsTheStart)
 TEST_F(BatchFixture, ProgressDrivesBarsCaptionAndTimeLeft)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     addItem(clip);
     addItem(clip, QStringLiteral("b.mp4"));
-    ASSERT_TRUE(converter.Start());
+    ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForItemStart());
     // Events as the engine sends them, before any real one can arrive.
     ConversionEngine &e = converter.engine();
-    emit e.Progress(0, 9.0, 25); // 0 % is ignored
+    emit e.progress(0, 9.0, 25); // 0 % is ignored
     EXPECT_EQ(converter.fpsText(), QStringLiteral("FPS:0"));
-    emit e.Progress(90, 10.0, 24.5);
+    emit e.progress(90, 10.0, 24.5);
     EXPECT_EQ(converter.fpsText(), QStringLiteral("FPS:24.5"));
     EXPECT_EQ(converter.itemBarText(), QStringLiteral("90 %"));
     EXPECT_EQ(progressCell(0), QStringLiteral("90%"));
@@ -539,15 +545,15 @@ TEST_F(BatchFixture, ProgressDrivesBarsCaptionAndTimeLeft)
     EXPECT_EQ(converter.runBarText(), QStringLiteral("45 %"));
     EXPECT_EQ(converter.caption(), QStringLiteral("(45 %) Quillmoor 1.0"));
     // elapsed 1 at the start, 2 after one tick: 2 / 4 * (10 - 4) = 3 seconds left
-    emit e.Progress(40, 4.0, 24.5);
+    emit e.progress(40, 4.0, 24.5);
     converter.tick();
     EXPECT_EQ(converter.timeLeftText(), QStringLiteral("Time Left: 0:00:03"));
-    emit e.Progress(99, 11.0, 25); // beyond the length: never below zero
+    emit e.progress(99, 11.0, 25); // beyond the length: never below zero
     converter.tick();
     EXPECT_EQ(converter.timeLeftText(), QStringLiteral("Time Left: 0:00:00"));
-    converter.AbortNow();
+    converter.abortNow();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(converter.caption(), AppTitle());
+    EXPECT_EQ(converter.caption(), appTitle());
 }
 
 } // namespace

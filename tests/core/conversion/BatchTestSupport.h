@@ -34,13 +34,13 @@ class BatchFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(ScensFolder()).removeRecursively();
-        LayOutBundledScenarios(ScensFolder());
+        QDir(scensFolder()).removeRecursively();
+        layOutBundledScenarios(scensFolder());
         dest = scratchDir() + QLatin1Char('/');
         converter.setItems(&items);
         converter.setScenarioName(kMobile);
         converter.setDestination(dest);
-        appOptions().PlayAtEnd = QStringLiteral("/sounds/chime.wav");
+        appOptions().playAtEnd = QStringLiteral("/sounds/chime.wav");
         EndOfRunChoices choices;
         choices.playSound = choices.openDestination = choices.turnOffComputer = true;
         converter.setEndOfRunChoices(choices);
@@ -73,7 +73,7 @@ protected:
     // worker first). True when it started.
     bool waitForItemStart()
     {
-        if (converter.engine().IsConverting())
+        if (converter.engine().isConverting())
             return true;
         QEventLoop loop;
         bool started = false;

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "core/conversion/ConversionEngine.h"
+#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -16,24 +17,27 @@ using namespace qm::test;
 
 namespace {
 
+// How EventLog records an error event: "E" and its code.
+QString errorEvent(int code) { return QStringLiteral("E%1").arg(code); }
+
 // Records the engine's events in the order they arrive on this thread.
 struct EventLog {
     explicit EventLog(ConversionEngine &e) : engine(e)
     {
-        QObject::connect(&e, &ConversionEngine::Progress, [this](int percent, double, double fps) {
+        QObject::connect(&e, &ConversionEngine::progress, [this](int percent, double, double fps) {
             lastFps = fps;
             events << QStringLiteral("P");
             percents << percent;
             threadsOk &= QThread::currentThread() == engine.thread();
         });
-        QObject::connect(&e, &ConversionEngine::Error, [this](int code, const QString &message) {
-            events << QStringLiteral("E%1").arg(code);
+        QObject::connect(&e, &ConversionEngine::error, [this](int code, const QString &message) {
+            events << errorEvent(code);
             messages << message;
         });
-        QObject::connect(&e, &ConversionEngine::Done, [this] {
+        QObject::connect(&e, &ConversionEngine::done, [this] {
             events << QStringLiteral("D");
             ++dones;
-            destinationAtDone = engine.DestinationFile();
+            destinationAtDone = engine.destinationFile();
         });
     }
 
@@ -45,7 +49,7 @@ struct EventLog {
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        auto c = QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
+        auto c = QObject::connect(&engine, &ConversionEngine::done, &loop, [&] {
             if (dones >= count)
                 loop.quit();
         });
@@ -63,7 +67,7 @@ struct EventLog {
     {
         QStringList out;
         for (const QString &e : events) {
-            if (e.startsWith('E') && e != "E6")
+            if (e.startsWith('E') && e != errorEvent(engine::CodeWarning))
                 out << e;
         }
         return out;
@@ -91,7 +95,7 @@ void prepare(ConversionEngine &e, const QString &source, const QString &destinat
     e.setAudioSample(-1);
     e.setAudioChannels(0);
     e.setDestinationFile(destination);
-    ASSERT_EQ(e.OpenSource(source), 0);
+    ASSERT_EQ(e.openSource(source), 0);
     e.setSourceFile(source);
 }
 
@@ -102,34 +106,35 @@ TEST(ConversionEngine, SourcePropertiesDescribeTheOpenedFile)
         const char *videoCodec, *resolution, *fps, *audioCodec, *sample, *channels;
     } cases[] = {
         {clip(), "h264", "320x240", "25", "aac", "44100", "1"},
-        {makeClip("engine-video.avi", 2.0, true, false, "320x240",
+        {makeClip("engine-video.avi", 2.0, ClipStreams::VideoOnly, "320x240",
                   {"-c:v", "mpeg4", "-r", "30000/1001"}),
          "mpeg4", "320x240", "29.97", "", "", ""},
-        {makeClip("engine-audio.mp3", 2.0, false, true), "", "", "", "mp3", "44100", "1"},
+        {makeClip("engine-audio.mp3", 2.0, ClipStreams::AudioOnly), "", "", "", "mp3", "44100",
+         "1"},
     };
     ConversionEngine e;
     for (const Case &c : cases) {
-        ASSERT_EQ(e.OpenSource(c.path), 0) << c.path.toStdString();
-        EXPECT_EQ(e.SourceVideoCodec(), c.videoCodec);
-        EXPECT_EQ(e.SourceVideoResolution(), c.resolution);
-        EXPECT_EQ(e.SourceVideoFPS(), c.fps);
-        EXPECT_EQ(e.SourceVideoBitrate().isEmpty(), !*c.videoCodec);
-        EXPECT_EQ(e.SourceAudioCodec(), c.audioCodec);
-        EXPECT_EQ(e.SourceAudioSample(), c.sample);
-        EXPECT_EQ(e.SourceAudioChannels(), c.channels);
+        ASSERT_EQ(e.openSource(c.path), 0) << c.path.toStdString();
+        EXPECT_EQ(e.sourceVideoCodec(), c.videoCodec);
+        EXPECT_EQ(e.sourceVideoResolution(), c.resolution);
+        EXPECT_EQ(e.sourceVideoFPS(), c.fps);
+        EXPECT_EQ(e.sourceVideoBitrate().isEmpty(), !*c.videoCodec);
+        EXPECT_EQ(e.sourceAudioCodec(), c.audioCodec);
+        EXPECT_EQ(e.sourceAudioSample(), c.sample);
+        EXPECT_EQ(e.sourceAudioChannels(), c.channels);
         if (*c.audioCodec) {
             bool ok = false;
-            EXPECT_GT(e.SourceAudioBitrate().toInt(&ok), 0);
+            EXPECT_GT(e.sourceAudioBitrate().toInt(&ok), 0);
             EXPECT_TRUE(ok);
         }
-        EXPECT_EQ(e.SourceLength(), "2");
-        EXPECT_EQ(e.SourceDuration(), "00:00:02");
+        EXPECT_EQ(e.sourceLength(), "2");
+        EXPECT_EQ(e.sourceDuration(), "00:00:02");
     }
     // A file that cannot be opened clears what the last one said.
-    EXPECT_NE(e.OpenSource(scratchDir() + "/missing.avi"), 0);
-    EXPECT_TRUE(e.SourceAudioCodec().isEmpty());
-    EXPECT_TRUE(e.SourceLength().isEmpty());
-    EXPECT_NE(e.OpenSource(QString()), 0);
+    EXPECT_NE(e.openSource(scratchDir() + "/missing.avi"), 0);
+    EXPECT_TRUE(e.sourceAudioCodec().isEmpty());
+    EXPECT_TRUE(e.sourceLength().isEmpty());
+    EXPECT_NE(e.openSource(QString()), 0);
 }
 
 TEST(ConversionEngine, SuccessGivesProgressThenOneDoneOnTheOwnersThread)
@@ -140,15 +145,15 @@ TEST(ConversionEngine, SuccessGivesProgressThenOneDoneOnTheOwnersThread)
     prepare(e, makeClip("engine-long.mp4", 6.0), out, 7);
     e.setWriteTags(true);
     e.setTagTitle(QStringLiteral("Ünïcode title"));
-    e.PrepareConvert();
-    e.StartConvert();
-    EXPECT_TRUE(e.IsConverting());
+    e.prepareConvert();
+    e.startConvert();
+    EXPECT_TRUE(e.isConverting());
     log.waitForDone();
     EXPECT_EQ(log.dones, 1);
     EXPECT_TRUE(log.errorsOtherThanWarnings().isEmpty()) << log.messages.join("|").toStdString();
     EXPECT_EQ(log.events.last(), "D");
     EXPECT_EQ(log.destinationAtDone, out);
-    EXPECT_FALSE(e.IsConverting());
+    EXPECT_FALSE(e.isConverting());
     EXPECT_TRUE(log.threadsOk);
     ASSERT_FALSE(log.percents.isEmpty());
     EXPECT_EQ(log.percents.last(), 100);
@@ -167,9 +172,9 @@ TEST(ConversionEngine, AnImpossibleChoiceGivesErrorThenDoneWithoutOutput)
     EventLog log(e);
     prepare(e, clip(), dir + "/never.avi", 1);
     e.setVideoCodec(14); // "Microsoft MPEG-4 v1": no encoder
-    e.StartConvert();
+    e.startConvert();
     log.waitForDone();
-    EXPECT_EQ(log.events, (QStringList{"E2", "D"}));
+    EXPECT_EQ(log.events, (QStringList{errorEvent(engine::CodeUnsupported), "D"}));
     ASSERT_EQ(log.messages.size(), 1);
     EXPECT_TRUE(log.messages[0].contains("\r\n"));
     EXPECT_FALSE(log.messages[0].startsWith("\r\n"));
@@ -184,15 +189,15 @@ TEST(ConversionEngine, AbortGivesOneDoneKeepsTheDestinationNameAndRemovesTheFile
     ConversionEngine e;
     EventLog log(e);
     prepare(e, makeClip("engine-long.mp4", 6.0), out, 1);
-    e.StartConvert();
-    e.Abort();
+    e.startConvert();
+    e.abort();
     log.waitForDone();
     EXPECT_EQ(log.dones, 1);
     EXPECT_TRUE(log.errorsOtherThanWarnings().isEmpty());
     EXPECT_EQ(log.destinationAtDone, out);
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The engine is ready for the next item.
-    e.StartConvert();
+    e.startConvert();
     log.waitForDone(2);
     EXPECT_EQ(log.dones, 2);
     EXPECT_TRUE(QFile::exists(out));
@@ -204,10 +209,10 @@ TEST(ConversionEngine, WarningsArriveAsCodeSixAndTheConversionSucceeds)
     ConversionEngine e;
     EventLog log(e);
     prepare(e, clip(), out, 9); // H.263 cannot take 320x240
-    e.StartConvert();
+    e.startConvert();
     log.waitForDone();
-    EXPECT_TRUE(log.events.contains("E6"));
-    EXPECT_LT(log.events.indexOf("E6"), log.events.indexOf("D"));
+    EXPECT_TRUE(log.events.contains(errorEvent(engine::CodeWarning)));
+    EXPECT_LT(log.events.indexOf(errorEvent(engine::CodeWarning)), log.events.indexOf("D"));
     EXPECT_TRUE(log.errorsOtherThanWarnings().isEmpty());
     EXPECT_EQ(log.destinationAtDone, out);
     EXPECT_TRUE(QFile::exists(out));
@@ -222,22 +227,22 @@ TEST(ConversionEngine, OpenSourceClearsTheRangeSoTheWholeFileConverts)
     e.setLength(1);
     e.setSizeLimitMB(0.01);
     prepare(e, clip(), dir + "/whole.mp3", 12);
-    EXPECT_EQ(e.StartFrom(), -1.0);
-    EXPECT_EQ(e.Length(), -1.0);
-    EXPECT_EQ(e.SizeLimitMB(), -1.0);
-    e.StartConvert();
+    EXPECT_EQ(e.startFrom(), -1.0);
+    EXPECT_EQ(e.length(), -1.0);
+    EXPECT_EQ(e.sizeLimitMB(), -1.0);
+    e.startConvert();
     log.waitForDone();
     const QString json = ffprobeJson(dir + "/whole.mp3");
     const int at = json.indexOf("\"duration\": \"");
     ASSERT_GE(at, 0);
     EXPECT_NEAR(json.mid(at + 13, 8).toDouble(), 2.0, 0.1);
 
-    // A range written after OpenSource applies.
+    // A range written after openSource applies.
     e.setDestinationFile(dir + "/part.mp3");
-    ASSERT_EQ(e.OpenSource(clip()), 0);
+    ASSERT_EQ(e.openSource(clip()), 0);
     e.setStartFrom(1);
     e.setLength(0.5);
-    e.StartConvert();
+    e.startConvert();
     log.waitForDone(2);
     const QString part = ffprobeJson(dir + "/part.mp3");
     const int p = part.indexOf("\"duration\": \"");
@@ -251,11 +256,11 @@ TEST(ConversionEngine, StartWhileRunningStillAnswersEveryStartWithOneDone)
     ConversionEngine e;
     EventLog log(e);
     prepare(e, clip(), dir + "/twice.wav", 13);
-    e.StartConvert();
-    e.StartConvert();
+    e.startConvert();
+    e.startConvert();
     log.waitForDone(2);
     EXPECT_EQ(log.dones, 2);
-    EXPECT_EQ(log.errorsOtherThanWarnings(), QStringList{"E7"});
+    EXPECT_EQ(log.errorsOtherThanWarnings(), QStringList{errorEvent(engine::CodeBadSettings)});
 }
 
 TEST(ConversionEngine, DestroyingARunningEngineStopsItCleanly)
@@ -264,7 +269,7 @@ TEST(ConversionEngine, DestroyingARunningEngineStopsItCleanly)
     {
         ConversionEngine e;
         prepare(e, makeClip("engine-long.mp4", 6.0), dir + "/gone.avi", 1);
-        e.StartConvert();
+        e.startConvert();
     }
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -46,15 +46,15 @@ const ItemCase kItemCases[] = {
 // and writes "<file name>.<format word>" in lower case into the destination.
 TEST(ConversionJob, EachBundledScenarioWithEachKindOfItem)
 {
-    QDir(ScensFolder()).removeRecursively();
-    LayOutBundledScenarios(ScensFolder());
+    QDir(scensFolder()).removeRecursively();
+    layOutBundledScenarios(scensFolder());
     const QString source = QStringLiteral("/media/in/Holiday Clip.MOV");
     const QString dest = QStringLiteral("/media/out");
-    for (const QString &name : BundledScenarioNames()) {
+    for (const QString &name : bundledScenarioNames()) {
         SCOPED_TRACE(name.toStdString());
         const ScenarioLoadResult loaded = loadScenario(name);
         ASSERT_TRUE(loaded.ok());
-        const ScenarioReadResult raw = ReadScenarioFileOf(name);
+        const ScenarioReadResult raw = readScenarioFileOf(name);
         ASSERT_TRUE(raw.ok());
         const QString convertTo = raw.value(ScenarioField::ConvertTo);
         for (const ItemCase &c : kItemCases) {
@@ -88,12 +88,12 @@ TEST(ConversionJob, EachBundledScenarioWithEachKindOfItem)
             const auto stored = [&](ScenarioField f, int actual) {
                 const QString text = raw.value(f).trimmed();
                 if (text != "-1" && !text.isEmpty())
-                    EXPECT_EQ(actual, text.toInt()) << ScenarioElementName(f).toStdString();
+                    EXPECT_EQ(actual, text.toInt()) << scenarioElementName(f).toStdString();
             };
             stored(ScenarioField::VideoBitrate, j.videoBitrate);
             stored(ScenarioField::VideoMaxRate, j.videoMaxRate);
             stored(ScenarioField::AudioBitrate, j.audioBitrate);
-            stored(ScenarioField::txtAudioSample, j.audioSample);
+            stored(ScenarioField::AudioSampleHz, j.audioSample);
 
             EXPECT_EQ(j.startFrom, c.expectedStart);
             EXPECT_EQ(j.length, c.expectedLength);
@@ -170,7 +170,7 @@ TEST(ConversionJob, OutputNamesAndRefusals)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nameTemplate);
         ScenarioRecord withTemplate = scenario;
-        withTemplate.Prefix = c.nameTemplate;
+        withTemplate.prefix = c.nameTemplate;
         const ConversionJob made = makeJob(withTemplate, item, folder, 1);
         EXPECT_EQ(made.refusal, c.refusal);
         if (c.outputName)

@@ -50,7 +50,7 @@ TEST(EndOfRunCountdownTest, CountsDownOnceASecondAndTurnsOffAtZero)
         TurnOffCountdown countdown;
         CountdownWatch watch(countdown);
 
-        countdown.StartShutDown(seconds);
+        countdown.startShutDown(seconds);
         EXPECT_EQ(countdown.secondsText(), QString::number(seconds)); // shown at once
         int beats = 0;
         while (countdown.state() == TurnOffCountdown::State::Counting && beats < 100) {
@@ -71,8 +71,8 @@ TEST(EndOfRunCountdownTest, CountsDownOnceASecondAndTurnsOffAtZero)
 
         // Nothing more happens afterwards.
         watch.beat();
-        countdown.Cancel();
-        countdown.ShutDownNow();
+        countdown.cancel();
+        countdown.shutDownNow();
         EXPECT_EQ(recorder.count(QStringLiteral("poweroff")), 1);
         EXPECT_EQ(watch.closes, 1);
     }
@@ -85,11 +85,11 @@ TEST(EndOfRunCountdownTest, CancelAtAnySecondTurnsNothingOff)
         EndOfRunRecorder recorder;
         TurnOffCountdown countdown;
         CountdownWatch watch(countdown);
-        countdown.StartShutDown(30);
+        countdown.startShutDown(30);
         for (int i = 0; i < beatsBeforeCancel; ++i)
             watch.beat();
 
-        countdown.Cancel();
+        countdown.cancel();
         EXPECT_EQ(countdown.state(), TurnOffCountdown::State::Cancelled);
         EXPECT_FALSE(countdown.timer().isActive());
         EXPECT_EQ(watch.closes, 1);
@@ -108,11 +108,11 @@ TEST(EndOfRunCountdownTest, ShutdownNowTurnsOffAtOnceAndShowsZero)
     EndOfRunRecorder recorder;
     TurnOffCountdown countdown;
     CountdownWatch watch(countdown);
-    countdown.StartShutDown(30);
+    countdown.startShutDown(30);
     watch.beat();
     watch.beat();
 
-    countdown.ShutDownNow();
+    countdown.shutDownNow();
     EXPECT_EQ(countdown.secondsText(), QStringLiteral("0"));
     EXPECT_EQ(countdown.secondsLeft(), 0);
     EXPECT_FALSE(countdown.timer().isActive());
@@ -120,8 +120,8 @@ TEST(EndOfRunCountdownTest, ShutdownNowTurnsOffAtOnceAndShowsZero)
     EXPECT_EQ(watch.closes, 1);
     EXPECT_EQ(watch.mainCloses, 1);
 
-    countdown.ShutDownNow(); // a second press turns nothing off twice
-    countdown.Cancel();
+    countdown.shutDownNow(); // a second press turns nothing off twice
+    countdown.cancel();
     EXPECT_EQ(recorder.count(QStringLiteral("poweroff")), 1);
 }
 
@@ -131,8 +131,8 @@ TEST(EndOfRunCountdownTest, FailedTurnOffStillClosesBothWindowsAndKeepsTheReason
     recorder.powerOffWorks = false;
     TurnOffCountdown countdown;
     CountdownWatch watch(countdown);
-    countdown.StartShutDown(30);
-    countdown.ShutDownNow();
+    countdown.startShutDown(30);
+    countdown.shutDownNow();
     EXPECT_EQ(countdown.lastError().number, kTurnOffFailed);
     EXPECT_EQ(countdown.lastError().description,
               QStringLiteral("ShutdownSystem failed: refused by the test"));

@@ -28,10 +28,10 @@ TEST(EndOfRunSoundTest, BundledChimeIsASmallWave)
 TEST(EndOfRunSoundTest, LaysOutTheChimeOnceAndNeverOverAUsersFile)
 {
     const QString appDir = test::scratchDir();
-    const QString target = DefaultEndOfRunSoundPath(appDir);
+    const QString target = defaultEndOfRunSoundPath(appDir);
     EXPECT_EQ(target, appDir + QStringLiteral("/sound/notify.wav"));
 
-    ASSERT_TRUE(LayOutBundledSound(appDir));
+    ASSERT_TRUE(layOutBundledSound(appDir));
     EXPECT_EQ(readAll(target), readAll(QString::fromLatin1(kBundledSoundResource)));
     EXPECT_TRUE(QFile(target).permissions() & QFile::WriteOwner); // the user may replace it
 
@@ -39,7 +39,7 @@ TEST(EndOfRunSoundTest, LaysOutTheChimeOnceAndNeverOverAUsersFile)
     ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
     own.write("my own sound");
     own.close();
-    EXPECT_TRUE(LayOutBundledSound(appDir));
+    EXPECT_TRUE(layOutBundledSound(appDir));
     EXPECT_EQ(readAll(target), QByteArray("my own sound"));
 }
 
@@ -50,8 +50,8 @@ TEST(EndOfRunSoundTest, UnusableFolderFailsQuietly)
     QFile blocker(appDir + QStringLiteral("/sound"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(LayOutBundledSound(appDir));
-    EXPECT_FALSE(LayOutBundledSound(QString()));
+    EXPECT_FALSE(layOutBundledSound(appDir));
+    EXPECT_FALSE(layOutBundledSound(QString()));
 }
 
 } // namespace

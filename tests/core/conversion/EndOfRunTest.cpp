@@ -55,7 +55,7 @@ TEST(EndOfRunTest, RunsTheChosenActionsInOrderAndOnlyWhenTheRunAllowsIt)
         choices.openDestination = c.openFolder;
         choices.turnOffComputer = c.turnOff;
         choices.destinationFolder = kFolder;
-        DoEndEvents(choices, RunOutcome{c.aborted, c.failed},
+        doEndEvents(choices, RunOutcome{c.aborted, c.failed},
                     EndOfRunOptions{kSound, c.notice, kNotice});
         EXPECT_EQ(recorder.calls, c.expected);
     }
@@ -65,20 +65,20 @@ TEST(EndOfRunTest, BoxesAndActionsFollowTheProgramOptions)
 {
     AppOptions &options = appOptions();
     const AppOptions saved = options;
-    options.PlaySound = true;
-    options.OpenDestFolderAtEnd = false;
-    options.TurnOffComputer = true;
-    options.PlayAtEnd = kSound;
-    options.NoticeApp = true;
-    options.AppNotice = kNotice;
+    options.playSound = true;
+    options.openDestFolderAtEnd = false;
+    options.turnOffComputer = true;
+    options.playAtEnd = kSound;
+    options.noticeApp = true;
+    options.appNotice = kNotice;
 
     EndOfRunRecorder recorder;
-    EndOfRunChoices choices = DefaultEndOfRunChoices();
+    EndOfRunChoices choices = defaultEndOfRunChoices();
     EXPECT_TRUE(choices.playSound);
     EXPECT_FALSE(choices.openDestination);
     EXPECT_TRUE(choices.turnOffComputer);
     choices.destinationFolder = kFolder;
-    DoEndEvents(choices, RunOutcome{false, true});
+    doEndEvents(choices, RunOutcome{false, true});
     EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("sound:") + kSound,
                                            QStringLiteral("notice:") + kNotice}));
     options = saved;
@@ -91,7 +91,7 @@ TEST(EndOfRunTest, EmptySettingsAreSkippedQuietly)
     choices.playSound = true;
     choices.openDestination = true; // no folder given
     choices.turnOffComputer = true;
-    DoEndEvents(choices, RunOutcome{}, EndOfRunOptions{QString(), true, QStringLiteral("  \r\n")});
+    doEndEvents(choices, RunOutcome{}, EndOfRunOptions{QString(), true, QStringLiteral("  \r\n")});
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("countdown:30")});
 }
 
@@ -109,7 +109,7 @@ TEST(EndOfRunTest, SecondBoxActionReplacesOpeningTheFolder)
             recorder.calls << QStringLiteral("eject");
         };
         choices.playSound = true;
-        DoEndEvents(choices, RunOutcome{}, EndOfRunOptions{kSound, false, QString()});
+        doEndEvents(choices, RunOutcome{}, EndOfRunOptions{kSound, false, QString()});
         const QStringList expected =
             ticked ? QStringList{QStringLiteral("sound:") + kSound, QStringLiteral("eject")}
                    : QStringList{QStringLiteral("sound:") + kSound};
@@ -127,7 +127,7 @@ TEST(EndOfRunTest, WithoutInstalledServicesNothingRealHappens)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(commandStarter().start(QStringLiteral("true")));
     TurnOffError turnOff;
-    EXPECT_FALSE(TurnOffSystem(TurnOffShutDown, &turnOff));
+    EXPECT_FALSE(turnOffSystem(TurnOffShutDown, &turnOff));
     EXPECT_EQ(turnOff.number, kTurnOffFailed);
 }
 
@@ -161,7 +161,7 @@ TEST(EndOfRunTest, TurnOffSystemChecksFlagsAndReportsFailures)
         EndOfRunRecorder recorder;
         recorder.powerOffWorks = c.serviceWorks;
         TurnOffError error;
-        EXPECT_EQ(TurnOffSystem(c.flags, &error), c.expectedResult);
+        EXPECT_EQ(turnOffSystem(c.flags, &error), c.expectedResult);
         EXPECT_EQ(recorder.count(QStringLiteral("poweroff")), c.expectedPowerOffCalls);
         EXPECT_EQ(error.number, c.expectedNumber);
         if (!c.expectedDescription.isEmpty()) {

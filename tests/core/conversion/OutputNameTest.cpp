@@ -38,7 +38,7 @@ TEST(OutputNameTest, ExpandsEveryPlaceholderAndLowersTheWholeName)
     };
     for (const NameCase &c : cases) {
         SCOPED_TRACE(c.nameTemplate);
-        EXPECT_EQ(OutputFileName(QString::fromUtf8(c.nameTemplate), c.row,
+        EXPECT_EQ(outputFileName(QString::fromUtf8(c.nameTemplate), c.row,
                                  QString::fromUtf8(c.display), QString::fromUtf8(c.convertTo)),
                   QString::fromUtf8(c.expected));
     }
@@ -69,7 +69,7 @@ TEST(OutputNameTest, AnEmptyBaseNameFallsBackToAVisibleOne)
     };
     for (const FallbackCase &c : cases) {
         SCOPED_TRACE(std::string(c.display) + " from " + c.source);
-        EXPECT_EQ(OutputFileName(QString::fromUtf8(c.nameTemplate), 1, QString::fromUtf8(c.display),
+        EXPECT_EQ(outputFileName(QString::fromUtf8(c.nameTemplate), 1, QString::fromUtf8(c.display),
                                  "MP4 - MPEG4 Container", QString::fromUtf8(c.source)),
                   QString::fromUtf8(c.expected));
     }
@@ -90,27 +90,27 @@ TEST(OutputNameTest, DistinctNamesNumberTheLaterItems)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DistinctOutputName(QString::fromUtf8(c.name), c.taken),
+        EXPECT_EQ(distinctOutputName(QString::fromUtf8(c.name), c.taken),
                   QString::fromUtf8(c.expected));
     }
 }
 
 TEST(OutputNameTest, TagExpansionKeepsLetterCase)
 {
-    EXPECT_EQ(ExpandNameTemplate(QStringLiteral("[file_name] #[123] ([source_extension] to "
+    EXPECT_EQ(expandNameTemplate(QStringLiteral("[file_name] #[123] ([source_extension] to "
                                                 "[convert_extension])"),
                                  3, QStringLiteral("Holiday.Clip.MOV"), kAvi),
               QStringLiteral("HolidayClip #3 (mov to AVI)"));
-    EXPECT_EQ(ExpandNameTemplate(QStringLiteral("My Title"), 1, QStringLiteral("a.b"), kAvi),
+    EXPECT_EQ(expandNameTemplate(QStringLiteral("My Title"), 1, QStringLiteral("a.b"), kAvi),
               QStringLiteral("My Title"));
 }
 
 TEST(OutputNameTest, ConvertExtensionIsTheEntryBeforeItsFirstDash)
 {
-    EXPECT_EQ(ConvertExtensionOf(kAvi), QStringLiteral("AVI"));
-    EXPECT_EQ(ConvertExtensionOf(QStringLiteral("3GP2 - 3GPP2 - Mobile")), QStringLiteral("3GP2"));
-    EXPECT_EQ(ConvertExtensionOf(QStringLiteral("WAV")), QStringLiteral("WAV"));
-    EXPECT_EQ(ConvertExtensionOf(QStringLiteral("A-B - C")), QStringLiteral("A-B"));
+    EXPECT_EQ(convertExtensionOf(kAvi), QStringLiteral("AVI"));
+    EXPECT_EQ(convertExtensionOf(QStringLiteral("3GP2 - 3GPP2 - Mobile")), QStringLiteral("3GP2"));
+    EXPECT_EQ(convertExtensionOf(QStringLiteral("WAV")), QStringLiteral("WAV"));
+    EXPECT_EQ(convertExtensionOf(QStringLiteral("A-B - C")), QStringLiteral("A-B"));
 }
 
 } // namespace

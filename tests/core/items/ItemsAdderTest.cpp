@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         video = test::makeClip("clip.mp4", 1.0);
-        audio = test::makeClip("tone.wav", 1.0, false, true);
+        audio = test::makeClip("tone.wav", 1.0, test::ClipStreams::AudioOnly);
         ASSERT_FALSE(video.isEmpty());
         ASSERT_FALSE(audio.isEmpty());
         dir = test::scratchDir();
@@ -205,8 +205,8 @@ TEST_F(ItemsAdderTest, NamesThatAreNotUtf8AreRefusedWithTheReason)
     ASSERT_TRUE(QFile::copy(video, dir + "/ok.mp4"));
     ASSERT_EQ(::rename(QFile::encodeName(dir + "/ok.mp4").constData(), raw.constData()), 0);
     const QString path = QUrl::fromEncoded("file://" + raw.toPercentEncoding("/")).toLocalFile();
-    ASSERT_TRUE(HasUndecodableName(path));
-    EXPECT_EQ(ExistingNonEmptyFiles({path, video}), (QStringList{path, video}));
+    ASSERT_TRUE(hasUndecodableName(path));
+    EXPECT_EQ(existingNonEmptyFiles({path, video}), (QStringList{path, video}));
 
     prompt.answers = {PromptAnswer::Ok};
     ItemsModel m;
@@ -218,22 +218,22 @@ TEST_F(ItemsAdderTest, NamesThatAreNotUtf8AreRefusedWithTheReason)
                                    "\r\n\r\nThe file name is not valid UTF-8 text, so the file "
                                    "cannot be opened by this name. Rename the file and add it "
                                    "again.");
-    EXPECT_FALSE(HasUndecodableName(video));
+    EXPECT_FALSE(hasUndecodableName(video));
     ::unlink(raw.constData()); // Qt cannot list it, so the test folder's clean-up would not
 }
 
 TEST_F(ItemsAdderTest, ChosenFilesComeFromTheOpenDialog)
 {
     test::ScriptedDialogs dialogs;
-    EXPECT_TRUE(ChooseFilesToAdd().isEmpty()); // cancelled
+    EXPECT_TRUE(chooseFilesToAdd().isEmpty()); // cancelled
     EXPECT_EQ(dialogs.lastSettings.title, "Add all supported media files");
-    EXPECT_EQ(dialogs.lastSettings.filter, SupportedFormats());
+    EXPECT_EQ(dialogs.lastSettings.filter, supportedFormats());
 
     QFile::copy(video, dir + "/v.mp4");
     fileWith(dir + "/zero.mp4", "");
     dialogs.openResults = {test::ScriptedDialogs::chosen(dir, {"v.mp4", "zero.mp4", "gone.mp4"})};
-    EXPECT_EQ(ChooseFilesToAdd(), QStringList{dir + "/v.mp4"});
-    EXPECT_EQ(ExistingNonEmptyFiles({dir, "", dir + "/zero.mp4", video}), QStringList{video});
+    EXPECT_EQ(chooseFilesToAdd(), QStringList{dir + "/v.mp4"});
+    EXPECT_EQ(existingNonEmptyFiles({dir, "", dir + "/zero.mp4", video}), QStringList{video});
 }
 
 } // namespace

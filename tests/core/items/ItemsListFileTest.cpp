@@ -66,7 +66,7 @@ TEST(ItemsListFile, SaveAndLoadRoundTrip)
     const QString dir = test::scratchDir();
     const QString path = dir + "/round.flst";
     ItemsList list;
-    list.LoadItemsList(path, "round");
+    list.loadItemsList(path, "round");
     ItemRow a = test::sampleRow("a", IconVideo, IconMarked);
     a[COL_SOURCE] = makeSource(dir, "a & b.avi");
     a[COL_FILE_INFO] = "Video: h264, 320x240, 25\r\nAudio: aac, 44100, 128, STEREO";
@@ -80,7 +80,7 @@ TEST(ItemsListFile, SaveAndLoadRoundTrip)
     b[COL_TAG_TITLE] = "Fish &amp; Chips";
     list.model()->appendRow(a);
     list.model()->appendRow(b);
-    ASSERT_TRUE(list.SaveGridToFile());
+    ASSERT_TRUE(list.saveGridToFile());
 
     const QByteArray bytes = readBytes(path);
     EXPECT_TRUE(bytes.endsWith("</ITEM>\r\n"));
@@ -89,7 +89,7 @@ TEST(ItemsListFile, SaveAndLoadRoundTrip)
     EXPECT_TRUE(bytes.contains("<TagTitle>Fish &amp; Chips</TagTitle>"));
 
     ItemsList again;
-    again.LoadItemsList(path, "round");
+    again.loadItemsList(path, "round");
     ASSERT_EQ(again.rowCount(), 2);
     a[COL_PERCENT] = "0"; // the fraction is reset on load, the Progress text stays
     b[COL_PERCENT] = "0";
@@ -102,12 +102,12 @@ TEST(ItemsListFile, SaveAndLoadRoundTrip)
     // A file without "<" or ">" in its values is written back byte for byte.
     const QString plain = dir + "/plain.flst";
     again.model()->removeRowsAt({0});
-    again.LoadItemsList(plain, "plain");
+    again.loadItemsList(plain, "plain");
     again.model()->appendRow(b);
-    again.SaveGridToFile();
+    again.saveGridToFile();
     const QByteArray first = readBytes(plain);
-    again.LoadItemsList(plain, "plain");
-    again.SaveGridToFile();
+    again.loadItemsList(plain, "plain");
+    again.saveGridToFile();
     EXPECT_EQ(readBytes(plain), first);
 }
 
@@ -122,10 +122,10 @@ TEST(ItemsListFile, ReadersIgnoreTagCaseAndHideVanishedSources)
                          "</SOURCE><progress>Done.</progress></item>"
                          "<ITEM><Inc>1</Inc><Source>" +
                          dir + "/gone.mp4</Source></ITEM>";
-    ASSERT_TRUE(WriteTextFile(text, path));
+    ASSERT_TRUE(writeTextFile(text, path));
 
     ItemsList list;
-    list.LoadItemsList(path, "case");
+    list.loadItemsList(path, "case");
     ASSERT_EQ(list.rowCount(), 1);
     EXPECT_EQ(list.model()->text(0, COL_SOURCE), kept);
     EXPECT_EQ(list.model()->text(0, ColFile), "kept.mp4");
@@ -136,8 +136,8 @@ TEST(ItemsListFile, ReadersIgnoreTagCaseAndHideVanishedSources)
     EXPECT_EQ(list.addOrDragText(), "Add or Drag and Drop files to here.");
     EXPECT_FALSE(list.emptyPanelShown());
 
-    list.MarkAllItems(true); // the vanished record is not shown, but a save keeps it
-    EXPECT_TRUE(ReadTextFile(path).contains("gone.mp4"));
+    list.markAllItems(true); // the vanished record is not shown, but a save keeps it
+    EXPECT_TRUE(readTextFile(path).contains("gone.mp4"));
 }
 
 TEST(ItemsListFile, BadFilesLoadWhatTheyCan)
@@ -178,7 +178,7 @@ TEST(ItemsListFile, BadFilesLoadWhatTheyCan)
         const QString path = dir + "/bad.flst";
         writeBytes(path, c.bytes);
         ItemsList list;
-        list.LoadItemsList(path, "bad");
+        list.loadItemsList(path, "bad");
         EXPECT_EQ(list.rowCount(), c.rows) << c.name;
         EXPECT_EQ(list.emptyPanelShown(), c.rows == 0) << c.name;
         if (c.rows > 0) {
@@ -187,12 +187,12 @@ TEST(ItemsListFile, BadFilesLoadWhatTheyCan)
     }
 
     ItemsList missing;
-    missing.LoadItemsList(dir + "/missing.flst", "missing");
+    missing.loadItemsList(dir + "/missing.flst", "missing");
     EXPECT_EQ(missing.rowCount(), 0);
     EXPECT_EQ(missing.addOrDragText(), "Add or Drag and Drop audio items to here.");
 }
 
-TEST(ItemsListFile, GetTagValue)
+TEST(ItemsListFile, getTagValue)
 {
     const QString rec = "<Range>1:00</Range><RangeAll>0</RangeAll><Source>/a</source>";
     const struct {
@@ -204,7 +204,7 @@ TEST(ItemsListFile, GetTagValue)
         {"Info", "<Info>no end", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GetTagValue(c.tag, c.record), c.value) << c.tag.toStdString();
+        EXPECT_EQ(getTagValue(c.tag, c.record), c.value) << c.tag.toStdString();
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST(ItemsListReader, TellsWhatAFileIs)
     for (const auto &c : cases) {
         const QString path = dir + "/t.flst";
         writeBytes(path, c.bytes);
-        const ItemsListReadResult r = ReadItemsListFile(path);
+        const ItemsListReadResult r = readItemsListFile(path);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.rows.size(), c.rows) << c.name;
         EXPECT_EQ(r.usable(), c.status == ItemsListStatus::Read) << c.name;
@@ -90,14 +90,14 @@ TEST(ItemsListReader, TellsWhatAFileIs)
             EXPECT_EQ(r.message, "'" + path + "' is not an Items List.") << c.name;
     }
 
-    EXPECT_EQ(ReadItemsListFile(dir + "/none.flst").status, ItemsListStatus::Missing);
-    EXPECT_EQ(ReadItemsListFile(dir).status, ItemsListStatus::Unreadable);
+    EXPECT_EQ(readItemsListFile(dir + "/none.flst").status, ItemsListStatus::Missing);
+    EXPECT_EQ(readItemsListFile(dir).status, ItemsListStatus::Unreadable);
 
     // Above the limit the file is refused before it is read (a sparse file costs no disk).
     const QString huge = dir + "/huge.flst";
     writeBytes(huge, record);
-    ASSERT_TRUE(QFile::resize(huge, ItemsListMaxBytes + 1));
-    const ItemsListReadResult r = ReadItemsListFile(huge);
+    ASSERT_TRUE(QFile::resize(huge, kItemsListMaxBytes + 1));
+    const ItemsListReadResult r = readItemsListFile(huge);
     EXPECT_EQ(r.status, ItemsListStatus::TooLarge);
     EXPECT_TRUE(r.message.contains("larger than 64 MB")) << r.message.toStdString();
 }
@@ -107,11 +107,11 @@ TEST(ItemsListReader, StopsWhenInterrupted)
     const QString path = test::scratchDir() + "/l.flst";
     writeBytes(path, listBytes({rowFor("a", "/a.mp4")}));
     requestInterrupt();
-    const ItemsListReadResult r = ReadItemsListFile(path);
+    const ItemsListReadResult r = readItemsListFile(path);
     ItemsList list;
-    list.LoadItemsList(path, "l");
+    list.loadItemsList(path, "l");
     list.model()->appendRow(rowFor("b", "/b.mp4"));
-    const bool saved = list.SaveGridToFile();
+    const bool saved = list.saveGridToFile();
     clearInterrupt();
     EXPECT_EQ(r.status, ItemsListStatus::Interrupted);
     EXPECT_TRUE(r.rows.isEmpty());
@@ -135,16 +135,16 @@ TEST(ItemsList, KeepsRecordsItDoesNotShow)
     writeBytes(path, bytes);
 
     ItemsList list;
-    list.LoadItemsList(path, "keep");
+    list.loadItemsList(path, "keep");
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(list.model()->text(0, COL_TAG_TITLE), QString::fromUtf8("Grüße ÿ"));
     EXPECT_EQ(list.model()->text(1, COL_SOURCE), crName);
     ASSERT_EQ(list.hiddenRows().size(), 1);
     EXPECT_EQ(list.hiddenRows().at(0)[COL_SOURCE], away);
 
-    list.MarkAllItems(false); // a save: the hidden record is written back after the shown rows
+    list.markAllItems(false); // a save: the hidden record is written back after the shown rows
     ItemsList again;
-    again.LoadItemsList(path, "keep");
+    again.loadItemsList(path, "keep");
     ASSERT_EQ(again.rowCount(), 2);
     EXPECT_EQ(again.model()->text(0, COL_TAG_TITLE), QString::fromUtf8("Grüße ÿ"));
     EXPECT_EQ(again.model()->text(1, COL_SOURCE), crName);
@@ -155,7 +155,7 @@ TEST(ItemsList, KeepsRecordsItDoesNotShow)
 
     // Remove All clears what the user sees; records not shown stay in the file.
     prompt.answers = {PromptAnswer::Yes};
-    again.RemoveAllItems();
+    again.removeAllItems();
     EXPECT_EQ(again.rowCount(), 0);
     EXPECT_TRUE(QString::fromUtf8(readBytes(path)).contains(away));
 }
@@ -170,12 +170,12 @@ TEST(ItemsList, AFileThatIsNoListIsToldOnceAndNeverSavedOver)
     writeBytes(path, letter);
 
     ItemsList list;
-    list.LoadItemsList(path, "letter");
+    list.loadItemsList(path, "letter");
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_FALSE(list.canSave());
     list.model()->appendRow(rowFor("a", src));
-    list.MarkAllItems(true);
-    list.MoveDown();
+    list.markAllItems(true);
+    list.moveDown();
     EXPECT_EQ(readBytes(path), letter);
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], "'" + path +
@@ -210,9 +210,9 @@ TEST(ItemsList, AnUnreadableListIsNeverSavedOver)
             ::_exit(10);
         test::ScriptedPrompt prompt;
         ItemsList list;
-        list.LoadItemsList(path, "locked");
+        list.loadItemsList(path, "locked");
         list.model()->appendRow(rowFor("new", src));
-        const bool saved = list.SaveGridToFile();
+        const bool saved = list.saveGridToFile();
         const bool told = prompt.texts.size() == 1 &&
                           prompt.texts[0].startsWith("Cannot open the Items List '" + path + "': ");
         ::_exit(saved ? 11 : told ? 0 : 12);
@@ -234,12 +234,12 @@ TEST(ItemsList, TwoProgramsOnOneListKeepEachOthersAdditions)
     writeBytes(path, listBytes({rowFor("a", a)}));
 
     ItemsList first, second;
-    first.LoadItemsList(path, "shared");
-    second.LoadItemsList(path, "shared");
+    first.loadItemsList(path, "shared");
+    second.loadItemsList(path, "shared");
     first.model()->appendRow(rowFor("b", b));
-    ASSERT_TRUE(first.SaveGridToFile());
+    ASSERT_TRUE(first.saveGridToFile());
     second.model()->appendRow(rowFor("c", c));
-    ASSERT_TRUE(second.SaveGridToFile());
+    ASSERT_TRUE(second.saveGridToFile());
 
     const auto sources = [](const ItemsList &l) {
         QStringList out;
@@ -250,13 +250,13 @@ TEST(ItemsList, TwoProgramsOnOneListKeepEachOthersAdditions)
     EXPECT_EQ(sources(second), (QStringList{a, c, b}));
     EXPECT_EQ(second.statusText(1), "3 Items.");
     ItemsList reread;
-    reread.LoadItemsList(path, "shared");
+    reread.loadItemsList(path, "shared");
     EXPECT_EQ(sources(reread), (QStringList{a, c, b}));
 
     // The first one's next save takes the second one's addition in turn, once.
-    first.MarkAllItems(true);
+    first.markAllItems(true);
     EXPECT_EQ(sources(first), (QStringList{a, b, c}));
-    first.MarkAllItems(true);
+    first.markAllItems(true);
     EXPECT_EQ(first.rowCount(), 3);
 }
 
@@ -270,17 +270,17 @@ TEST(ItemsList, AFailedSaveIsToldOnceAndKeepsTheFile)
     const QString src = makeSource(test::scratchDir() + "/s.mp4");
     const QString path = dir + "/list.flst";
     ItemsList list;
-    list.LoadItemsList(path, "list");
+    list.loadItemsList(path, "list");
     for (int i = 0; i < 5; ++i)
         list.model()->appendRow(rowFor(QString::number(i), src));
-    ASSERT_TRUE(list.SaveGridToFile());
+    ASSERT_TRUE(list.saveGridToFile());
     const QByteArray five = readBytes(path);
 
     ItemRow big = rowFor("big", src);
     big[COL_TAG_COMMENT] = QString(100 * 1024, 'x'); // more than the disk holds
     list.model()->appendRow(big);
-    EXPECT_FALSE(list.SaveGridToFile());
-    list.MoveToFirst();
+    EXPECT_FALSE(list.saveGridToFile());
+    list.moveToFirst();
     EXPECT_EQ(readBytes(path), five);
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], "Cannot save the Items List '" + path +
@@ -289,9 +289,9 @@ TEST(ItemsList, AFailedSaveIsToldOnceAndKeepsTheFile)
 
     // Once a save works again, the next failure is told again.
     list.model()->removeRowsAt({list.rowCount() - 1});
-    EXPECT_TRUE(list.SaveGridToFile());
+    EXPECT_TRUE(list.saveGridToFile());
     list.model()->appendRow(big);
-    EXPECT_FALSE(list.SaveGridToFile());
+    EXPECT_FALSE(list.saveGridToFile());
     EXPECT_EQ(prompt.texts.size(), 2);
 }
 

@@ -12,8 +12,7 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 void touch(const QString &path, const QByteArray &bytes = {})
 {
@@ -33,20 +32,20 @@ QStringList texts(const ItemsListsTree &tree)
 TEST(ItemsListsTree, NamesAndRootKey)
 {
     const QString dir = test::scratchDir() + '/';
-    EXPECT_EQ(ItemsListsTree::NewItemsListName(dir), "New Items List 1.flst");
+    EXPECT_EQ(ItemsListsTree::newItemsListName(dir), "New Items List 1.flst");
     touch(dir + "New Items List 1.flst");
     touch(dir + "New Items List 2.flst");
-    EXPECT_EQ(ItemsListsTree::NewItemsListName(dir), "New Items List 3.flst");
+    EXPECT_EQ(ItemsListsTree::newItemsListName(dir), "New Items List 3.flst");
     QFile::remove(dir + "New Items List 2.flst");
-    EXPECT_EQ(ItemsListsTree::NewItemsListName(dir), "New Items List 2.flst");
+    EXPECT_EQ(ItemsListsTree::newItemsListName(dir), "New Items List 2.flst");
 
     for (const char *key : {"##MAINITEMS/x/", "##main", "##Mainly"})
-        EXPECT_TRUE(ItemsListsTree::IsMainNode(key)) << key;
+        EXPECT_TRUE(ItemsListsTree::isMainNode(key)) << key;
     for (const char *key : {"/x/##MAIN.flst", "#MAIN", ""})
-        EXPECT_FALSE(ItemsListsTree::IsMainNode(key)) << key;
+        EXPECT_FALSE(ItemsListsTree::isMainNode(key)) << key;
 
-    EXPECT_EQ(ItemsListsTree::ListsFolder(""), test::appDir() + "/Main/");
-    EXPECT_EQ(ItemsListsTree::ListsFolder("/data/lists"), "/data/lists/");
+    EXPECT_EQ(ItemsListsTree::listsFolder(""), test::appDir() + "/Main/");
+    EXPECT_EQ(ItemsListsTree::listsFolder("/data/lists"), "/data/lists/");
 }
 
 TEST(ItemsListsTree, MissingFolderGetsAFirstList)
@@ -103,39 +102,39 @@ TEST(ItemsListsTree, RemoveRenameAndProperties)
                          props << QStringList{name, path};
                      });
 
-    tree.RemoveItemsList(); // the last list cannot go
+    tree.removeItemsList(); // the last list cannot go
     EXPECT_TRUE(QFile::exists(dir + "a.flst"));
     EXPECT_TRUE(prompt.texts.isEmpty());
 
-    tree.NewItemsList();
-    tree.NewItemsList();
+    tree.newItemsList();
+    tree.newItemsList();
     EXPECT_EQ(texts(tree), (QStringList{"a", "New Items List 1", "New Items List 2"}));
     EXPECT_EQ(list.listPath(), dir + "New Items List 2.flst");
 
     // An empty list goes without a question; the last child opens.
-    tree.RemoveItemsList();
+    tree.removeItemsList();
     EXPECT_TRUE(prompt.texts.isEmpty());
     EXPECT_FALSE(QFile::exists(dir + "New Items List 2.flst"));
     EXPECT_EQ(list.listPath(), dir + "New Items List 1.flst");
 
     tree.nodeClick(dir + "a.flst");
     prompt.answers = {PromptAnswer::No};
-    tree.RemoveItemsList();
+    tree.removeItemsList();
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], "This operation will erase the 'a.flst', are you sure?");
     EXPECT_EQ(prompt.buttonsAsked[0], PromptButtons::YesNo);
     EXPECT_TRUE(QFile::exists(dir + "a.flst"));
     EXPECT_EQ(tree.children().size(), 2);
 
-    tree.RenameItemsList();
+    tree.renameItemsList();
     ASSERT_EQ(props.size(), 1);
     EXPECT_EQ(props[0][0], "a");
     EXPECT_EQ(props[0][1], dir + "a.flst");
 
     tree.nodeClick(tree.root().key);
-    tree.RenameItemsList();
-    tree.ItemsListProperties();
-    tree.RemoveItemsList();
+    tree.renameItemsList();
+    tree.itemsListProperties();
+    tree.removeItemsList();
     EXPECT_EQ(props.size(), 1);
     EXPECT_EQ(tree.children().size(), 2);
 }

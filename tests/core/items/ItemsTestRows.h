@@ -4,8 +4,7 @@
 
 #include <QString>
 
-namespace qm::test
-{
+namespace qm::test {
 
 // A filled row whose every text names its column and `tag`, so misplaced cells show.
 inline ItemRow sampleRow(const QString &tag, int type = IconVideo, int mark = IconMarked)
@@ -25,7 +24,4 @@ inline ItemRow sampleRow(const QString &tag, int type = IconVideo, int mark = Ic
 #include <ostream>
 
 // Readable QString values in test failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -14,7 +14,7 @@ using namespace qm;
 
 namespace {
 
-TEST(SupportedFormats, ExtensionRule)
+TEST(supportedFormats, ExtensionRule)
 {
     const std::pair<const char *, bool> cases[] = {
         {"/v/clip.MOV", true},
@@ -43,19 +43,19 @@ TEST(SupportedFormats, ExtensionRule)
         {"/v/talk.opus", true},
     };
     for (const auto &[path, ok] : cases)
-        EXPECT_EQ(CheckFormatSupported(path), ok) << path;
+        EXPECT_EQ(checkFormatSupported(path), ok) << path;
 }
 
-TEST(SupportedFormats, FilterKeepsTheNineEntriesFirst)
+TEST(supportedFormats, FilterKeepsTheNineEntriesFirst)
 {
-    const auto &f = SupportedFormats();
+    const auto &f = supportedFormats();
     ASSERT_GT(f.size(), 9);
     EXPECT_EQ(f[0].first, "All supported audio files (*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;"
                           "*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)");
     EXPECT_EQ(f[7].second, "*.*.qt;*.mov");
     EXPECT_EQ(f[8].first, "Windows Media Video files (*.wmv;*.asf)");
 
-    const QString text = GetSupportedFormatsFilter();
+    const QString text = getSupportedFormatsFilter();
     EXPECT_TRUE(text.startsWith(f[0].first + QChar(0) + f[0].second + QChar(0)));
     EXPECT_TRUE(text.endsWith(QString(QChar(0)) + QChar(0)));
     EXPECT_EQ(text.count(QChar(0)), f.size() * 2 + 1);
@@ -63,9 +63,9 @@ TEST(SupportedFormats, FilterKeepsTheNineEntriesFirst)
 
 // The dialog opens on the first entry: it shows every supported file, not just the nine
 // described kinds.
-TEST(SupportedFormats, FirstEntryListsEveryPattern)
+TEST(supportedFormats, FirstEntryListsEveryPattern)
 {
-    const auto &f = SupportedFormats();
+    const auto &f = supportedFormats();
     const QStringList all = f[0].second.split(';', Qt::SkipEmptyParts);
     EXPECT_TRUE(f[0].second.startsWith("*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;"
                                        "*.m4v;*.*.qt;*.mov;*.wmv;*.asf;"));
@@ -78,15 +78,15 @@ TEST(SupportedFormats, FirstEntryListsEveryPattern)
 
 // The program reads back what it writes: an output of every "Convert to" entry, named as a run
 // names it, can be added to a list, and the engine opens it.
-TEST(SupportedFormats, EveryOutputOfTheProgramCanBeAddedBack)
+TEST(supportedFormats, EveryOutputOfTheProgramCanBeAddedBack)
 {
     const QString source = test::makeClip("back.mp4", 0.5);
     const QString dir = test::scratchDir();
     for (const engine::ContainerEntry &entry : engine::containerEntries()) {
         const QString text = QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size()));
-        const QString name = "out." + ConvertExtensionOf(text).toLower();
+        const QString name = "out." + convertExtensionOf(text).toLower();
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(CheckFormatSupported(dir + "/" + name));
+        EXPECT_TRUE(checkFormatSupported(dir + "/" + name));
     }
     // Formats the engine reads that other programs write: each probes as media.
     const QStringList made = {"m.3gp", "m.3g2", "m.ogm", "m.vob", "m.dv", "m.mxf", "m.f4v"};
@@ -118,13 +118,13 @@ TEST(SupportedFormats, EveryOutputOfTheProgramCanBeAddedBack)
                  << "ogg";
         args << path;
         ASSERT_EQ(test::runTool("ffmpeg", args), 0);
-        EXPECT_TRUE(CheckFormatSupported(path));
+        EXPECT_TRUE(checkFormatSupported(path));
         engine::MediaInfo info;
         EXPECT_EQ(engine::probeMedia(path.toStdString(), info), 0);
     }
 }
 
-TEST(SupportedFormats, LegalName)
+TEST(supportedFormats, LegalName)
 {
     EXPECT_EQ(getLegaName("a:b?c<d>e\\f/g*h|i\"j.avi"), "abcdefghi\"j.avi");
     EXPECT_EQ(getLegaName(""), "");

@@ -7,6 +7,7 @@
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
 #include "core/scenarios/ScenarioStore.h"
+#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -22,19 +23,19 @@ using namespace qm::test;
 
 TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
 {
-    const QString clip = makeClip("bundled-source.mkv", 1.0, true, true, "320x240",
+    const QString clip = makeClip("bundled-source.mkv", 1.0, ClipStreams::VideoAndAudio, "320x240",
                                   {"-c:v", "mpeg4", "-c:a", "mp2"});
     ASSERT_FALSE(clip.isEmpty());
-    QDir(ScensFolder()).removeRecursively();
-    LayOutBundledScenarios(ScensFolder());
+    QDir(scensFolder()).removeRecursively();
+    layOutBundledScenarios(scensFolder());
     const QString out = scratchDir();
     ScriptedPrompt p;
     ScenarioEditorModel editor;
-    for (const QString &name : BundledScenarioNames()) {
+    for (const QString &name : bundledScenarioNames()) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(editor.handOver(name));
         const ScenarioRecord s = editor.record();
-        const QString extension = s.ConvertTo.section(' ', 0, 0).toLower();
+        const QString extension = s.convertTo.section(' ', 0, 0).toLower();
         const QString target = out + "/" + QString(name).replace(' ', '_') + "." + extension;
 
         ConversionEngine engine;
@@ -43,16 +44,16 @@ TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
         job.destination = target.toStdString();
         QEventLoop loop;
         bool done = false;
-        QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
+        QObject::connect(&engine, &ConversionEngine::done, &loop, [&] {
             done = true;
             loop.quit();
         });
-        QObject::connect(&engine, &ConversionEngine::Error, &loop,
+        QObject::connect(&engine, &ConversionEngine::error, &loop,
                          [](int code, const QString &message) {
-                             if (code != 6)
+                             if (code != engine::CodeWarning)
                                  ADD_FAILURE() << message.toStdString();
                          });
-        engine.StartConvert(job);
+        engine.startConvert(job);
         if (!done) {
             QTimer::singleShot(300000, &loop, &QEventLoop::quit); // a hang fails, not blocks
             loop.exec();
@@ -69,10 +70,10 @@ TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
                 continue;
             hasVideo = true;
             // A sized resolution entry gives that frame size; "Same" keeps the source's.
-            const bool sized = s.ManualResX != "-1";
-            EXPECT_EQ(stream.value("width").toInt(), sized ? s.ManualResX.toInt() : 320);
-            EXPECT_EQ(stream.value("height").toInt(), sized ? s.ManualResY.toInt() : 240);
+            const bool sized = s.manualResX != "-1";
+            EXPECT_EQ(stream.value("width").toInt(), sized ? s.manualResX.toInt() : 320);
+            EXPECT_EQ(stream.value("height").toInt(), sized ? s.manualResY.toInt() : 240);
         }
-        EXPECT_EQ(hasVideo, s.VideoCodec != "Empty");
+        EXPECT_EQ(hasVideo, s.videoCodec != "Empty");
     }
 }

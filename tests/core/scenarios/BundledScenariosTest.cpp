@@ -16,59 +16,59 @@ using namespace qm::test;
 
 TEST(BundledScenarios, AreLaidOutOnlyIntoAFolderThatDidNotExist)
 {
-    const QStringList bundled = BundledScenarioNames();
+    const QStringList bundled = bundledScenarioNames();
     ASSERT_TRUE(bundled.contains(kDefaultScenarioName));
-    ASSERT_TRUE(bundled.contains(DefaultBuiltInFormat().scenarioName));
-    for (const BuiltInFormat &f : BuiltInFormats())
+    ASSERT_TRUE(bundled.contains(defaultBuiltInFormat().scenarioName));
+    for (const BuiltInFormat &f : builtInFormats())
         EXPECT_TRUE(bundled.contains(f.scenarioName)) << f.scenarioName;
 
-    QDir(ScensFolder()).removeRecursively();
-    EXPECT_EQ(LayOutBundledScenarios(ScensFolder()), bundled.size());
-    EXPECT_EQ(ListScenarioNames().size(), bundled.size());
-    EXPECT_TRUE(QFileInfo(ScenarioFilePath(kDefaultScenarioName)).isWritable());
+    QDir(scensFolder()).removeRecursively();
+    EXPECT_EQ(layOutBundledScenarios(scensFolder()), bundled.size());
+    EXPECT_EQ(listScenarioNames().size(), bundled.size());
+    EXPECT_TRUE(QFileInfo(scenarioFilePath(kDefaultScenarioName)).isWritable());
 
     // A folder that exists is the user's: nothing is added or overwritten, even when empty.
     writeRawScenario(kDefaultScenarioName, "mine");
-    QFile::remove(ScenarioFilePath(bundled.last()));
-    EXPECT_EQ(LayOutBundledScenarios(ScensFolder()), 0);
-    EXPECT_EQ(readBytes(ScenarioFilePath(kDefaultScenarioName)), "mine");
-    EXPECT_FALSE(ScenarioExists(bundled.last()));
+    QFile::remove(scenarioFilePath(bundled.last()));
+    EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
+    EXPECT_EQ(readBytes(scenarioFilePath(kDefaultScenarioName)), "mine");
+    EXPECT_FALSE(scenarioExists(bundled.last()));
     freshScensFolder();
-    EXPECT_EQ(LayOutBundledScenarios(ScensFolder()), 0);
-    EXPECT_TRUE(ListScenarioNames().isEmpty());
+    EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
+    EXPECT_TRUE(listScenarioNames().isEmpty());
 }
 
 TEST(BundledScenarios, AreWellFormedAndLoadAsStored)
 {
-    QDir(ScensFolder()).removeRecursively();
-    LayOutBundledScenarios(ScensFolder());
+    QDir(scensFolder()).removeRecursively();
+    layOutBundledScenarios(scensFolder());
     ScriptedPrompt p;
     ScenarioEditorModel editor;
     bool bridge = false;
-    for (const QString &name : BundledScenarioNames()) {
+    for (const QString &name : bundledScenarioNames()) {
         SCOPED_TRACE(name.toStdString());
-        const ScenarioReadResult stored = ReadScenarioFileOf(name);
+        const ScenarioReadResult stored = readScenarioFileOf(name);
         ASSERT_TRUE(stored.ok());
         ScenarioRecord record;
-        for (const ScenarioField f : AllScenarioFields()) {
-            ASSERT_TRUE(stored.values[int(f)].has_value()) << ScenarioElementName(f).toStdString();
+        for (const ScenarioField f : allScenarioFields()) {
+            ASSERT_TRUE(stored.values[int(f)].has_value()) << scenarioElementName(f).toStdString();
             record.setValue(f, stored.value(f));
-            if (ScenarioFieldKindOf(f) == ScenarioFieldKind::List) {
+            if (scenarioFieldKindOf(f) == ScenarioFieldKind::List) {
                 EXPECT_TRUE(ScenarioEditorModel::listEntries(f).contains(stored.value(f)))
-                    << ScenarioElementName(f).toStdString();
+                    << scenarioElementName(f).toStdString();
             }
         }
         // The program's own file text, byte for byte.
-        EXPECT_EQ(readBytes(ScenarioFilePath(name)), ScenarioFileBytes(record));
+        EXPECT_EQ(readBytes(scenarioFilePath(name)), scenarioFileBytes(record));
         // Chosen in the editor, the engine's numbers for its entries are the stored ones.
         editor.setLoading(true);
-        editor.ListScenarios(0);
+        editor.listScenarios(0);
         editor.setLoading(false);
         editor.chooseScenario(editor.scenarioNames().indexOf(name));
         EXPECT_EQ(editor.record(), record);
-        EXPECT_FALSE(editor.IsScenarioModified());
+        EXPECT_FALSE(editor.isScenarioModified());
         if (name.contains("Joining Bridge") &&
-            record.ConvertTo == "MPEG - Moving Picture Experts Group")
+            record.convertTo == "MPEG - Moving Picture Experts Group")
             bridge = true;
     }
     EXPECT_TRUE(bridge) << "the joiner needs a Joining Bridge Scenario with MPEG output";

@@ -41,7 +41,7 @@ void setEveryControl(ScenarioEditorModel &m)
     m.chooseListText(F::AudioRate, "336  kbps");
     m.setNumberText(F::AudioBitrate, "333");
     m.chooseListText(F::AudioSample, "24 KHz (PSP)");
-    m.setNumberText(F::txtAudioSample, "23999");
+    m.setNumberText(F::AudioSampleHz, "23999");
     m.chooseListText(F::AudioChannels, "Mono");
     m.chooseListText(F::AudioProfile, "AAC_MAIN");
 }
@@ -51,12 +51,12 @@ void setEveryControl(ScenarioEditorModel &m)
 TEST(ScenarioEditorModel, StartsOnTheFirstEntriesWithTheirReactions)
 {
     ScenarioEditorModel m;
-    for (const F f : AllScenarioFields()) {
-        if (ScenarioFieldKindOf(f) == ScenarioFieldKind::List) {
-            EXPECT_EQ(m.listIndex(f), 0) << ScenarioElementName(f).toStdString();
+    for (const F f : allScenarioFields()) {
+        if (scenarioFieldKindOf(f) == ScenarioFieldKind::List) {
+            EXPECT_EQ(m.listIndex(f), 0) << scenarioElementName(f).toStdString();
             EXPECT_FALSE(ScenarioEditorModel::listEntries(f).isEmpty());
-        } else if (ScenarioFieldKindOf(f) == ScenarioFieldKind::Text) {
-            EXPECT_EQ(m.text(f), "-1") << ScenarioElementName(f).toStdString();
+        } else if (scenarioFieldKindOf(f) == ScenarioFieldKind::Text) {
+            EXPECT_EQ(m.text(f), "-1") << scenarioElementName(f).toStdString();
         }
     }
     EXPECT_EQ(m.text(F::ManualRes), "0");
@@ -147,7 +147,7 @@ TEST(ScenarioEditorModel, Reactions)
         {F::AudioCodec, "MP3 (LAME)", {{F::AudioProfile, "As Default"}}, {}, true, false},
         {F::AudioCodec, "Empty", {{F::AudioProfile, "As Default"}}, {}, false, false},
         {F::AudioRate, "288  kbps", {{F::AudioBitrate, audio288}}, {}, {}, {}},
-        {F::AudioSample, "22.05 KHz (Radio/Voice)", {{F::txtAudioSample, sample22}}, {}, {}, {}},
+        {F::AudioSample, "22.05 KHz (Radio/Voice)", {{F::AudioSampleHz, sample22}}, {}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
@@ -162,19 +162,19 @@ TEST(ScenarioEditorModel, Reactions)
         m.chooseListText(F::AudioProfile, "AAC_MAIN"); // ...so set it again for the cases
         ASSERT_TRUE(m.chooseListText(c.chosen, c.entry));
         for (const Expect &e : c.texts)
-            EXPECT_EQ(m.text(e.field), e.text) << ScenarioElementName(e.field).toStdString();
+            EXPECT_EQ(m.text(e.field), e.text) << scenarioElementName(e.field).toStdString();
         if (c.video) {
             EXPECT_EQ(m.videoControlsEnabled(), *c.video);
             for (const F f :
                  {F::VideoResolution, F::VideoRate, F::VideoAspect, F::VideoFPS, F::VideoBitrate,
                   F::VideoQMax, F::ManualRes, F::ManualResX, F::VideoFPSx})
-                EXPECT_EQ(m.isEnabled(f), *c.video) << ScenarioElementName(f).toStdString();
+                EXPECT_EQ(m.isEnabled(f), *c.video) << scenarioElementName(f).toStdString();
             EXPECT_TRUE(m.isEnabled(F::VideoCodec));
         }
         if (c.audio) {
-            for (const F f : {F::AudioRate, F::AudioBitrate, F::AudioSample, F::txtAudioSample,
+            for (const F f : {F::AudioRate, F::AudioBitrate, F::AudioSample, F::AudioSampleHz,
                               F::AudioChannels})
-                EXPECT_EQ(m.isEnabled(f), *c.audio) << ScenarioElementName(f).toStdString();
+                EXPECT_EQ(m.isEnabled(f), *c.audio) << scenarioElementName(f).toStdString();
             EXPECT_TRUE(m.isEnabled(F::AudioCodec));
         }
         if (c.profile) {
@@ -190,14 +190,14 @@ TEST(ScenarioEditorModel, SaveThenLoadGivesBackEveryControl)
     ScenarioEditorModel editor;
     setEveryControl(editor);
     const ScenarioRecord saved = editor.record();
-    ASSERT_TRUE(editor.CreateScenario("Everything"));
+    ASSERT_TRUE(editor.createScenario("Everything"));
     EXPECT_EQ(editor.currentScenario(), "Everything");
 
     ScenarioEditorModel other; // a fresh editor, as after a restart
     ASSERT_TRUE(other.handOver("Everything"));
     EXPECT_EQ(other.record(), saved);
     EXPECT_TRUE(other.isManualRes());
-    EXPECT_FALSE(other.IsScenarioModified());
+    EXPECT_FALSE(other.isScenarioModified());
     EXPECT_TRUE(p.texts.isEmpty()) << p.texts.join('|').toStdString();
 }
 
@@ -213,55 +213,55 @@ TEST(ScenarioEditorModel, LoadKeepsControlsTheFileDoesNotSet)
     writeRawScenario("Broken", "<XML_DIZ_INFO><MASTER_PAD_VERSION_INFO>");
     ScenarioEditorModel m;
     m.setLoading(true);
-    m.ListScenarios(0);
+    m.listScenarios(0);
     setEveryControl(m);
     const ScenarioRecord before = m.record();
 
     m.chooseScenario(m.scenarioNames().indexOf("Broken"));
-    m.LoadScenario();
+    m.loadScenario();
     EXPECT_EQ(m.record(), before) << "a file that does not parse changes no control";
     ASSERT_EQ(p.texts.size(), 1);
     EXPECT_TRUE(p.texts[0].startsWith("3\r\n"));
 
     p.texts.clear();
     m.chooseScenario(m.scenarioNames().indexOf("Partial"));
-    m.LoadScenario();
+    m.loadScenario();
     ScenarioRecord expected = before;
-    expected.ConvertTo = "FLV - Flash Video";
-    expected.VideoCodec = "As Default"; // the reaction of ConvertTo; the stored codec is unknown
-    expected.VideoBitrate = "4321";
+    expected.convertTo = "FLV - Flash Video";
+    expected.videoCodec = "As Default"; // the reaction of ConvertTo; the stored codec is unknown
+    expected.videoBitrate = "4321";
     EXPECT_EQ(m.record(), expected);
     EXPECT_TRUE(p.texts.isEmpty());
 }
 
-TEST(ScenarioEditorModel, IsScenarioModified)
+TEST(ScenarioEditorModel, isScenarioModified)
 {
     freshScensFolder();
     ScriptedPrompt p;
     ScenarioEditorModel m;
     m.chooseListText(F::VideoRate, "300 kbps");
     m.setNumberText(F::VideoBitrate, "999"); // differs from the engine's value for the entry
-    ASSERT_TRUE(m.CreateScenario("Custom"));
+    ASSERT_TRUE(m.createScenario("Custom"));
     // Choosing a Scenario in the editor's own list puts the engine's numbers in the boxes...
     EXPECT_NE(m.text(F::VideoBitrate), "999");
-    EXPECT_TRUE(m.IsScenarioModified());
+    EXPECT_TRUE(m.isScenarioModified());
     // ...while a hand-over shows the stored ones.
     ASSERT_TRUE(m.handOver("Custom"));
     EXPECT_EQ(m.text(F::VideoBitrate), "999");
-    EXPECT_FALSE(m.IsScenarioModified());
+    EXPECT_FALSE(m.isScenarioModified());
 
     m.setNumberText(F::VideoBitrate, " 999 "); // compared with blanks trimmed
-    EXPECT_FALSE(m.IsScenarioModified());
+    EXPECT_FALSE(m.isScenarioModified());
     m.setManualRes(true);
-    EXPECT_TRUE(m.IsScenarioModified());
+    EXPECT_TRUE(m.isScenarioModified());
     m.setManualRes(false);
     m.chooseListText(F::AudioChannels, "Stereo");
-    EXPECT_TRUE(m.IsScenarioModified());
+    EXPECT_TRUE(m.isScenarioModified());
     EXPECT_TRUE(p.texts.isEmpty());
 
     // An unreadable file counts as changed, with one box rather than one per field.
     writeRawScenario("Custom", "garbage");
-    EXPECT_TRUE(m.IsScenarioModified());
+    EXPECT_TRUE(m.isScenarioModified());
     EXPECT_EQ(p.texts.size(), 1);
 }
 
@@ -269,52 +269,52 @@ TEST(ScenarioEditorModel, SaveAsksAndWritesOnlyOnYes)
 {
     freshScensFolder();
     ScriptedPrompt p;
-    ASSERT_TRUE(WriteScenarioFile("Mine", ScenarioRecord{}));
+    ASSERT_TRUE(writeScenarioFile("Mine", ScenarioRecord{}));
     ScenarioEditorModel m;
     ASSERT_TRUE(m.handOver("Mine"));
     m.chooseListText(F::AudioChannels, "Mono");
 
     for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Cancel}) {
         p.answers = {answer};
-        EXPECT_EQ(m.SaveScenario(), answer);
-        EXPECT_EQ(ReadScenarioValue("AudioChannels", "Mine"), "");
+        EXPECT_EQ(m.saveScenario(), answer);
+        EXPECT_EQ(readScenarioValue("AudioChannels", "Mine"), "");
     }
     p.answers = {PromptAnswer::Yes};
-    EXPECT_EQ(m.SaveScenario(), PromptAnswer::Yes);
-    EXPECT_EQ(ReadScenarioValue("AudioChannels", "Mine"), "Mono");
+    EXPECT_EQ(m.saveScenario(), PromptAnswer::Yes);
+    EXPECT_EQ(readScenarioValue("AudioChannels", "Mine"), "Mono");
     EXPECT_EQ(p.texts[0], "Save current values to the 'Mine' scenario?" + k43);
     EXPECT_EQ(p.buttonsAsked[0], PromptButtons::YesNoCancel);
 
     // A save that cannot be written says so and answers Cancel, so OK keeps the editor open.
     p.texts.clear();
-    QDir(ScensFolder()).removeRecursively();
-    QFile blocker(ScensFolder());
+    QDir(scensFolder()).removeRecursively();
+    QFile blocker(scensFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     p.answers = {PromptAnswer::Yes};
-    EXPECT_EQ(m.SaveScenario(), PromptAnswer::Cancel);
+    EXPECT_EQ(m.saveScenario(), PromptAnswer::Cancel);
     ASSERT_EQ(p.texts.size(), 2);
     EXPECT_TRUE(p.texts[1].startsWith("The scenario 'Mine' was not saved."));
 }
 
 TEST(ScenarioEditorModel, WithoutAScensFolderNothingIsLostSilently)
 {
-    QFile::remove(ScensFolder());
-    QDir(ScensFolder()).removeRecursively();
+    QFile::remove(scensFolder());
+    QDir(scensFolder()).removeRecursively();
     ScriptedPrompt p;
     ScenarioEditorModel m;
-    m.ListScenarios(0);
+    m.listScenarios(0);
     EXPECT_TRUE(m.scenarioNames().isEmpty());
-    EXPECT_FALSE(m.IsScenarioModified());
+    EXPECT_FALSE(m.isScenarioModified());
     EXPECT_TRUE(m.accept());
     EXPECT_TRUE(p.texts.isEmpty());
 
-    EXPECT_EQ(m.SaveScenario(), PromptAnswer::Cancel);
+    EXPECT_EQ(m.saveScenario(), PromptAnswer::Cancel);
     EXPECT_EQ(p.texts.size(), 1) << "saving with no Scenario chosen says so";
-    EXPECT_FALSE(QFileInfo::exists(ScensFolder()));
+    EXPECT_FALSE(QFileInfo::exists(scensFolder()));
 
-    ASSERT_TRUE(m.CreateScenario("Rescued")); // the folder is made again
-    EXPECT_EQ(ListScenarioNames(), QStringList{"Rescued"});
+    ASSERT_TRUE(m.createScenario("Rescued")); // the folder is made again
+    EXPECT_EQ(listScenarioNames(), QStringList{"Rescued"});
     EXPECT_EQ(m.currentScenario(), "Rescued");
 }
 
@@ -324,7 +324,7 @@ TEST(ScenarioEditorModel, EraseProtection)
     ScriptedPrompt p;
     for (const char *name : {"A General", "A Second", "Video MPEG - Moving Picture Experts Group",
                              "Video WMV - Windows Media Video", "Mine"})
-        ASSERT_TRUE(WriteScenarioFile(name, ScenarioRecord{}));
+        ASSERT_TRUE(writeScenarioFile(name, ScenarioRecord{}));
     ScenarioEditorModel m;
     const std::pair<const char *, bool> enabled[] = {
         {"A General", false},
@@ -338,21 +338,21 @@ TEST(ScenarioEditorModel, EraseProtection)
     }
 
     ASSERT_TRUE(m.handOver("A General"));
-    m.EraseScenario();
+    m.eraseScenario();
     EXPECT_EQ(p.texts, QStringList{"Cannot erase default scenario." + QString(11, ' ')});
-    EXPECT_TRUE(ScenarioExists("A General"));
+    EXPECT_TRUE(scenarioExists("A General"));
 
     p.texts.clear();
     ASSERT_TRUE(m.handOver("Mine"));
     p.answers = {PromptAnswer::No};
-    m.EraseScenario();
-    EXPECT_TRUE(ScenarioExists("Mine"));
+    m.eraseScenario();
+    EXPECT_TRUE(scenarioExists("Mine"));
     EXPECT_EQ(p.texts, QStringList{"Erase the 'Mine' converting scenario?" + k43});
     EXPECT_EQ(p.buttonsAsked.last(), PromptButtons::YesNo);
 
     p.answers = {PromptAnswer::Yes};
-    m.EraseScenario();
-    EXPECT_FALSE(ScenarioExists("Mine"));
+    m.eraseScenario();
+    EXPECT_FALSE(scenarioExists("Mine"));
     EXPECT_FALSE(m.scenarioNames().contains("Mine"));
     EXPECT_EQ(m.scenarioIndex(), 0);
 }
@@ -365,23 +365,23 @@ TEST(ScenarioEditorModel, CreateRefusesNamesThatAreNotPlainFileNames)
     const QString refused[] = {"", " \t ", "a/b", "../up", ".hidden", QString("a") + QChar(0)};
     for (const QString &name : refused) {
         p.texts.clear();
-        EXPECT_FALSE(m.CreateScenario(name)) << name.toStdString();
+        EXPECT_FALSE(m.createScenario(name)) << name.toStdString();
         EXPECT_EQ(p.texts, QStringList{ScenarioEditorModel::illegalNameMessage()});
     }
-    EXPECT_TRUE(ListScenarioNames().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(AppDirPath("up.xml")));
+    EXPECT_TRUE(listScenarioNames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(appDirPath("up.xml")));
 
     // Characters only other systems forbid are fine in a file name here.
     for (const char *name : {"x:y", "q?", "back\\slash", "quote\"", "<a|b*>", "mid.dot."}) {
         p.texts.clear();
-        EXPECT_TRUE(m.CreateScenario(name)) << name;
+        EXPECT_TRUE(m.createScenario(name)) << name;
         EXPECT_TRUE(p.texts.isEmpty());
-        EXPECT_TRUE(ScenarioExists(name)) << name;
+        EXPECT_TRUE(scenarioExists(name)) << name;
     }
 
-    ASSERT_TRUE(m.CreateScenario("Case"));
-    EXPECT_FALSE(ScenarioExists("case")); // a name differing only in case is a new name
-    ASSERT_TRUE(m.CreateScenario("case"));
+    ASSERT_TRUE(m.createScenario("Case"));
+    EXPECT_FALSE(scenarioExists("case")); // a name differing only in case is a new name
+    ASSERT_TRUE(m.createScenario("case"));
     EXPECT_EQ(m.currentScenario(), "case");
 }
 
@@ -390,14 +390,14 @@ TEST(ScenarioEditorModel, HandOverIgnoresSelectionsOnlyWhenAsked)
     freshScensFolder();
     ScriptedPrompt p;
     writeRawScenario("A Broken", "not xml");
-    ASSERT_TRUE(WriteScenarioFile("Good", ScenarioRecord{}));
+    ASSERT_TRUE(writeScenarioFile("Good", ScenarioRecord{}));
     ScenarioEditorModel m;
     // The broken file is listed first; with selections ignored it is never read.
-    ASSERT_TRUE(m.handOver("Good", true));
+    ASSERT_TRUE(m.handOver("Good", ScenarioEditorModel::SelectionEvents::Ignored));
     EXPECT_TRUE(p.texts.isEmpty());
     EXPECT_EQ(m.currentScenario(), "Good");
     // A converting window's hand-over lets the selection of the first entry load it.
-    ASSERT_TRUE(m.handOver("Good", false));
+    ASSERT_TRUE(m.handOver("Good", ScenarioEditorModel::SelectionEvents::Handled));
     EXPECT_EQ(p.texts.size(), 1);
     EXPECT_FALSE(m.handOver("Gone"));
     EXPECT_EQ(m.currentScenario(), "") << "no other Scenario stands in for a missing one";
@@ -408,8 +408,8 @@ TEST(ScenarioEditorModel, AcceptSavesWhenAskedAndAnnouncesUnprotectedChoices)
 {
     freshScensFolder();
     ScriptedPrompt p;
-    ASSERT_TRUE(WriteScenarioFile("A General", ScenarioRecord{}));
-    ASSERT_TRUE(WriteScenarioFile("Mine", ScenarioRecord{}));
+    ASSERT_TRUE(writeScenarioFile("A General", ScenarioRecord{}));
+    ASSERT_TRUE(writeScenarioFile("Mine", ScenarioRecord{}));
     ScenarioEditorModel m;
     QStringList accepted;
     QObject::connect(&m, &ScenarioEditorModel::scenarioAccepted,
@@ -423,7 +423,7 @@ TEST(ScenarioEditorModel, AcceptSavesWhenAskedAndAnnouncesUnprotectedChoices)
     p.answers = {PromptAnswer::No};
     EXPECT_TRUE(m.accept());
     EXPECT_EQ(accepted, QStringList{"Mine"});
-    EXPECT_EQ(ReadScenarioValue("AudioChannels", "Mine"), "");
+    EXPECT_EQ(readScenarioValue("AudioChannels", "Mine"), "");
 
     ASSERT_TRUE(m.handOver("A General"));
     p.answers = {PromptAnswer::No};

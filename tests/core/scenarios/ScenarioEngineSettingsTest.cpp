@@ -3,6 +3,7 @@
 
 #include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
+#include "engine/EngineCodes.h"
 #include "engine/FormatTable.h"
 
 #include <QEventLoop>
@@ -21,19 +22,19 @@ namespace {
 ScenarioRecord mp4Aac()
 {
     ScenarioRecord s;
-    s.ConvertTo = "MP4 - MPEG4 Container";
-    s.VideoCodec = "As Default";
-    s.AudioCodec = "MP4-AAC";
-    s.AudioProfile = "As Default";
+    s.convertTo = "MP4 - MPEG4 Container";
+    s.videoCodec = "As Default";
+    s.audioCodec = "MP4-AAC";
+    s.audioProfile = "As Default";
     return s;
 }
 
 ScenarioRecord manual(int on, const QString &x, const QString &y)
 {
     ScenarioRecord s = mp4Aac();
-    s.ManualRes = on;
-    s.ManualResX = x;
-    s.ManualResY = y;
+    s.manualRes = on;
+    s.manualResX = x;
+    s.manualResY = y;
     return s;
 }
 
@@ -52,18 +53,18 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
     job.destination = target.toStdString();
     QEventLoop loop;
     bool done = false;
-    QObject::connect(&engine, &ConversionEngine::Done, &loop, [&] {
+    QObject::connect(&engine, &ConversionEngine::done, &loop, [&] {
         done = true;
         loop.quit();
     });
-    QObject::connect(&engine, &ConversionEngine::Error, &loop,
+    QObject::connect(&engine, &ConversionEngine::error, &loop,
                      [warnings](int code, const QString &message) {
-                         if (code == 6)
+                         if (code == engine::CodeWarning)
                              *warnings << message;
                          else
                              ADD_FAILURE() << message.toStdString();
                      });
-    engine.StartConvert(job);
+    engine.startConvert(job);
     if (!done) {
         QTimer::singleShot(240000, &loop, &QEventLoop::quit); // a hang fails, not blocks
         loop.exec();
@@ -110,11 +111,11 @@ TEST(ScenarioEngineSettings, AacProfileIsPassed)
 {
     for (const char *profile : {"AAC_MAIN", "AAC_LOW", "As Default"}) {
         ScenarioRecord s = mp4Aac();
-        s.AudioProfile = profile;
+        s.audioProfile = profile;
         EXPECT_EQ(effectiveSettings(s).audioProfile, profilePosition(profile)) << profile;
     }
     ScenarioRecord unknown = mp4Aac();
-    unknown.AudioProfile = "no such profile";
+    unknown.audioProfile = "no such profile";
     EXPECT_EQ(effectiveSettings(unknown).audioProfile, profilePosition("As Default"));
 }
 
@@ -125,7 +126,7 @@ TEST(ScenarioEngineSettings, OutputsHaveTheManualSizeAndTheAacProfile)
     const QString out = scratchDir();
 
     ScenarioRecord s = manual(1, "320", "176");
-    s.AudioProfile = "AAC_MAIN";
+    s.audioProfile = "AAC_MAIN";
     QStringList warnings;
     ASSERT_TRUE(convert(s, clip, out + "/main.mp4", &warnings));
     EXPECT_EQ(stream(out + "/main.mp4", "video").value("width").toInt(), 320);
@@ -133,7 +134,7 @@ TEST(ScenarioEngineSettings, OutputsHaveTheManualSizeAndTheAacProfile)
     EXPECT_EQ(stream(out + "/main.mp4", "audio").value("profile").toString(), "Main");
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
 
-    s.AudioProfile = "AAC_LOW";
+    s.audioProfile = "AAC_LOW";
     ASSERT_TRUE(convert(s, clip, out + "/low.mp4", &warnings));
     EXPECT_EQ(stream(out + "/low.mp4", "audio").value("profile").toString(), "LC");
 
@@ -179,19 +180,19 @@ TEST(ScenarioEngineSettings, EntriesStandForTheirNumbers)
 TEST(ScenarioEngineSettings, StoredNumbersOverrideWhatTheEntriesStandFor)
 {
     ScenarioRecord s = mp4Aac();
-    s.VideoRate = QString::fromStdString(engine::listEntries(engine::EngineList::VideoRate)[5]);
-    s.AudioRate = QString::fromStdString(engine::listEntries(engine::EngineList::AudioRate)[7]);
-    s.VideoBitrate = s.VideoMaxRate = s.AudioBitrate = s.VideoFPSx = "-1";
-    s.txtAudioSample = "22050";
+    s.videoRate = QString::fromStdString(engine::listEntries(engine::EngineList::VideoRate)[5]);
+    s.audioRate = QString::fromStdString(engine::listEntries(engine::EngineList::AudioRate)[7]);
+    s.videoBitrate = s.videoMaxRate = s.audioBitrate = s.videoFPSx = "-1";
+    s.audioSampleHz = "22050";
     engine::Job job = effectiveSettings(s);
     EXPECT_EQ(job.videoRate, 6);
     EXPECT_EQ(job.videoBitrate, 1500);
     EXPECT_EQ(job.audioBitrate, 288);
     EXPECT_EQ(job.audioSample, 22050);
     EXPECT_EQ(job.videoFpsX, -1.0);
-    s.VideoBitrate = "900";
-    s.AudioBitrate = " 96 ";
-    s.VideoFPSx = "12.5";
+    s.videoBitrate = "900";
+    s.audioBitrate = " 96 ";
+    s.videoFPSx = "12.5";
     job = effectiveSettings(s);
     EXPECT_EQ(job.videoBitrate, 900);
     EXPECT_EQ(job.audioBitrate, 96);

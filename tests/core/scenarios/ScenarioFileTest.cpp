@@ -18,30 +18,30 @@ namespace {
 ScenarioRecord knownRecord()
 {
     ScenarioRecord r;
-    r.Prefix = "";
-    r.ConvertTo = "MP4 - MPEG4 Container";
-    r.VideoCodec = "As Default";
-    r.VideoResolution = "720x480  - WideScreen 16:9 (DVD)";
-    r.ManualRes = 1;
-    r.ManualResX = "720";
-    r.ManualResY = "480";
-    r.VideoRate = "1500 kbps";
-    r.VideoAspect = "16:9";
-    r.VideoFPS = "25 fps PAL";
-    r.VideoBitrate = "1500";
-    r.VideoMinRate = "-1";
-    r.VideoMaxRate = "-1";
-    r.VideoBufferSize = "-1";
-    r.VideoQMin = "-1";
-    r.VideoQMax = "-1";
-    r.VideoFPSx = "";
-    r.AudioCodec = "MP4-AAC";
-    r.AudioRate = "288  kbps";
-    r.AudioBitrate = "288";
-    r.AudioSample = "48 KHz (DVD)";
-    r.txtAudioSample = "48000";
-    r.AudioChannels = "Stereo";
-    r.AudioProfile = "AAC_LOW";
+    r.prefix = "";
+    r.convertTo = "MP4 - MPEG4 Container";
+    r.videoCodec = "As Default";
+    r.videoResolution = "720x480  - WideScreen 16:9 (DVD)";
+    r.manualRes = 1;
+    r.manualResX = "720";
+    r.manualResY = "480";
+    r.videoRate = "1500 kbps";
+    r.videoAspect = "16:9";
+    r.videoFPS = "25 fps PAL";
+    r.videoBitrate = "1500";
+    r.videoMinRate = "-1";
+    r.videoMaxRate = "-1";
+    r.videoBufferSize = "-1";
+    r.videoQMin = "-1";
+    r.videoQMax = "-1";
+    r.videoFPSx = "";
+    r.audioCodec = "MP4-AAC";
+    r.audioRate = "288  kbps";
+    r.audioBitrate = "288";
+    r.audioSample = "48 KHz (DVD)";
+    r.audioSampleHz = "48000";
+    r.audioChannels = "Stereo";
+    r.audioProfile = "AAC_LOW";
     return r;
 }
 
@@ -50,7 +50,7 @@ ScenarioRecord knownRecord()
 TEST(ScenarioFile, WritesTheExactTextOfAKnownRecord)
 {
     freshScensFolder();
-    ASSERT_TRUE(WriteScenarioFile("Known", knownRecord()));
+    ASSERT_TRUE(writeScenarioFile("Known", knownRecord()));
     const QByteArray expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
         "<XML_DIZ_INFO>\r\n"
@@ -82,26 +82,26 @@ TEST(ScenarioFile, WritesTheExactTextOfAKnownRecord)
         "\t</MASTER_PAD_VERSION_INFO>\r\n"
         "</XML_DIZ_INFO>\r\n"
         "\r\n";
-    EXPECT_EQ(readBytes(ScenarioFilePath("Known")), expected);
+    EXPECT_EQ(readBytes(scenarioFilePath("Known")), expected);
     // Written through a temporary file: nothing else is left in the folder.
-    EXPECT_EQ(QDir(ScensFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Known.xml"});
+    EXPECT_EQ(QDir(scensFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Known.xml"});
 }
 
 TEST(ScenarioFile, WhatIsWrittenReadsBackUnchanged)
 {
     freshScensFolder();
     ScenarioRecord r = knownRecord();
-    r.Prefix = "[file_name]_[123].[convert_extension]";
+    r.prefix = "[file_name]_[123].[convert_extension]";
     // Texts no list produces but a pasted number box can: markup, tabs, non-ASCII.
-    r.VideoBitrate = "1<2 & 3>2";
-    r.VideoMinRate = "a\tb";
-    r.VideoFPSx = QString::fromUtf8("29,97 \xC3\xA9");
-    ASSERT_TRUE(WriteScenarioFile("Round", r));
-    const ScenarioReadResult back = ReadScenarioFileOf("Round");
+    r.videoBitrate = "1<2 & 3>2";
+    r.videoMinRate = "a\tb";
+    r.videoFPSx = QString::fromUtf8("29,97 \xC3\xA9");
+    ASSERT_TRUE(writeScenarioFile("Round", r));
+    const ScenarioReadResult back = readScenarioFileOf("Round");
     ASSERT_TRUE(back.ok()) << back.errorText().toStdString();
     ScenarioRecord read;
-    for (const ScenarioField f : AllScenarioFields()) {
-        ASSERT_TRUE(back.values[int(f)].has_value()) << ScenarioElementName(f).toStdString();
+    for (const ScenarioField f : allScenarioFields()) {
+        ASSERT_TRUE(back.values[int(f)].has_value()) << scenarioElementName(f).toStdString();
         read.setValue(f, *back.values[int(f)]);
     }
     EXPECT_EQ(read, r);
@@ -150,7 +150,7 @@ TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
         SCOPED_TRACE(c.what);
         writeRawScenario("Bad", c.bytes);
         ScriptedPrompt p;
-        const ScenarioReadResult r = ReadScenario("Bad");
+        const ScenarioReadResult r = readScenario("Bad");
         EXPECT_EQ(r.errorNumber, c.error);
         for (const auto &v : r.values)
             EXPECT_FALSE(v.has_value());
@@ -160,7 +160,7 @@ TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
         EXPECT_EQ(p.buttonsAsked[0], PromptButtons::Ok);
     }
     ScriptedPrompt p;
-    EXPECT_EQ(ReadScenarioValue("Prefix", "Missing"), "");
+    EXPECT_EQ(readScenarioValue("Prefix", "Missing"), "");
     ASSERT_EQ(p.texts.size(), 1);
     EXPECT_TRUE(p.texts[0].startsWith(QString::number(ScenarioReadResult::CannotOpen) + "\r\n"));
 }
@@ -172,15 +172,15 @@ TEST(ScenarioFile, PartialAndForeignDocumentsGiveOnlyWhatTheyHold)
     writeRawScenario("Partial", scenarioWith("\t\t<ConvertTo>Nothing Like It</ConvertTo>\r\n"
                                              "\t\t<Unknown>x</Unknown>\r\n"
                                              "\t\t<VideoFPSx />\r\n"));
-    const ScenarioReadResult r = ReadScenario("Partial");
+    const ScenarioReadResult r = readScenario("Partial");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(ScenarioField::ConvertTo), "Nothing Like It");
     EXPECT_EQ(r.values[int(ScenarioField::VideoFPSx)], std::optional<QString>(""));
     EXPECT_FALSE(r.values[int(ScenarioField::Prefix)].has_value());
-    EXPECT_EQ(ReadScenarioValue("VideoCodec", "Partial"), "");
+    EXPECT_EQ(readScenarioValue("VideoCodec", "Partial"), "");
 
     writeRawScenario("Foreign", "<?xml version=\"1.0\"?><Other><Prefix>p</Prefix></Other>");
-    const ScenarioReadResult foreign = ReadScenario("Foreign");
+    const ScenarioReadResult foreign = readScenario("Foreign");
     EXPECT_TRUE(foreign.ok());
     for (const auto &v : foreign.values)
         EXPECT_FALSE(v.has_value());
@@ -189,23 +189,23 @@ TEST(ScenarioFile, PartialAndForeignDocumentsGiveOnlyWhatTheyHold)
 
 TEST(ScenarioFile, NestingIsRefusedOnlyBeyondTheLimit)
 {
-    const ScenarioReadResult deep = ParseScenarioText(deeplyNested(kMaxScenarioNesting));
+    const ScenarioReadResult deep = parseScenarioText(deeplyNested(kMaxScenarioNesting));
     EXPECT_EQ(deep.errorNumber, ScenarioReadResult::NotWellFormed);
     EXPECT_TRUE(deep.errorReason.startsWith("Not a scenario file"))
         << deep.errorReason.toStdString();
     // The root plus the limit less one: still read as a document of another kind.
-    EXPECT_TRUE(ParseScenarioText(deeplyNested(kMaxScenarioNesting - 1)).ok());
+    EXPECT_TRUE(parseScenarioText(deeplyNested(kMaxScenarioNesting - 1)).ok());
 }
 
 TEST(ScenarioFile, ReadingStopsWhenTheProgramIsInterrupted)
 {
     freshScensFolder();
-    ASSERT_TRUE(WriteScenarioFile("Good", knownRecord()));
+    ASSERT_TRUE(writeScenarioFile("Good", knownRecord()));
     requestInterrupt();
-    const ScenarioReadResult stopped = ReadScenarioFileOf("Good");
-    const ScenarioReadResult parsed = ParseScenarioText(ScenarioFileBytes(knownRecord()));
+    const ScenarioReadResult stopped = readScenarioFileOf("Good");
+    const ScenarioReadResult parsed = parseScenarioText(scenarioFileBytes(knownRecord()));
     clearInterrupt();
     EXPECT_EQ(stopped.errorNumber, ScenarioReadResult::Interrupted);
     EXPECT_EQ(parsed.errorNumber, ScenarioReadResult::Interrupted);
-    EXPECT_TRUE(ReadScenarioFileOf("Good").ok());
+    EXPECT_TRUE(readScenarioFileOf("Good").ok());
 }

@@ -50,7 +50,7 @@ TEST(ScenarioLoad, GivesWhatTheEditorShows)
     const QByteArray base = bundledBytes(mobile);
     ASSERT_FALSE(base.isEmpty());
     QList<QPair<QString, QByteArray>> files;
-    for (const QString &name : BundledScenarioNames())
+    for (const QString &name : bundledScenarioNames())
         files.append({name, bundledBytes(name)});
     files.append(
         {"Manual blanks", withElement(withElement(base, "ManualRes", " 1 "), "ManualResX", "400")});
@@ -69,7 +69,7 @@ TEST(ScenarioLoad, GivesWhatTheEditorShows)
         const ScenarioLoadResult loaded = loadScenario(name);
         ASSERT_TRUE(loaded.ok());
         EXPECT_EQ(loaded.record, editor.record());
-        EXPECT_EQ(loadScenarioFile(ScenarioFilePath(name)).record, loaded.record);
+        EXPECT_EQ(loadScenarioFile(scenarioFilePath(name)).record, loaded.record);
     }
     EXPECT_TRUE(prompt.texts.isEmpty());
 }
@@ -82,6 +82,6 @@ TEST(ScenarioLoad, MissingAndUnreadableScenarios)
     const ScenarioLoadResult broken = loadScenario("Broken");
     EXPECT_EQ(broken.status, ScenarioLoadResult::Status::Unreadable);
     EXPECT_FALSE(broken.reason.isEmpty());
-    EXPECT_EQ(loadScenarioFile(ScensFolder() + "/nothing here.xml").status,
+    EXPECT_EQ(loadScenarioFile(scensFolder() + "/nothing here.xml").status,
               ScenarioLoadResult::Status::Unreadable);
 }

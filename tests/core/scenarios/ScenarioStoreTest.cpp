@@ -18,82 +18,82 @@ TEST(ScenarioStore, ListsXmlFilesByNameInOneOrder)
     freshScensFolder();
     for (const char *file :
          {"b.xml", "A General.xml", "a second.xml", "C.xml", "notes.txt", "upper.XML", ".xml"}) {
-        QFile f(ScensFolder() + "/" + file);
+        QFile f(scensFolder() + "/" + file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    QDir().mkpath(ScensFolder() + "/folder.xml");
+    QDir().mkpath(scensFolder() + "/folder.xml");
 
-    EXPECT_EQ(ListScenarioNames(), (QStringList{"A General", "a second", "b", "C"}));
-    EXPECT_TRUE(ScenarioExists("A General"));
-    EXPECT_FALSE(ScenarioExists("a general")); // exact, letter case included
-    EXPECT_FALSE(ScenarioExists("upper"));
-    EXPECT_FALSE(ScenarioExists("folder"));
+    EXPECT_EQ(listScenarioNames(), (QStringList{"A General", "a second", "b", "C"}));
+    EXPECT_TRUE(scenarioExists("A General"));
+    EXPECT_FALSE(scenarioExists("a general")); // exact, letter case included
+    EXPECT_FALSE(scenarioExists("upper"));
+    EXPECT_FALSE(scenarioExists("folder"));
 }
 
 TEST(ScenarioStore, ANameIsTakenWhileItsFileIsThereReadableOrNot)
 {
     freshScensFolder();
     // Files the list leaves out because they cannot be read still hold their names.
-    ASSERT_TRUE(QFile::link(ScensFolder() + "/nowhere", ScensFolder() + "/Dangling.xml"));
-    QFile locked(ScensFolder() + "/Locked.xml");
+    ASSERT_TRUE(QFile::link(scensFolder() + "/nowhere", scensFolder() + "/Dangling.xml"));
+    QFile locked(scensFolder() + "/Locked.xml");
     ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
     locked.close();
     locked.setPermissions(QFileDevice::WriteOwner);
-    EXPECT_FALSE(ListScenarioNames().contains("Dangling"));
-    EXPECT_TRUE(ScenarioExists("Dangling"));
-    EXPECT_TRUE(ScenarioExists("Locked"));
-    EXPECT_FALSE(ScenarioExists("Free"));
+    EXPECT_FALSE(listScenarioNames().contains("Dangling"));
+    EXPECT_TRUE(scenarioExists("Dangling"));
+    EXPECT_TRUE(scenarioExists("Locked"));
+    EXPECT_FALSE(scenarioExists("Free"));
 }
 
 TEST(ScenarioStore, MissingFolderListsNothingAndIsCreatedOnWrite)
 {
-    QDir(ScensFolder()).removeRecursively();
-    EXPECT_TRUE(ListScenarioNames().isEmpty());
-    ASSERT_TRUE(WriteScenarioFile("First", ScenarioRecord{}));
-    EXPECT_EQ(ListScenarioNames(), QStringList{"First"});
+    QDir(scensFolder()).removeRecursively();
+    EXPECT_TRUE(listScenarioNames().isEmpty());
+    ASSERT_TRUE(writeScenarioFile("First", ScenarioRecord{}));
+    EXPECT_EQ(listScenarioNames(), QStringList{"First"});
 }
 
 TEST(ScenarioStore, FailedWritesAndDeletesAreReported)
 {
-    QDir(ScensFolder()).removeRecursively();
+    QDir(scensFolder()).removeRecursively();
     // A file where the folder should be: nothing can be written or deleted below it.
-    QFile blocker(ScensFolder());
+    QFile blocker(scensFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QString error;
-    EXPECT_FALSE(WriteScenarioFile("X", ScenarioRecord{}, &error));
+    EXPECT_FALSE(writeScenarioFile("X", ScenarioRecord{}, &error));
     EXPECT_FALSE(error.isEmpty());
     error.clear();
-    EXPECT_FALSE(DeleteScenarioFile("X", &error));
+    EXPECT_FALSE(deleteScenarioFile("X", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(ScenarioStore, NamesNeverReachOutsideTheFolder)
 {
     freshScensFolder();
-    const QString outside = AppDir() + "/evil.xml";
+    const QString outside = qm::appDir() + "/evil.xml";
     const QStringList names{"../evil", "sub/evil", "/tmp/evil", QString("a") + QChar(0), ""};
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(ScenarioFilePath(name).isEmpty());
+        EXPECT_TRUE(scenarioFilePath(name).isEmpty());
         QString error;
-        EXPECT_FALSE(WriteScenarioFile(name, ScenarioRecord{}, &error));
+        EXPECT_FALSE(writeScenarioFile(name, ScenarioRecord{}, &error));
         EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(outside));
-    EXPECT_TRUE(QDir(ScensFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(scensFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // Names that look odd but stay inside the folder are fine as file names.
-    EXPECT_EQ(ScenarioFilePath(".."), ScensFolder() + "/...xml");
+    EXPECT_EQ(scenarioFilePath(".."), scensFolder() + "/...xml");
 }
 
-TEST(BuiltInFormats, TableAndProtectedScenarios)
+TEST(builtInFormats, TableAndProtectedScenarios)
 {
-    EXPECT_STREQ(DefaultBuiltInFormat().shortName, "AVI");
+    EXPECT_STREQ(defaultBuiltInFormat().shortName, "AVI");
     const char *shortNames[] = {"MPG", "WMV", "FLV", "MP3", "WAV"};
-    for (size_t i = 0; i < BuiltInFormats().size(); ++i)
-        EXPECT_STREQ(BuiltInFormats()[i].shortName, shortNames[i]);
-    EXPECT_TRUE(BuiltInFormats()[3].audioOnly);
-    EXPECT_FALSE(BuiltInFormats()[2].audioOnly);
+    for (size_t i = 0; i < builtInFormats().size(); ++i)
+        EXPECT_STREQ(builtInFormats()[i].shortName, shortNames[i]);
+    EXPECT_TRUE(builtInFormats()[3].audioOnly);
+    EXPECT_FALSE(builtInFormats()[2].audioOnly);
 
     const std::pair<const char *, bool> cases[] = {
         {"A General", true},
@@ -107,5 +107,5 @@ TEST(BuiltInFormats, TableAndProtectedScenarios)
         {"Mine", false},
     };
     for (const auto &[name, isProtected] : cases)
-        EXPECT_EQ(IsProtectedScenario(name), isProtected) << name;
+        EXPECT_EQ(isProtectedScenario(name), isProtected) << name;
 }

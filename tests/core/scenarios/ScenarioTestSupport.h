@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/scenarios/ScenarioStore.h"
 #include "TestEnvironment.h"
+#include "core/scenarios/ScenarioStore.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,8 +14,8 @@ namespace qm {
 // Readable failure output: the fields that are not empty, by element name.
 inline void PrintTo(const ScenarioRecord &r, std::ostream *os)
 {
-    for (const ScenarioField f : AllScenarioFields())
-        *os << "\n  " << ScenarioElementName(f).toStdString() << "=[" << r.value(f).toStdString()
+    for (const ScenarioField f : allScenarioFields())
+        *os << "\n  " << scenarioElementName(f).toStdString() << "=[" << r.value(f).toStdString()
             << "]";
 }
 } // namespace qm
@@ -25,15 +25,15 @@ namespace qm::test {
 // A fresh AppDir/Scens for one test; the tests run one a process, so it starts empty.
 inline QString freshScensFolder()
 {
-    QFile::remove(ScensFolder()); // a test may have put a file in the folder's place
-    QDir(ScensFolder()).removeRecursively();
-    QDir().mkpath(ScensFolder());
-    return ScensFolder();
+    QFile::remove(scensFolder()); // a test may have put a file in the folder's place
+    QDir(scensFolder()).removeRecursively();
+    QDir().mkpath(scensFolder());
+    return scensFolder();
 }
 
 inline void writeRawScenario(const QString &name, const QByteArray &bytes)
 {
-    QFile f(ScensFolder() + QLatin1Char('/') + name + QStringLiteral(".xml"));
+    QFile f(scensFolder() + QLatin1Char('/') + name + QStringLiteral(".xml"));
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
 }

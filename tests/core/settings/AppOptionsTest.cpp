@@ -20,18 +20,18 @@ class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(SettingsFilePath());
-        QFile::remove(PathHistoryFile());
+        QFile::remove(settingsFilePath());
+        QFile::remove(pathHistoryFile());
         QDir(test::appDir() + "/Main").removeRecursively();
         appOptions() = AppOptions();
-        ASSERT_TRUE(CreateProgramKeys());
+        ASSERT_TRUE(createProgramKeys());
     }
 
     static void set(const char *subkey, const char *name, const QString &value)
     {
         RegistryRoutines reg;
-        reg.Subkey = QString::fromLatin1(subkey);
-        ASSERT_TRUE(reg.SetRegistryValue(QString::fromLatin1(name), value));
+        reg.subkey = QString::fromLatin1(subkey);
+        ASSERT_TRUE(reg.setRegistryValue(QString::fromLatin1(name), value));
     }
 };
 
@@ -39,37 +39,37 @@ protected:
 
 TEST_F(OptionsTest, DefaultsOnAFreshStore)
 {
-    GetOptions();
+    getOptions();
     const AppOptions &o = appOptions();
     const QString main = test::appDir() + "/Main/";
-    EXPECT_EQ(o.ToPath, main);
+    EXPECT_EQ(o.toPath, main);
     EXPECT_TRUE(QFileInfo(main).isDir());
     // Stored, so later starts leave the history alone; the first destination offered is the
     // user's Videos folder, made when missing.
     RegistryRoutines reg;
-    reg.Subkey = "General";
-    EXPECT_EQ(reg.GetRegistryValue("txtToPath").toString(), main);
+    reg.subkey = "General";
+    EXPECT_EQ(reg.getRegistryValue("txtToPath").toString(), main);
     const QString videos = test::tempRoot() + "/home/Videos/";
-    EXPECT_EQ(LoadPathHistory(), QStringList{videos});
+    EXPECT_EQ(loadPathHistory(), QStringList{videos});
     EXPECT_TRUE(QFileInfo(videos).isDir());
-    SavePathHistory("/used/");
-    GetOptions();
-    EXPECT_EQ(LoadPathHistory(), (QStringList{"/used/", videos}));
-    EXPECT_EQ(o.ToPath, main);
-    EXPECT_EQ(o.PlayAtEnd, test::appDir() + "/sound/notify.wav");
-    EXPECT_EQ(o.VideoPlayerMode, 0);
-    EXPECT_EQ(o.MainWidth, 0);
-    EXPECT_EQ(o.MainHeight, 0);
-    EXPECT_EQ(MainWidthOrDefault(o.MainWidth), 14205);
-    EXPECT_EQ(MainHeightOrDefault(o.MainHeight), 7935);
-    EXPECT_FALSE(o.DisplaySplash || o.DisplayPlayer || o.DisplayTitle || o.DisplayGridLine ||
-                 o.DisplayGridHotTrack || o.OpenAddMenu || o.CloseAddWindowAfterAddingFiles ||
-                 o.OpenDestFolderAtEnd || o.TurnOffComputer || o.PlaySound || o.NoticeApp);
-    EXPECT_EQ(o.AppColor, 0);
-    EXPECT_EQ(o.FontColor, 0);
-    EXPECT_TRUE(o.AppNotice.isEmpty() && o.IDvAuthor.isEmpty() && o.IDvTitle.isEmpty() &&
-                o.IDvComment.isEmpty());
-    EXPECT_EQ(LoadMainScen(), QStringLiteral("A General"));
+    savePathHistory("/used/");
+    getOptions();
+    EXPECT_EQ(loadPathHistory(), (QStringList{"/used/", videos}));
+    EXPECT_EQ(o.toPath, main);
+    EXPECT_EQ(o.playAtEnd, test::appDir() + "/sound/notify.wav");
+    EXPECT_EQ(o.videoPlayerMode, 0);
+    EXPECT_EQ(o.mainWidth, 0);
+    EXPECT_EQ(o.mainHeight, 0);
+    EXPECT_EQ(mainWidthOrDefault(o.mainWidth), 14205);
+    EXPECT_EQ(mainHeightOrDefault(o.mainHeight), 7935);
+    EXPECT_FALSE(o.displaySplash || o.displayPlayer || o.displayTitle || o.displayGridLine ||
+                 o.displayGridHotTrack || o.openAddMenu || o.closeAddWindowAfterAddingFiles ||
+                 o.openDestFolderAtEnd || o.turnOffComputer || o.playSound || o.noticeApp);
+    EXPECT_EQ(o.appColor, 0);
+    EXPECT_EQ(o.fontColor, 0);
+    EXPECT_TRUE(o.appNotice.isEmpty() && o.idvAuthor.isEmpty() && o.idvTitle.isEmpty() &&
+                o.idvComment.isEmpty());
+    EXPECT_EQ(loadMainScen(), QStringLiteral("A General"));
 }
 
 TEST_F(OptionsTest, StoredValuesLoadIntoTheirFields)
@@ -96,24 +96,24 @@ TEST_F(OptionsTest, StoredValuesLoadIntoTheirFields)
     set("IDv Tags", "txtIDvTitle", "T");
     set("IDv Tags", "txtIDvAuthor", "A");
     set("IDv Tags", "txtIDvComment", "C");
-    GetOptions();
+    getOptions();
 
     const AppOptions &o = appOptions();
-    EXPECT_TRUE(o.CloseAddWindowAfterAddingFiles && o.DisplayPlayer && o.DisplayGridHotTrack &&
-                o.DisplayTitle && o.DisplayGridLine && o.DisplaySplash && o.OpenAddMenu &&
-                o.OpenDestFolderAtEnd && o.TurnOffComputer && o.PlaySound && o.NoticeApp);
-    EXPECT_EQ(o.AppColor, qint32(-2147483633));
-    EXPECT_EQ(o.FontColor, -1);
-    EXPECT_EQ(o.VideoPlayerMode, 1);
-    EXPECT_EQ(o.ToPath, "/lists/");
-    EXPECT_TRUE(LoadPathHistory().isEmpty()); // a stored folder is not recorded again
-    EXPECT_EQ(o.MainWidth, 12000);
-    EXPECT_EQ(o.MainHeight, 9000);
-    EXPECT_EQ(o.PlayAtEnd, "/sounds/bell.wav");
-    EXPECT_EQ(o.AppNotice, "notify-send done");
-    EXPECT_EQ(o.IDvTitle, "T");
-    EXPECT_EQ(o.IDvAuthor, "A");
-    EXPECT_EQ(o.IDvComment, "C");
+    EXPECT_TRUE(o.closeAddWindowAfterAddingFiles && o.displayPlayer && o.displayGridHotTrack &&
+                o.displayTitle && o.displayGridLine && o.displaySplash && o.openAddMenu &&
+                o.openDestFolderAtEnd && o.turnOffComputer && o.playSound && o.noticeApp);
+    EXPECT_EQ(o.appColor, qint32(-2147483633));
+    EXPECT_EQ(o.fontColor, -1);
+    EXPECT_EQ(o.videoPlayerMode, 1);
+    EXPECT_EQ(o.toPath, "/lists/");
+    EXPECT_TRUE(loadPathHistory().isEmpty()); // a stored folder is not recorded again
+    EXPECT_EQ(o.mainWidth, 12000);
+    EXPECT_EQ(o.mainHeight, 9000);
+    EXPECT_EQ(o.playAtEnd, "/sounds/bell.wav");
+    EXPECT_EQ(o.appNotice, "notify-send done");
+    EXPECT_EQ(o.idvTitle, "T");
+    EXPECT_EQ(o.idvAuthor, "A");
+    EXPECT_EQ(o.idvComment, "C");
 }
 
 TEST_F(OptionsTest, OddValues)
@@ -121,46 +121,46 @@ TEST_F(OptionsTest, OddValues)
     // VideoPlayerMode: only "1" selects 1.
     for (const char *mode : {"0", "2", " 1", "yes"}) {
         set("General", "VideoPlayerMode", mode);
-        GetOptions();
-        EXPECT_EQ(appOptions().VideoPlayerMode, 0) << mode;
+        getOptions();
+        EXPECT_EQ(appOptions().videoPlayerMode, 0) << mode;
     }
     // A check state is ticked when nonzero; text that is no number leaves the field as it was.
     set("General", "chkDisplayTitle", "2");
     set("General", "l_Width", "800");
-    GetOptions();
-    EXPECT_TRUE(appOptions().DisplayTitle);
+    getOptions();
+    EXPECT_TRUE(appOptions().displayTitle);
     set("General", "chkDisplayTitle", "ticked");
     set("General", "l_Width", "wide");
-    GetOptions();
-    EXPECT_TRUE(appOptions().DisplayTitle);
-    EXPECT_EQ(appOptions().MainWidth, 800);
+    getOptions();
+    EXPECT_TRUE(appOptions().displayTitle);
+    EXPECT_EQ(appOptions().mainWidth, 800);
     // Non-positive sizes give the default window size.
     set("General", "l_Width", "-5");
-    GetOptions();
-    EXPECT_EQ(MainWidthOrDefault(appOptions().MainWidth), 14205);
+    getOptions();
+    EXPECT_EQ(mainWidthOrDefault(appOptions().mainWidth), 14205);
 }
 
 TEST_F(OptionsTest, WindowSizeAndMainScenAreStored)
 {
-    SaveWidthHeight(15000, 9000);
-    SaveMainScen("Video AVI");
-    GetOptions();
-    EXPECT_EQ(appOptions().MainWidth, 15000);
-    EXPECT_EQ(appOptions().MainHeight, 9000);
-    EXPECT_EQ(LoadMainScen(), "Video AVI");
+    saveWidthHeight(15000, 9000);
+    saveMainScen("Video AVI");
+    getOptions();
+    EXPECT_EQ(appOptions().mainWidth, 15000);
+    EXPECT_EQ(appOptions().mainHeight, 9000);
+    EXPECT_EQ(loadMainScen(), "Video AVI");
     RegistryRoutines reg;
-    EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "15000");
+    EXPECT_EQ(reg.getRegistryValue("l_Width").toString(), "15000");
 }
 
 TEST(UserSettings, PerUserValuesWithDefaults)
 {
-    EXPECT_EQ(LoadLastPath(), test::tempRoot() + "/home/");
-    EXPECT_TRUE(LoadCaptureFile().endsWith("/capture.avi"));
-    SaveLastPath("/media/clips/");
-    SaveCaptureFile("/media/cam.avi");
-    EXPECT_EQ(LoadLastPath(), "/media/clips/");
-    EXPECT_EQ(LoadCaptureFile(), "/media/cam.avi");
-    EXPECT_EQ(GetSetting("Quillmoor", "Camera", "CaptureFile"), "/media/cam.avi");
-    EXPECT_EQ(GetSetting("Other", "Camera", "CaptureFile", "d"), "d");
+    EXPECT_EQ(loadLastPath(), test::tempRoot() + "/home/");
+    EXPECT_TRUE(loadCaptureFile().endsWith("/capture.avi"));
+    saveLastPath("/media/clips/");
+    saveCaptureFile("/media/cam.avi");
+    EXPECT_EQ(loadLastPath(), "/media/clips/");
+    EXPECT_EQ(loadCaptureFile(), "/media/cam.avi");
+    EXPECT_EQ(getSetting("Quillmoor", "Camera", "CaptureFile"), "/media/cam.avi");
+    EXPECT_EQ(getSetting("Other", "Camera", "CaptureFile", "d"), "d");
     EXPECT_TRUE(QFileInfo::exists(test::tempRoot() + "/config/Brenwick/UserSettings.conf"));
 }

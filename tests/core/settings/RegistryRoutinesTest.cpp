@@ -16,54 +16,54 @@ namespace {
 // Each test starts from a store without file.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { QFile::remove(SettingsFilePath()); }
-    void TearDown() override { QFile::remove(SettingsFilePath()); }
+    void SetUp() override { QFile::remove(settingsFilePath()); }
+    void TearDown() override { QFile::remove(settingsFilePath()); }
 };
 
 } // namespace
 
 TEST_F(RegistryTest, TheStoreIsTheIniFileUnderTheConfigFolder)
 {
-    EXPECT_EQ(ProgramKeyRoot(), QStringLiteral("SOFTWARE\\Brenwick\\Quillmoor"));
-    EXPECT_EQ(SettingsFilePath(), test::tempRoot() + "/config/Brenwick/Quillmoor.conf");
+    EXPECT_EQ(programKeyRoot(), QStringLiteral("SOFTWARE\\Brenwick\\Quillmoor"));
+    EXPECT_EQ(settingsFilePath(), test::tempRoot() + "/config/Brenwick/Quillmoor.conf");
     RegistryRoutines reg;
     EXPECT_EQ(reg.hkey, HKEY_LOCAL_MACHINE);
-    EXPECT_EQ(reg.KeyRoot, ProgramKeyRoot());
-    EXPECT_EQ(reg.Subkey, QStringLiteral("General"));
+    EXPECT_EQ(reg.keyRoot, programKeyRoot());
+    EXPECT_EQ(reg.subkey, QStringLiteral("General"));
 }
 
 TEST_F(RegistryTest, WritesOpenExistingKeysOnlyUntilTheProgramKeysAreCreated)
 {
     RegistryRoutines reg;
-    EXPECT_FALSE(reg.KeyExists());
-    EXPECT_FALSE(reg.SetRegistryValue("chkDisplayPlayer", "1", REG_SZ));
-    EXPECT_FALSE(QFileInfo::exists(SettingsFilePath()));
-    EXPECT_EQ(reg.GetRegistryValue("chkDisplayPlayer", "0").toString(), "0");
+    EXPECT_FALSE(reg.keyExists());
+    EXPECT_FALSE(reg.setRegistryValue("chkDisplayPlayer", "1", REG_SZ));
+    EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
+    EXPECT_EQ(reg.getRegistryValue("chkDisplayPlayer", "0").toString(), "0");
 
-    ASSERT_TRUE(CreateProgramKeys());
+    ASSERT_TRUE(createProgramKeys());
     for (const char *sub : {"General", "Events", "IDv Tags", "Display"}) {
-        reg.Subkey = QString::fromLatin1(sub);
-        EXPECT_TRUE(reg.KeyExists()) << sub;
+        reg.subkey = QString::fromLatin1(sub);
+        EXPECT_TRUE(reg.keyExists()) << sub;
     }
-    reg.Subkey = "Nowhere";
-    EXPECT_FALSE(reg.KeyExists());
-    EXPECT_FALSE(reg.SetRegistryValue("x", "1"));
-    EXPECT_TRUE(reg.GetRegistryValue("x").isNull());
+    reg.subkey = "Nowhere";
+    EXPECT_FALSE(reg.keyExists());
+    EXPECT_FALSE(reg.setRegistryValue("x", "1"));
+    EXPECT_TRUE(reg.getRegistryValue("x").isNull());
 
-    reg.Subkey = "General";
-    EXPECT_TRUE(reg.SetRegistryValue("chkDisplayPlayer", "1", REG_SZ));
-    EXPECT_EQ(reg.GetRegistryValue("chkDisplayPlayer", "0").toString(), "1");
+    reg.subkey = "General";
+    EXPECT_TRUE(reg.setRegistryValue("chkDisplayPlayer", "1", REG_SZ));
+    EXPECT_EQ(reg.getRegistryValue("chkDisplayPlayer", "0").toString(), "1");
     // Creating again keeps what is stored.
-    ASSERT_TRUE(CreateProgramKeys());
-    EXPECT_EQ(reg.GetRegistryValue("chkDisplayPlayer").toString(), "1");
-    EXPECT_EQ(reg.EnumRegistryKeys(), QStringList({"Display", "Events", "General", "IDv Tags"}));
+    ASSERT_TRUE(createProgramKeys());
+    EXPECT_EQ(reg.getRegistryValue("chkDisplayPlayer").toString(), "1");
+    EXPECT_EQ(reg.enumRegistryKeys(), QStringList({"Display", "Events", "General", "IDv Tags"}));
 }
 
 TEST_F(RegistryTest, ValuesRoundTripByType)
 {
-    ASSERT_TRUE(CreateProgramKeys());
+    ASSERT_TRUE(createProgramKeys());
     RegistryRoutines reg;
-    reg.Subkey = "IDv Tags";
+    reg.subkey = "IDv Tags";
     qputenv("QM_TEST_VAR", "expanded");
 
     const QString multi = QString("first") + QChar(0) + "second" + QChar(0) + QChar(0);
@@ -87,59 +87,59 @@ TEST_F(RegistryTest, ValuesRoundTripByType)
         {"multiEmptyFirst", emptyFirst, REG_MULTI_SZ, QString("default")},
     };
     for (const auto &r : rows) {
-        EXPECT_TRUE(reg.SetRegistryValue(r.name, r.value, r.type)) << r.name;
-        EXPECT_EQ(reg.GetRegistryValue(r.name, QString("default")), r.expected) << r.name;
+        EXPECT_TRUE(reg.setRegistryValue(r.name, r.value, r.type)) << r.name;
+        EXPECT_EQ(reg.getRegistryValue(r.name, QString("default")), r.expected) << r.name;
     }
 
     // An unknown type code writes nothing and reports success.
-    EXPECT_TRUE(reg.SetRegistryValue("unknown", "x", 11));
-    EXPECT_TRUE(reg.GetRegistryValue("unknown").isNull());
+    EXPECT_TRUE(reg.setRegistryValue("unknown", "x", 11));
+    EXPECT_TRUE(reg.getRegistryValue("unknown").isNull());
 }
 
 TEST_F(RegistryTest, SubkeysAreSeparateAndDeleteWorks)
 {
-    ASSERT_TRUE(CreateProgramKeys());
+    ASSERT_TRUE(createProgramKeys());
     RegistryRoutines reg;
-    reg.Subkey = "General";
-    reg.SetRegistryValue("picColor", "255");
-    reg.Subkey = "Display";
-    EXPECT_TRUE(reg.GetRegistryValue("picColor").isNull());
-    reg.SetRegistryValue("picColor", "-2147483633");
+    reg.subkey = "General";
+    reg.setRegistryValue("picColor", "255");
+    reg.subkey = "Display";
+    EXPECT_TRUE(reg.getRegistryValue("picColor").isNull());
+    reg.setRegistryValue("picColor", "-2147483633");
 
-    reg.Subkey = "General";
-    EXPECT_EQ(reg.EnumRegistryValues("General").value("picColor").toString(), "255");
-    EXPECT_TRUE(reg.DeleteValue("picColor"));
-    EXPECT_TRUE(reg.GetRegistryValue("picColor").isNull());
-    EXPECT_TRUE(reg.KeyExists()); // a key without values still exists
+    reg.subkey = "General";
+    EXPECT_EQ(reg.enumRegistryValues("General").value("picColor").toString(), "255");
+    EXPECT_TRUE(reg.deleteValue("picColor"));
+    EXPECT_TRUE(reg.getRegistryValue("picColor").isNull());
+    EXPECT_TRUE(reg.keyExists()); // a key without values still exists
 
-    EXPECT_TRUE(reg.DeleteKey("Display"));
-    reg.Subkey = "Display";
-    EXPECT_FALSE(reg.KeyExists());
+    EXPECT_TRUE(reg.deleteKey("Display"));
+    reg.subkey = "Display";
+    EXPECT_FALSE(reg.keyExists());
 
     // A root that names no store opens nothing.
     RegistryRoutines other;
-    other.KeyRoot = "SOFTWARE\\AviSynth";
-    other.Subkey = QString();
-    EXPECT_FALSE(other.KeyExists());
-    EXPECT_TRUE(other.GetRegistryValue(QString(), "d") == QVariant("d"));
+    other.keyRoot = "SOFTWARE\\AviSynth";
+    other.subkey = QString();
+    EXPECT_FALSE(other.keyExists());
+    EXPECT_TRUE(other.getRegistryValue(QString(), "d") == QVariant("d"));
 }
 
 TEST_F(RegistryTest, HandEditedFileIsReadAsText)
 {
-    ASSERT_TRUE(CreateProgramKeys());
+    ASSERT_TRUE(createProgramKeys());
     {
-        QSettings raw(SettingsFilePath(), QSettings::IniFormat);
+        QSettings raw(settingsFilePath(), QSettings::IniFormat);
         raw.setValue("General/txtToPath", QStringList({"/films", " new/"}));
     }
     RegistryRoutines reg;
-    EXPECT_EQ(reg.GetRegistryValue("txtToPath").toString(), "/films, new/");
+    EXPECT_EQ(reg.getRegistryValue("txtToPath").toString(), "/films, new/");
 }
 
 TEST(RegistryTrimNull, CutsAtTheFirstNul)
 {
     QString item = QString("abc") + QChar(0) + "def";
-    EXPECT_EQ(RegistryRoutines::TrimNull(item), "abc");
+    EXPECT_EQ(RegistryRoutines::trimNull(item), "abc");
     EXPECT_EQ(item, "abc");
     QString plain = "plain";
-    EXPECT_EQ(RegistryRoutines::TrimNull(plain), "plain");
+    EXPECT_EQ(RegistryRoutines::trimNull(plain), "plain");
 }

@@ -3,8 +3,8 @@
 #include "TestEnvironment.h"
 #include "WaitFor.h"
 
-#include "core/common/AppState.h"
 #include "core/common/AppPaths.h"
+#include "core/common/AppState.h"
 #include "core/common/PathHistory.h"
 #include "core/settings/AppOptions.h"
 #include "core/settings/RegistryRoutines.h"
@@ -34,8 +34,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(SettingsFilePath());
-        QDir(AppDir()).removeRecursively();
+        QFile::remove(settingsFilePath());
+        QDir(qm::appDir()).removeRecursively();
         appOptions() = AppOptions();
         g_exiting = false;
     }
@@ -43,8 +43,8 @@ protected:
     static void store(const char *name, const QString &value)
     {
         RegistryRoutines reg;
-        reg.Subkey = QStringLiteral("General");
-        ASSERT_TRUE(reg.SetRegistryValue(QString::fromLatin1(name), value));
+        reg.subkey = QStringLiteral("General");
+        ASSERT_TRUE(reg.setRegistryValue(QString::fromLatin1(name), value));
     }
 
     static QString panel(const MainWindow &w, int index)
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(MainWindowTest, StartShowsTheMainWindowWithItsTextsAndControls)
 {
-    auto w = StartApplication(ParseCommandLine({}));
+    auto w = startApplication(parseCommandLine({}));
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->objectName(), "frmMain");
@@ -80,9 +80,9 @@ TEST_F(MainWindowTest, StartShowsTheMainWindowWithItsTextsAndControls)
     // Stored size 0: 14205 x 7935 twips at 15 twips a pixel.
     EXPECT_EQ(w->size(), QSize(947, 529));
     // The destination combo offers the user's Videos folder first, not the hidden AppDir.
-    EXPECT_EQ(w->txtToPath()->currentText(), test::tempRoot() + "/home/Videos/");
-    EXPECT_TRUE(QDir(AppDir() + "/Scens").exists());
-    EXPECT_FALSE(g_frmSplash); // the splash option is off on a fresh store
+    EXPECT_EQ(w->destinationCombo()->currentText(), test::tempRoot() + "/home/Videos/");
+    EXPECT_TRUE(QDir(qm::appDir() + "/Scens").exists());
+    EXPECT_FALSE(g_splashWindow); // the splash option is off on a fresh store
     EXPECT_TRUE(prompt.texts.isEmpty());
 }
 
@@ -90,51 +90,51 @@ TEST_F(MainWindowTest, ARestartOffersTheLastDestination)
 {
     const QString used = test::scratchDir() + "/used/";
     {
-        auto w = StartApplication(ParseCommandLine({}));
+        auto w = startApplication(parseCommandLine({}));
         ASSERT_TRUE(w);
         RegistryRoutines reg;
-        reg.Subkey = QStringLiteral("General");
-        EXPECT_EQ(reg.GetRegistryValue("txtToPath").toString(), AppDir() + "/Main/");
-        EXPECT_EQ(appOptions().ToPath, AppDir() + "/Main/"); // the Items List folder stays
-        SavePathHistory(used);                               // as a run records its destination
+        reg.subkey = QStringLiteral("General");
+        EXPECT_EQ(reg.getRegistryValue("txtToPath").toString(), qm::appDir() + "/Main/");
+        EXPECT_EQ(appOptions().toPath, qm::appDir() + "/Main/"); // the Items List folder stays
+        savePathHistory(used);                                   // as a run records its destination
     }
     appOptions() = AppOptions();
-    auto again = StartApplication(ParseCommandLine({}));
+    auto again = startApplication(parseCommandLine({}));
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->txtToPath()->currentText(), used);
-    EXPECT_EQ(LoadPathHistory(), (QStringList{used, test::tempRoot() + "/home/Videos/"}));
-    EXPECT_EQ(appOptions().ToPath, AppDir() + "/Main/");
+    EXPECT_EQ(again->destinationCombo()->currentText(), used);
+    EXPECT_EQ(loadPathHistory(), (QStringList{used, test::tempRoot() + "/home/Videos/"}));
+    EXPECT_EQ(appOptions().toPath, qm::appDir() + "/Main/");
 }
 
 TEST_F(MainWindowTest, StoredSizeAndMainScenAreUsed)
 {
     // The first start lays out the Scenarios that fill the combo.
-    ASSERT_TRUE(StartApplication(ParseCommandLine({})));
-    ASSERT_TRUE(CreateProgramKeys());
+    ASSERT_TRUE(startApplication(parseCommandLine({})));
+    ASSERT_TRUE(createProgramKeys());
     store("l_Width", "9000");
     store("l_Height", "6000");
     MainWindow probe;
-    probe.Load();
-    ASSERT_GE(probe.cboScens()->count(), 2);
-    const QString last = probe.cboScens()->itemText(probe.cboScens()->count() - 1);
+    probe.load();
+    ASSERT_GE(probe.scenarioCombo()->count(), 2);
+    const QString last = probe.scenarioCombo()->itemText(probe.scenarioCombo()->count() - 1);
 
     store("MainScen", last);
     MainWindow w;
-    w.Load();
+    w.load();
     EXPECT_EQ(w.size(), QSize(600, 400));
-    EXPECT_EQ(w.cboScens()->currentText(), last);
-    EXPECT_EQ(w.cboScens()->maxVisibleItems(), 50);
+    EXPECT_EQ(w.scenarioCombo()->currentText(), last);
+    EXPECT_EQ(w.scenarioCombo()->maxVisibleItems(), 50);
 
     // A stored name that is not in the list leaves the first selected.
     store("MainScen", "Gone");
     MainWindow other;
-    other.Load();
-    EXPECT_EQ(other.cboScens()->currentIndex(), 0);
+    other.load();
+    EXPECT_EQ(other.scenarioCombo()->currentIndex(), 0);
 }
 
 TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
 {
-    auto w = StartApplication(ParseCommandLine({}));
+    auto w = startApplication(parseCommandLine({}));
     QWidget tool;
     tool.setObjectName("someToolWindow");
     tool.show();
@@ -146,15 +146,15 @@ TEST_F(MainWindowTest, ExitAnsweredNoKeepsEverything)
     EXPECT_TRUE(tool.isVisible());
     EXPECT_FALSE(g_exiting);
     RegistryRoutines reg;
-    EXPECT_TRUE(reg.GetRegistryValue("l_Width").isNull());
-    EXPECT_TRUE(reg.GetRegistryValue("MainScen").isNull());
+    EXPECT_TRUE(reg.getRegistryValue("l_Width").isNull());
+    EXPECT_TRUE(reg.getRegistryValue("MainScen").isNull());
 }
 
 TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows)
 {
-    auto w = StartApplication(ParseCommandLine({}));
-    w->cboScens()->addItem("My Scenario");
-    w->cboScens()->setCurrentIndex(w->cboScens()->count() - 1);
+    auto w = startApplication(parseCommandLine({}));
+    w->scenarioCombo()->addItem("My Scenario");
+    w->scenarioCombo()->setCurrentIndex(w->scenarioCombo()->count() - 1);
     w->resize(700, 500);
     QWidget tool;
     tool.show();
@@ -168,31 +168,31 @@ TEST_F(MainWindowTest, ExitAnsweredYesStoresSizeAndScenarioAndClosesOtherWindows
     EXPECT_TRUE(unloaded);
     EXPECT_FALSE(tool.isVisible());
     RegistryRoutines reg;
-    EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "10500");
-    EXPECT_EQ(reg.GetRegistryValue("l_Height").toString(), "7500");
-    EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), "My Scenario");
+    EXPECT_EQ(reg.getRegistryValue("l_Width").toString(), "10500");
+    EXPECT_EQ(reg.getRegistryValue("l_Height").toString(), "7500");
+    EXPECT_EQ(reg.getRegistryValue("MainScen").toString(), "My Scenario");
 }
 
 TEST_F(MainWindowTest, ExitWhenMaximisedOrMinimisedLeavesTheStoredSize)
 {
     for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
-        ASSERT_TRUE(CreateProgramKeys());
+        ASSERT_TRUE(createProgramKeys());
         store("l_Width", "9000");
-        auto w = StartApplication(ParseCommandLine({}));
+        auto w = startApplication(parseCommandLine({}));
         w->setWindowState(state);
         prompt.answers = {PromptAnswer::Yes};
         EXPECT_TRUE(w->close());
         EXPECT_TRUE(prompt.answers.isEmpty()) << "the exit question was not asked";
         RegistryRoutines reg;
-        EXPECT_EQ(reg.GetRegistryValue("l_Width").toString(), "9000") << state;
-        EXPECT_EQ(reg.GetRegistryValue("MainScen").toString(), w->cboScens()->currentText())
+        EXPECT_EQ(reg.getRegistryValue("l_Width").toString(), "9000") << state;
+        EXPECT_EQ(reg.getRegistryValue("MainScen").toString(), w->scenarioCombo()->currentText())
             << state;
     }
 }
 
 TEST_F(MainWindowTest, DashStStartsMinimisedAndHidden)
 {
-    auto hidden = StartApplication(ParseCommandLine({"-st"}));
+    auto hidden = startApplication(parseCommandLine({"-st"}));
     // Hidden behind the tray icon where the desktop has a tray; without one (as offscreen) it
     // stays minimised on the task bar so it can always be brought back.
     EXPECT_EQ(hidden->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, DashStStartsMinimisedAndHidden)
     EXPECT_FALSE(hidden->isMinimized());
 
     for (const QStringList &args : {QStringList{"-ST"}, QStringList{"-st", "more"}}) {
-        auto shown = StartApplication(ParseCommandLine(args));
+        auto shown = startApplication(parseCommandLine(args));
         EXPECT_TRUE(shown->isVisible()) << args.join(' ').toStdString();
         EXPECT_FALSE(shown->isMinimized());
     }
@@ -210,29 +210,29 @@ TEST_F(MainWindowTest, DashStStartsMinimisedAndHidden)
 
 TEST_F(MainWindowTest, SplashShowsStatusLinesOnlyWhenTheOptionIsOn)
 {
-    ASSERT_TRUE(CreateProgramKeys());
+    ASSERT_TRUE(createProgramKeys());
     store("chkDisplaySplash", "1");
-    GetOptions();
+    getOptions();
     auto *splash = new SplashWindow;
-    g_frmSplash = splash;
+    g_splashWindow = splash;
     EXPECT_EQ(splash->objectName(), "g_frmSplash");
     EXPECT_EQ(splash->findChild<QLabel *>("lblAppTitle")->text(), "Quillmoor 1.0");
     EXPECT_EQ(splash->findChild<QLabel *>("lblVersion")->text(), "Version 1.0.4");
     EXPECT_EQ(splash->status(), "Loading...");
-    ShowStatus("Loading options...");
+    showStatus("Loading options...");
     EXPECT_EQ(splash->status(), "Loading options...");
-    appOptions().DisplaySplash = false;
-    ShowStatus("Loading GUI...");
+    appOptions().displaySplash = false;
+    showStatus("Loading GUI...");
     EXPECT_EQ(splash->status(), "Loading options...");
     delete splash;
-    ShowStatus("after close"); // no splash: nothing happens
-    EXPECT_FALSE(g_frmSplash);
+    showStatus("after close"); // no splash: nothing happens
+    EXPECT_FALSE(g_splashWindow);
 
     // With the option on, start-up shows the splash and closes it once the window is up.
-    auto w = StartApplication(ParseCommandLine({}));
+    auto w = startApplication(parseCommandLine({}));
     EXPECT_TRUE(w->isVisible());
     test::flushDeferredDeletes();
-    EXPECT_FALSE(g_frmSplash);
+    EXPECT_FALSE(g_splashWindow);
 }
 
 TEST_F(MainWindowTest, AnAppDirThatCannotBeMadeIsReportedAndNothingStarts)
@@ -242,7 +242,7 @@ TEST_F(MainWindowTest, AnAppDirThatCannotBeMadeIsReportedAndNothingStarts)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     setAppDir(blocker + "/Quillmoor");
-    auto w = StartApplication(ParseCommandLine({}));
+    auto w = startApplication(parseCommandLine({}));
     setAppDir(QString());
     EXPECT_FALSE(w);
     ASSERT_EQ(prompt.texts.size(), 1);
@@ -255,10 +255,10 @@ TEST_F(MainWindowTest, CentralContentGoesIntoTheItemsArea)
     MainWindow w;
     auto *first = new QLabel("grid");
     w.setCentralContent(first);
-    EXPECT_EQ(first->parentWidget(), w.picItems());
+    EXPECT_EQ(first->parentWidget(), w.itemsArea());
     auto *second = new QLabel("other grid");
     w.setCentralContent(second);
-    EXPECT_EQ(second->parentWidget(), w.picItems());
+    EXPECT_EQ(second->parentWidget(), w.itemsArea());
     test::flushDeferredDeletes();
-    EXPECT_EQ(w.picItems()->findChildren<QLabel *>().size(), 1);
+    EXPECT_EQ(w.itemsArea()->findChildren<QLabel *>().size(), 1);
 }

@@ -5,9 +5,9 @@
 #include "TestFiles.h"
 #include "WaitFor.h"
 
-#include "core/common/AppState.h"
 #include "core/app/FirstStart.h"
 #include "core/app/TerminationSignals.h"
+#include "core/common/AppState.h"
 #include "core/common/Interruption.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
@@ -34,7 +34,7 @@ class SignalExitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(PrepareAppDir());
+        ASSERT_TRUE(prepareAppDir());
         g_exiting = false;
         clearInterrupt();
     }
@@ -51,12 +51,12 @@ TEST_F(SignalExitTest, EachSignalEndsAnIdleProgramWithoutAsking)
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signalNumber);
         MainWindow main;
-        main.Load();
+        main.load();
         main.show();
         TerminationSignals source;
         ASSERT_TRUE(source.isInstalled());
         int quits = 0;
-        InstallSignalExit(&main, &source, [&] { ++quits; });
+        installSignalExit(&main, &source, [&] { ++quits; });
         QSignalSpy received(&source, &TerminationSignals::received);
         ASSERT_EQ(::raise(signalNumber), 0);
         EXPECT_TRUE(interruptRequested()); // long readers stop at once
@@ -74,22 +74,23 @@ TEST_F(SignalExitTest, EachSignalEndsAnIdleProgramWithoutAsking)
 TEST_F(SignalExitTest, TermDuringARunAbortsItAndLeavesNoFileBehind)
 {
     const QString clip =
-        test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true, QStringLiteral("640x480"));
+        test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
     ASSERT_FALSE(clip.isEmpty());
     MainWindow main;
-    main.Load();
+    main.load();
     ItemsPane *pane = itemsPaneOf(&main);
     ASSERT_TRUE(pane);
     pane->itemsList()->model()->clear();
-    ASSERT_EQ(pane->AddDroppedFiles({clip}), 1);
+    ASSERT_EQ(pane->addDroppedFiles({clip}), 1);
     const QString out = test::scratchDir();
-    main.txtToPath()->setEditText(out);
+    main.destinationCombo()->setEditText(out);
     main.show();
 
     TerminationSignals source;
     int quits = 0;
-    InstallSignalExit(&main, &source, [&] { ++quits; });
-    main.cmdConvert()->click();
+    installSignalExit(&main, &source, [&] { ++quits; });
+    main.convertButton()->click();
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window->converter().isRunning());
     // The output is being written.

@@ -120,14 +120,14 @@ TEST(SingleInstance, ForeignMessagesAreDroppedWithoutAnActivation)
 
 TEST(SingleInstance, TheMainWindowComesForwardFromTheTrayOrMinimised)
 {
-    ASSERT_TRUE(PrepareAppDir());
+    ASSERT_TRUE(prepareAppDir());
     test::ScriptedPrompt prompt;
     MainWindow main;
-    main.Load();
+    main.load();
     main.startHidden();
     SingleInstance first;
     ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
-    InstallSingleInstance(&main, &first);
+    installSingleInstance(&main, &first);
 
     auto later = startLater({});
     ASSERT_EQ(waitFor(later), SingleInstance::Role::Secondary);

@@ -60,13 +60,13 @@ TEST(NumbersOnlyKeyFilter, SwallowedKeysShowTheHint)
 
 TEST(OleColor, ConvertsBothWays)
 {
-    EXPECT_EQ(OleColorToQColor(0x000000FF), QColor(255, 0, 0));
-    EXPECT_EQ(OleColorToQColor(0x00FF0000), QColor(0, 0, 255));
-    EXPECT_EQ(OleColorToQColor(0x00123456), QColor(0x56, 0x34, 0x12));
-    EXPECT_EQ(QColorToOleColor(QColor(0x56, 0x34, 0x12)), 0x00123456);
+    EXPECT_EQ(oleColorToQColor(0x000000FF), QColor(255, 0, 0));
+    EXPECT_EQ(oleColorToQColor(0x00FF0000), QColor(0, 0, 255));
+    EXPECT_EQ(oleColorToQColor(0x00123456), QColor(0x56, 0x34, 0x12));
+    EXPECT_EQ(qColorToOleColor(QColor(0x56, 0x34, 0x12)), 0x00123456);
     // System colour 15 (button face) comes from the palette.
-    EXPECT_EQ(OleColorToQColor(-2147483633), QApplication::palette().color(QPalette::Button));
-    EXPECT_TRUE(ProfileBackColor().isValid());
+    EXPECT_EQ(oleColorToQColor(-2147483633), QApplication::palette().color(QPalette::Button));
+    EXPECT_TRUE(profileBackColor().isValid());
 }
 
 TEST(QtDialogs, FilterAndOpenResult)
@@ -75,14 +75,14 @@ TEST(QtDialogs, FilterAndOpenResult)
     s.filter = {{"AviSynth File (*.avs)", "*.avs"},
                 {"Video Files", "*.avi;*.mpg"},
                 {"All Files (*.*)", "*.*"}};
-    EXPECT_EQ(QtNameFilter(s), "AviSynth File (*.avs);;Video Files (*.avi *.mpg);;All Files (*.*)");
+    EXPECT_EQ(qtNameFilter(s), "AviSynth File (*.avs);;Video Files (*.avi *.mpg);;All Files (*.*)");
 
-    const FileDialogResult r = OpenResultFromPaths({"/clips/a.avi", "/clips/b c.mpg"});
-    EXPECT_FALSE(r.Cancelled);
-    EXPECT_EQ(r.Count, 2);
-    EXPECT_EQ(r.Folder, "/clips/");
-    EXPECT_EQ(r.FileNames, QStringList({"a.avi", "b c.mpg"}));
-    EXPECT_TRUE(OpenResultFromPaths({}).Cancelled);
+    const FileDialogResult r = openResultFromPaths({"/clips/a.avi", "/clips/b c.mpg"});
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(r.folder, "/clips/");
+    EXPECT_EQ(r.fileNames, QStringList({"a.avi", "b c.mpg"}));
+    EXPECT_TRUE(openResultFromPaths({}).cancelled);
 }
 
 TEST(WindowHelpers, GradientIconComboAndOnTop)
@@ -90,7 +90,7 @@ TEST(WindowHelpers, GradientIconComboAndOnTop)
     QImage image(100, 10, QImage::Format_RGB32);
     {
         QPainter painter(&image);
-        PaintGradient(painter, image.rect(), Qt::white, Qt::black, Qt::Horizontal);
+        paintGradient(painter, image.rect(), Qt::white, Qt::black, Qt::Horizontal);
     }
     EXPECT_GT(qGray(image.pixel(0, 5)), 240);
     EXPECT_LT(qGray(image.pixel(99, 5)), 15);
@@ -99,25 +99,25 @@ TEST(WindowHelpers, GradientIconComboAndOnTop)
 
     QWidget owner;
     QWidget child(&owner, Qt::Window);
-    SetFormIcon32(&child, "AAA", true);
+    setFormIcon32(&child, "AAA", IconScope::WindowAndTopOwner);
     EXPECT_FALSE(child.windowIcon().isNull());
     EXPECT_FALSE(owner.windowIcon().isNull());
     QWidget plain;
-    SetFormIcon32(&plain, "no-such-icon");
+    setFormIcon32(&plain, "no-such-icon");
     EXPECT_TRUE(plain.windowIcon().isNull());
 
     QComboBox combo;
-    SetComboHeight(&combo, 50);
+    setComboHeight(&combo, 50);
     EXPECT_EQ(combo.maxVisibleItems(), 50);
 
     QWidget window;
     window.setGeometry(40, 50, 300, 200);
     window.show();
-    SetOnTop(&window, true);
+    setOnTop(&window, true);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(300, 200));
-    SetOnTop(&window, false);
+    setOnTop(&window, false);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(TwipsToPixels(14205), 947);
+    EXPECT_EQ(twipsToPixels(14205), 947);
 }

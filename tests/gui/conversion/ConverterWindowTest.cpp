@@ -74,16 +74,16 @@ ItemRow itemFor(const QString &source)
 
 class ConverterWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(PrepareAppDir()); }
+    void SetUp() override { ASSERT_TRUE(prepareAppDir()); }
 
     // Loads the main window over an empty first Items List (tests may share a process).
     void load(MainWindow &main)
     {
-        main.Load();
+        main.load();
         ItemsPane *pane = itemsPaneOf(&main);
         ASSERT_TRUE(pane);
         pane->itemsList()->model()->clear();
-        pane->itemsList()->SaveGridToFile();
+        pane->itemsList()->saveGridToFile();
     }
 
     test::ScriptedPrompt prompt;
@@ -92,9 +92,9 @@ protected:
 
 TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
 {
-    appOptions().PlaySound = true;
-    appOptions().TurnOffComputer = false;
-    appOptions().OpenDestFolderAtEnd = true;
+    appOptions().playSound = true;
+    appOptions().turnOffComputer = false;
+    appOptions().openDestFolderAtEnd = true;
     ItemsModel items;
     items.appendRow(itemFor(test::makeClip(QStringLiteral("one.mp4"), 1.0)));
     items.appendRow(itemFor(test::makeClip(QStringLiteral("two.mkv"), 1.0)));
@@ -139,7 +139,7 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_EQ(dest->currentText(), test::tempRoot() + "/home/Videos/");
     EXPECT_TRUE(QFileInfo(dest->currentText()).isDir());
     auto *scens = child<QComboBox>(&window, "cboScens");
-    EXPECT_EQ(scens->currentText(), LoadMainScen());
+    EXPECT_EQ(scens->currentText(), loadMainScen());
 
     const QString out = test::scratchDir();
     dest->setEditText(out);
@@ -153,7 +153,7 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(dest->currentText(), out + QLatin1Char('/'));
     // The destination a run used is recorded: the next start offers it first.
-    EXPECT_EQ(LoadPathHistory().value(0), out + QLatin1Char('/'));
+    EXPECT_EQ(loadPathHistory().value(0), out + QLatin1Char('/'));
     EXPECT_EQ(dest->itemText(0), out + QLatin1Char('/'));
     ASSERT_TRUE(waitForRunEnd(&window));
 
@@ -169,7 +169,7 @@ TEST_F(ConverterWindowTest, LoadsWithItsControlsAndRunsTheGrid)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("(100 %) Quillmoor 1.0"));
     EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral(": - Done.\n")));
     // Start made this window's Scenario the default.
-    EXPECT_EQ(LoadMainScen(), kMobile);
+    EXPECT_EQ(loadMainScen(), kMobile);
     EXPECT_TRUE(window.close());
 }
 
@@ -180,15 +180,15 @@ TEST_F(ConverterWindowTest, SetAsDefaultFollowsTheMainWindow)
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window);
     auto *link = child<QLabel>(window, "lblSetAsDefaultFormat");
-    EXPECT_EQ(window->scenarioCombo()->currentText(), main.cboScens()->currentText());
+    EXPECT_EQ(window->scenarioCombo()->currentText(), main.scenarioCombo()->currentText());
     EXPECT_FALSE(link->isEnabled());
     const QString other =
-        main.cboScens()->currentText() == kMobile ? kDefaultScenarioName : kMobile;
+        main.scenarioCombo()->currentText() == kMobile ? kDefaultScenarioName : kMobile;
     window->scenarioCombo()->setCurrentText(other);
     EXPECT_TRUE(link->isEnabled());
     window->setAsDefault();
-    EXPECT_EQ(main.cboScens()->currentText(), other);
-    EXPECT_EQ(LoadMainScen(), other);
+    EXPECT_EQ(main.scenarioCombo()->currentText(), other);
+    EXPECT_EQ(loadMainScen(), other);
     EXPECT_FALSE(link->isEnabled());
 }
 
@@ -201,21 +201,21 @@ TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
     main.show();
     ItemsPane *pane = itemsPaneOf(&main);
     ASSERT_TRUE(pane);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("first.mp4"), 1.0),
+    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("first.mp4"), 1.0),
                                      test::makeClip(QStringLiteral("second.mov"), 1.0)}),
               2);
     const QString out = test::scratchDir() + QStringLiteral("/typed");
     QDir().mkpath(out);
-    main.txtToPath()->setEditText(out); // typed, never chosen through "..."
-    main.cboScens()->setCurrentText(kMobile);
+    main.destinationCombo()->setEditText(out); // typed, never chosen through "..."
+    main.scenarioCombo()->setCurrentText(kMobile);
     QStringList captions;
     QObject::connect(&main, &QWidget::windowTitleChanged, [&](const QString &t) { captions << t; });
 
-    main.cmdConvert()->click();
+    main.convertButton()->click();
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(main.cmdConvert()->isEnabled());
+    EXPECT_FALSE(main.convertButton()->isEnabled());
     ASSERT_TRUE(waitForRunEnd(window));
 
     const ItemsModel *grid = pane->itemsList()->model();
@@ -223,11 +223,11 @@ TEST_F(ConverterWindowTest, ConvertOnTheMainWindowRunsTheListToDone)
     EXPECT_EQ(grid->text(1, ColProgress), QStringLiteral("Done."));
     EXPECT_TRUE(QFileInfo::exists(out + "/first.mp4"));
     EXPECT_TRUE(QFileInfo::exists(out + "/second.mp4"));
-    EXPECT_TRUE(main.cmdConvert()->isEnabled());
-    EXPECT_EQ(main.windowTitle(), AppTitle());
+    EXPECT_TRUE(main.convertButton()->isEnabled());
+    EXPECT_EQ(main.windowTitle(), appTitle());
     ASSERT_FALSE(captions.isEmpty());
     EXPECT_TRUE(captions.first().endsWith(QStringLiteral(" %) Quillmoor 1.0")));
-    EXPECT_EQ(main.txtToPath()->itemText(0), out + QLatin1Char('/'));
+    EXPECT_EQ(main.destinationCombo()->itemText(0), out + QLatin1Char('/'));
     EXPECT_TRUE(prompt.texts.isEmpty());
 }
 
@@ -236,16 +236,17 @@ TEST_F(ConverterWindowTest, AbortOnTheMainWindowOnlyWhileARunGoes)
     MainWindow main;
     load(main);
     ItemsPane *pane = itemsPaneOf(&main);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("long.mp4"), 10.0, true, true,
-                                                    QStringLiteral("640x480"))}),
+    ASSERT_EQ(pane->addDroppedFiles(
+                  {test::makeClip(QStringLiteral("long.mp4"), 10.0,
+                                  test::ClipStreams::VideoAndAudio, QStringLiteral("640x480"))}),
               1);
-    main.txtToPath()->setEditText(test::scratchDir());
-    main.cmdAbort()->click(); // no run: nothing is asked
+    main.destinationCombo()->setEditText(test::scratchDir());
+    main.abortButton()->click(); // no run: nothing is asked
     EXPECT_TRUE(prompt.texts.isEmpty());
 
-    main.cmdConvert()->click();
+    main.convertButton()->click();
     prompt.answers = {PromptAnswer::Yes};
-    main.cmdAbort()->click();
+    main.abortButton()->click();
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], QStringLiteral("Abort operation?") + QString(33, ' '));
     ConverterWindow *window = converterWindow(&main);
@@ -265,7 +266,7 @@ TEST_F(ConverterWindowTest, AnUnreadableScenarioIsReportedAndNothingRuns)
         {"Deep", "<XML_DIZ_INFO>" + QByteArray("<a>").repeated(200) +
                      QByteArray("</a>").repeated(200) + "</XML_DIZ_INFO>"}};
     for (const auto &[name, bytes] : broken) {
-        QFile file(ScensFolder() + "/" + name + ".xml");
+        QFile file(scensFolder() + "/" + name + ".xml");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
@@ -287,7 +288,7 @@ TEST_F(ConverterWindowTest, AnUnreadableScenarioIsReportedAndNothingRuns)
         EXPECT_FALSE(window.converter().isRunning());
         EXPECT_TRUE(child<QPushButton>(&window, "cmdStart")->isEnabled());
         EXPECT_EQ(items.text(0, ColProgress), QString());
-        EXPECT_NE(LoadMainScen(), name); // not made the default either
+        EXPECT_NE(loadMainScen(), name); // not made the default either
     }
     EXPECT_TRUE(QDir(out).isEmpty());
 }
@@ -334,8 +335,8 @@ TEST_F(ConverterWindowTest, BothWindowsHoldOneDestinationScenarioGroup)
             EXPECT_TRUE(group->isAncestorOf(found[0])) << name;
         }
     }
-    EXPECT_EQ(main.cboScens(), main.choicesGroup()->scenarioCombo());
-    EXPECT_EQ(main.txtToPath(), main.choicesGroup()->destinationCombo());
+    EXPECT_EQ(main.scenarioCombo(), main.choicesGroup()->scenarioCombo());
+    EXPECT_EQ(main.destinationCombo(), main.choicesGroup()->destinationCombo());
     EXPECT_TRUE(window->choicesGroup()->findChild<QLabel *>("lblSetAsDefaultFormat"));
     EXPECT_FALSE(main.centralWidget()->findChild<QLabel *>("lblSetAsDefaultFormat"));
 }
@@ -348,33 +349,33 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
     load(main);
     main.show();
     ItemsPane *pane = itemsPaneOf(&main);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("tone.mp4"), 1.0)}), 1);
+    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("tone.mp4"), 1.0)}), 1);
     const QString out = test::scratchDir();
-    main.txtToPath()->setEditText(out);
-    main.cboScens()->setCurrentText(kMobile);
+    main.destinationCombo()->setEditText(out);
+    main.scenarioCombo()->setCurrentText(kMobile);
     ConverterWindow *window = converterWindow(&main);
     ASSERT_TRUE(window);
     ASSERT_EQ(window->scenarioCombo()->findText(QStringLiteral("X")), -1);
 
     // X, a copy of the MP3 Scenario, made through the editor opened from the main window; OK
     // makes it the main window's choice.
-    main.cboScens()->setCurrentText(kMp3);
+    main.scenarioCombo()->setCurrentText(kMp3);
     child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
     ScenarioEditorWindow *editor = scenarioEditorWindow();
     ASSERT_TRUE(editor && editor->isVisible());
-    ASSERT_TRUE(editor->model().CreateScenario(QStringLiteral("X")));
+    ASSERT_TRUE(editor->model().createScenario(QStringLiteral("X")));
     child<QPushButton>(editor, "cmdOK")->click();
-    ASSERT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
+    ASSERT_EQ(main.scenarioCombo()->currentText(), QStringLiteral("X"));
 
-    main.cmdConvert()->click();
+    main.convertButton()->click();
     ASSERT_TRUE(waitForRunEnd(window));
     EXPECT_EQ(window->converter().scenarioName(), QStringLiteral("X"));
     EXPECT_EQ(window->scenarioCombo()->currentText(), QStringLiteral("X"));
     EXPECT_TRUE(QFileInfo::exists(out + "/tone.mp3"));
     EXPECT_FALSE(QFileInfo::exists(out + "/tone.mp4"));
     EXPECT_EQ(pane->itemsList()->model()->text(0, ColProgress), QStringLiteral("Done."));
-    EXPECT_EQ(LoadMainScen(), QStringLiteral("X"));
-    EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("X"));
+    EXPECT_EQ(loadMainScen(), QStringLiteral("X"));
+    EXPECT_EQ(main.scenarioCombo()->currentText(), QStringLiteral("X"));
     EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join('|').toStdString();
 }
 
@@ -382,16 +383,16 @@ TEST_F(ConverterWindowTest, AScenarioMadeAfterLoadingIsRunAndMadeTheDefault)
 // but never in the store, is refused at Start instead of another entry being run.
 TEST_F(ConverterWindowTest, StartRefusesAScenarioThatIsNoLongerThere)
 {
-    ASSERT_TRUE(QFile::copy(ScenarioFilePath(kMobile), ScenarioFilePath(QStringLiteral("Erased"))));
+    ASSERT_TRUE(QFile::copy(scenarioFilePath(kMobile), scenarioFilePath(QStringLiteral("Erased"))));
     ItemsModel items;
     items.appendRow(itemFor(test::scratchDir() + "/never-read.mp4"));
     ConverterWindow window(&items, nullptr);
     const QString out = test::scratchDir();
-    const QString before = LoadMainScen();
+    const QString before = loadMainScen();
 
     window.setChoices(out, QStringLiteral("Erased"));
     ASSERT_EQ(window.scenarioCombo()->currentText(), QStringLiteral("Erased"));
-    ASSERT_TRUE(DeleteScenarioFile(QStringLiteral("Erased")));
+    ASSERT_TRUE(deleteScenarioFile(QStringLiteral("Erased")));
     child<QPushButton>(&window, "cmdStart")->click();
     window.setChoices(out, QStringLiteral("Never there"));
     EXPECT_EQ(window.scenarioCombo()->currentIndex(), -1);
@@ -403,7 +404,7 @@ TEST_F(ConverterWindowTest, StartRefusesAScenarioThatIsNoLongerThere)
                      "The Scenario 'Never there' cannot be found. Choose another Scenario."}));
     EXPECT_FALSE(window.converter().isRunning());
     EXPECT_EQ(items.text(0, ColProgress), QString());
-    EXPECT_EQ(LoadMainScen(), before);
+    EXPECT_EQ(loadMainScen(), before);
     EXPECT_TRUE(QDir(out).isEmpty());
 }
 
@@ -412,13 +413,13 @@ TEST_F(ConverterWindowTest, StartRefusesAScenarioThatIsNoLongerThere)
 // converter follows the Scenario accepted there.
 TEST_F(ConverterWindowTest, EditFromTheConverterRaisesTheOpenEditorModalOverIt)
 {
-    ASSERT_TRUE(QFile::copy(ScenarioFilePath(kMobile), ScenarioFilePath(QStringLiteral("Mine"))));
+    ASSERT_TRUE(QFile::copy(scenarioFilePath(kMobile), scenarioFilePath(QStringLiteral("Mine"))));
     MainWindow main;
     load(main);
     main.show();
     ItemsPane *pane = itemsPaneOf(&main);
-    ASSERT_EQ(pane->AddDroppedFiles({test::makeClip(QStringLiteral("edit.mp4"), 1.0)}), 1);
-    main.cboScens()->setCurrentText(kDefaultScenarioName);
+    ASSERT_EQ(pane->addDroppedFiles({test::makeClip(QStringLiteral("edit.mp4"), 1.0)}), 1);
+    main.scenarioCombo()->setCurrentText(kDefaultScenarioName);
     child<QPushButton>(main.centralWidget(), "cmdEditScen")->click();
     ScenarioEditorWindow *editor = scenarioEditorWindow();
     ASSERT_TRUE(editor && editor->isVisible());
@@ -453,8 +454,8 @@ TEST_F(ConverterWindowTest, EditFromTheConverterRaisesTheOpenEditorModalOverIt)
         EXPECT_FALSE(editor->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), window);
         EXPECT_EQ(window->scenarioCombo()->currentText(), QStringLiteral("Mine"));
-        EXPECT_EQ(main.cboScens()->currentText(), QStringLiteral("Mine"));
-        EXPECT_EQ(LoadMainScen(), QStringLiteral("Mine"));
+        EXPECT_EQ(main.scenarioCombo()->currentText(), QStringLiteral("Mine"));
+        EXPECT_EQ(loadMainScen(), QStringLiteral("Mine"));
         checked = true;
         child<QPushButton>(window, "cmdExit")->click();
     });

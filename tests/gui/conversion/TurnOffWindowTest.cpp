@@ -41,9 +41,10 @@ TEST(TurnOffWindowTest, ShowsItsTextsAndCountsDown)
     TurnOffWindow window;
     EXPECT_EQ(window.objectName(), QStringLiteral("frmTurnOff"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Turn Off Computer"));
-    EXPECT_EQ(labelText(window, "lblComputerWillShutdown"), QStringLiteral("Computer will shutdown in"));
+    EXPECT_EQ(labelText(window, "lblComputerWillShutdown"),
+              QStringLiteral("Computer will shutdown in"));
     EXPECT_EQ(labelText(window, "lblSeconds"), QStringLiteral("Seconds"));
-    EXPECT_EQ(labelText(window, "lblApplInfo"), AppTitle());
+    EXPECT_EQ(labelText(window, "lblApplInfo"), appTitle());
     ASSERT_TRUE(button(window, "cmdCancel"));
     ASSERT_TRUE(button(window, "cmdTurnOffNow"));
     EXPECT_EQ(button(window, "cmdCancel")->text(), QStringLiteral("Cancel"));
@@ -54,7 +55,7 @@ TEST(TurnOffWindowTest, ShowsItsTextsAndCountsDown)
     ASSERT_TRUE(seconds);
     EXPECT_TRUE(seconds->font().bold());
 
-    window.StartShutDown(30);
+    window.startShutDown(30);
     window.show();
     EXPECT_EQ(seconds->text(), QStringLiteral("30"));
     beat(window);
@@ -81,7 +82,7 @@ TEST(TurnOffWindowTest, ButtonsAndClosingDecideTheTurnOff)
         mainWindow.setObjectName(QStringLiteral("frmMain"));
         mainWindow.show();
         TurnOffWindow window;
-        window.StartShutDown(30);
+        window.startShutDown(30);
         window.show();
         beat(window);
 
@@ -123,7 +124,7 @@ TEST(TurnOffWindowTest, EndOfRunOpensOneCountdownWindow)
 
     EndOfRunChoices choices;
     choices.turnOffComputer = true;
-    DoEndEvents(choices, RunOutcome{}, EndOfRunOptions{});
+    doEndEvents(choices, RunOutcome{}, EndOfRunOptions{});
     QPointer<TurnOffWindow> window = host.window();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
@@ -131,7 +132,7 @@ TEST(TurnOffWindowTest, EndOfRunOpensOneCountdownWindow)
 
     // A second run ending while the window is open restarts the same countdown.
     beat(*window);
-    StartTurnOffCountdown(30);
+    startTurnOffCountdown(30);
     EXPECT_EQ(host.window(), window.data());
     EXPECT_EQ(labelText(*window, "lblSecToShutDown"), QStringLiteral("30"));
 

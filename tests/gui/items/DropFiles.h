@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qm::test
-{
+namespace qm::test {
 
 // Drags local files onto a widget and drops them there, as the desktop would.
 inline void dropFiles(QWidget *target, const QStringList &paths)

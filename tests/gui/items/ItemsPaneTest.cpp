@@ -37,10 +37,10 @@ protected:
     void SetUp() override
     {
         video = test::makeClip("clip.mp4", 2.0);
-        audio = test::makeClip("tone.wav", 1.0, false, true);
+        audio = test::makeClip("tone.wav", 1.0, test::ClipStreams::AudioOnly);
         ASSERT_FALSE(video.isEmpty());
         ASSERT_FALSE(audio.isEmpty());
-        appOptions().ToPath = test::scratchDir() + "/lists/";
+        appOptions().toPath = test::scratchDir() + "/lists/";
     }
     QString video, audio;
     test::ScriptedPrompt prompt;
@@ -95,7 +95,7 @@ TEST_F(ItemsPaneTest, AddFromLocalUsesTheOpenDialogAndTheAddingWindow)
     test::ScriptedDialogs dialogs;
     ItemsPane pane;
     pane.openFirstList();
-    EXPECT_EQ(pane.AddFilesFromLocal(), 0); // cancelled
+    EXPECT_EQ(pane.addFilesFromLocal(), 0); // cancelled
     EXPECT_EQ(dialogs.lastSettings.title, "Add all supported media files");
 
     // The adding window is up while files are probed; its Cancel stops before the next file.
@@ -117,12 +117,12 @@ TEST_F(ItemsPaneTest, AddFromLocalUsesTheOpenDialogAndTheAddingWindow)
     watcher.start();
     const QString dir = QFileInfo(video).absolutePath();
     dialogs.openResults = {test::ScriptedDialogs::chosen(dir, {"clip.mp4", "tone.wav"})};
-    pane.AddFilesFromLocal();
+    pane.addFilesFromLocal();
     watcher.stop();
     EXPECT_EQ(pane.itemsList()->rowCount(), 2);
     ASSERT_FALSE(titles.isEmpty());
     EXPECT_EQ(titles.first(), "Adding " + video);
-    EXPECT_EQ(ReadTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 2);
+    EXPECT_EQ(readTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 2);
 }
 
 // A drop while an add runs is queued behind it, not dropped.
@@ -137,23 +137,23 @@ TEST_F(ItemsPaneTest, ADropDuringAnAddIsQueued)
         if (!isAddingFiles())
             return;
         dropper.stop();
-        queuedAnswer = pane.AddDroppedFiles({audio});
+        queuedAnswer = pane.addDroppedFiles({audio});
     });
     dropper.start();
-    EXPECT_EQ(pane.AddDroppedFiles({video}), 2);
+    EXPECT_EQ(pane.addDroppedFiles({video}), 2);
     dropper.stop();
     EXPECT_EQ(queuedAnswer, 0);
     EXPECT_EQ(pane.itemsList()->rowCount(), 2);
     EXPECT_FALSE(isAddingFiles());
-    EXPECT_EQ(ReadTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 2);
+    EXPECT_EQ(readTextFile(pane.itemsList()->listPath()).count("<ITEM>"), 2);
 }
 
 TEST(ItemsPane, GridLinesAndHotTrackingFollowTheOptions)
 {
     ItemsPane pane;
     for (bool on : {true, false}) {
-        appOptions().DisplayGridLine = on;
-        appOptions().DisplayGridHotTrack = on;
+        appOptions().displayGridLine = on;
+        appOptions().displayGridHotTrack = on;
         pane.applyOptions();
         EXPECT_EQ(pane.grid()->showGrid(), on);
         EXPECT_EQ(pane.grid()->hotTracking(), on);

@@ -23,13 +23,12 @@
 
 using namespace qm;
 
-namespace
-{
+namespace {
 
 TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
 {
     const QString video = test::makeClip("clip.mp4", 2.0);
-    const QString audio = test::makeClip("tone.wav", 1.0, false, true);
+    const QString audio = test::makeClip("tone.wav", 1.0, test::ClipStreams::AudioOnly);
     ASSERT_FALSE(video.isEmpty());
     ASSERT_FALSE(audio.isEmpty());
     const QString folder = test::scratchDir();
@@ -37,7 +36,7 @@ TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
     test::ScriptedDialogs dialogs;
 
     MainWindow window;
-    window.Load();
+    window.load();
     ItemsPane *pane = itemsPaneOf(&window); // the load put the items area in
     ASSERT_TRUE(pane);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left after loading";
@@ -77,17 +76,17 @@ TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
 TEST(MainWindowItems, ListToolbarMovesRowsAndDeleteRemovesThem)
 {
     const QString a = test::makeClip("a.mp4", 1.0);
-    const QString b = test::makeClip("b.wav", 1.0, false, true);
+    const QString b = test::makeClip("b.wav", 1.0, test::ClipStreams::AudioOnly);
     ASSERT_FALSE(a.isEmpty() || b.isEmpty());
     test::ScriptedPrompt prompt;
     MainWindow window;
-    window.Load();
+    window.load();
     window.show();
     ItemsPane *pane = itemsPaneOf(&window);
     ASSERT_TRUE(pane);
     auto *grid = window.findChild<ItemsGridView *>("cGrid1");
     ItemsList *list = pane->itemsList();
-    list->RemoveAllItems(); // a list left by an earlier test in this process
+    list->removeAllItems(); // a list left by an earlier test in this process
     test::dropFiles(grid->viewport(), {a, b});
     ASSERT_EQ(list->rowCount(), 2);
 
@@ -99,7 +98,7 @@ TEST(MainWindowItems, ListToolbarMovesRowsAndDeleteRemovesThem)
     EXPECT_EQ(list->model()->text(1, ColFile), "a.mp4");
 
     // The order is saved with the list: a reload shows it.
-    list->LoadItemsList(list->listPath(), list->listName());
+    list->loadItemsList(list->listPath(), list->listName());
     EXPECT_EQ(list->model()->text(0, ColFile), "b.wav");
 
     list->selectRow(1);

@@ -19,17 +19,17 @@ using namespace qm::test;
 
 TEST(MainWindowScenarios, FirstStartListsTheBundledSetAndEditHandsTheChoiceOver)
 {
-    QFile::remove(ScensFolder());
-    QDir(ScensFolder()).removeRecursively(); // a first start: no Scens folder yet
+    QFile::remove(scensFolder());
+    QDir(scensFolder()).removeRecursively(); // a first start: no Scens folder yet
     ScriptedPrompt p;
     MainWindow main;
-    main.Load();
-    QComboBox *scens = main.cboScens();
+    main.load();
+    QComboBox *scens = main.scenarioCombo();
     QStringList shown;
     for (int i = 0; i < scens->count(); ++i)
         shown.append(scens->itemText(i));
-    EXPECT_EQ(shown, ListScenarioNames());
-    EXPECT_EQ(shown.size(), BundledScenarioNames().size());
+    EXPECT_EQ(shown, listScenarioNames());
+    EXPECT_EQ(shown.size(), bundledScenarioNames().size());
     EXPECT_EQ(scens->currentText(), "A General");
 
     ScenarioEditorWindow *editor = scenarioEditorWindow();
@@ -67,20 +67,20 @@ TEST(MainWindowScenarios, FirstStartListsTheBundledSetAndEditHandsTheChoiceOver)
 
 TEST(MainWindowScenarios, SelectsTheStoredScenarioAndKeepsAUsersFolder)
 {
-    QFile::remove(ScensFolder());
-    QDir(ScensFolder()).removeRecursively();
-    QDir().mkpath(ScensFolder());
+    QFile::remove(scensFolder());
+    QDir(scensFolder()).removeRecursively();
+    QDir().mkpath(scensFolder());
     for (const char *name : {"Alpha", "Beta"})
-        ASSERT_TRUE(WriteScenarioFile(name, ScenarioRecord{}));
-    ASSERT_TRUE(PrepareAppDir()); // the settings keys of a first start
-    SaveMainScen("Beta");
+        ASSERT_TRUE(writeScenarioFile(name, ScenarioRecord{}));
+    ASSERT_TRUE(prepareAppDir()); // the settings keys of a first start
+    saveMainScen("Beta");
     MainWindow main;
-    main.Load();
-    EXPECT_EQ(ListScenarioNames(), (QStringList{"Alpha", "Beta"})) << "no bundled files added";
-    EXPECT_EQ(main.cboScens()->currentText(), "Beta");
+    main.load();
+    EXPECT_EQ(listScenarioNames(), (QStringList{"Alpha", "Beta"})) << "no bundled files added";
+    EXPECT_EQ(main.scenarioCombo()->currentText(), "Beta");
 
-    SaveMainScen("Gone");
+    saveMainScen("Gone");
     MainWindow again;
-    again.Load();
-    EXPECT_EQ(again.cboScens()->currentText(), "Alpha");
+    again.load();
+    EXPECT_EQ(again.scenarioCombo()->currentText(), "Alpha");
 }

@@ -30,10 +30,10 @@ namespace {
 
 void freshScens(const QStringList &names)
 {
-    QDir(ScensFolder()).removeRecursively();
-    QDir().mkpath(ScensFolder());
+    QDir(scensFolder()).removeRecursively();
+    QDir().mkpath(scensFolder());
     for (const QString &name : names)
-        WriteScenarioFile(name, ScenarioRecord{});
+        writeScenarioFile(name, ScenarioRecord{});
 }
 
 template <typename T> T *child(QWidget &w, const char *name)
@@ -217,7 +217,7 @@ TEST(NewScenarioDialog, RefusesBadNamesAndCreatesGoodOnes)
 {
     freshScens({"Existing"});
     // A file the list leaves out (it cannot be read) still takes its name.
-    ASSERT_TRUE(QFile::link(ScensFolder() + "/nowhere", ScensFolder() + "/Unreadable.xml"));
+    ASSERT_TRUE(QFile::link(scensFolder() + "/nowhere", scensFolder() + "/Unreadable.xml"));
     ScriptedPrompt p;
     ScenarioEditorModel model;
     NewScenarioDialog d(model);
@@ -253,7 +253,7 @@ TEST(NewScenarioDialog, RefusesBadNamesAndCreatesGoodOnes)
     QApplication::sendEvent(name, &enter);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_TRUE(ScenarioExists("existing"));
+    EXPECT_TRUE(scenarioExists("existing"));
     EXPECT_EQ(model.currentScenario(), "existing");
 }
 
@@ -270,13 +270,13 @@ TEST(ScenarioEditorWindow, NewButtonRunsTheDialogModally)
         d->findChild<QPushButton *>("cmdOK")->click();
     });
     w.newScenario();
-    EXPECT_TRUE(ScenarioExists("Fresh"));
+    EXPECT_TRUE(scenarioExists("Fresh"));
     EXPECT_EQ(child<QComboBox>(w, "cboScens")->currentText(), "Fresh");
     EXPECT_TRUE(w.findChild<QAction *>("cmdEraseScenario")->isEnabled());
 
     p.answers = {PromptAnswer::Yes};
     w.eraseScenario();
-    EXPECT_FALSE(ScenarioExists("Fresh"));
+    EXPECT_FALSE(scenarioExists("Fresh"));
     EXPECT_EQ(child<QComboBox>(w, "cboScens")->currentText(), "A General");
 }
 
@@ -292,20 +292,20 @@ TEST(ScenarioEditorWindow, HandOverSelectsTheNameInTheListItShows)
     ASSERT_EQ(w.model().scenarioNames(), (QStringList{"Alpha", "Beta"}));
 
     ScenarioRecord mp3;
-    mp3.ConvertTo = "MP3 - MPEG-1 Audio Layer 3";
-    ASSERT_TRUE(WriteScenarioFile("Beta", mp3));
-    ASSERT_TRUE(WriteScenarioFile("Added", ScenarioRecord{})); // made elsewhere meanwhile
+    mp3.convertTo = "MP3 - MPEG-1 Audio Layer 3";
+    ASSERT_TRUE(writeScenarioFile("Beta", mp3));
+    ASSERT_TRUE(writeScenarioFile("Added", ScenarioRecord{})); // made elsewhere meanwhile
     w.editScenario("Beta");
     EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Alpha", "Beta"}));
     EXPECT_EQ(scens->currentText(), "Beta");
-    EXPECT_EQ(w.model().text(F::ConvertTo), mp3.ConvertTo);
+    EXPECT_EQ(w.model().text(F::ConvertTo), mp3.convertTo);
 
     w.editScenario("Added");
     EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Added", "Alpha", "Beta"}));
     EXPECT_EQ(scens->currentText(), "Added");
 
     // A name whose file has gone meanwhile: listed again, and nothing is chosen.
-    ASSERT_TRUE(DeleteScenarioFile("Alpha"));
+    ASSERT_TRUE(deleteScenarioFile("Alpha"));
     w.editScenario("Alpha");
     EXPECT_EQ(w.model().scenarioNames(), (QStringList{"Added", "Beta"}));
     EXPECT_EQ(w.model().currentScenario(), QString());
