@@ -1,6 +1,7 @@
 #include "core/common/PathHistory.h"
 
 #include "core/common/AppPaths.h"
+#include "core/common/Prompt.h"
 #include "core/common/TextFile.h"
 
 #include <QFile>
@@ -41,15 +42,15 @@ QStringList loadPathHistory(const QString &historyFile)
     return lines;
 }
 
-void savePathHistory(const QString &folder) { savePathHistory(folder, pathHistoryFile()); }
+bool savePathHistory(const QString &folder) { return savePathHistory(folder, pathHistoryFile()); }
 
-void savePathHistory(const QString &folder, const QString &historyFile)
+bool savePathHistory(const QString &folder, const QString &historyFile)
 {
     if (folder.isEmpty())
-        return;
+        return true;
     QStringList old;
     if (!readHistory(historyFile, &old))
-        return;
+        return false;
     QStringList lines{folder};
     for (const QString &line : old) {
         if (line != folder)
@@ -57,7 +58,21 @@ void savePathHistory(const QString &folder, const QString &historyFile)
     }
     while (lines.size() > kPathHistoryLimit)
         lines.removeLast();
-    writeTextFile(lines.join(QStringLiteral("\r\n")), historyFile);
+    QString reason;
+    if (writeFileAtomically(historyFile,
+                            (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+                            &reason))
+        return true;
+    // Told once: the history is written at every run, and one full disk is enough to know of.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        prompt().tell(QStringLiteral("The folder history could not be saved to '") + historyFile +
+                      QStringLiteral("': ") + reason +
+                      QStringLiteral(".\r\n\r\nThe destination is not remembered for the next "
+                                     "start; the history file is left as it was."));
+    }
+    return false;
 }
 
 } // namespace qm

@@ -20,8 +20,10 @@ QStringList loadPathHistory(const QString &historyFile);
 
 // Puts the folder at the top of the history, drops an equal line further down (exact, case
 // sensitive comparison) and keeps the first 16 lines. An empty folder text is not recorded.
-// When the file exists but cannot be read, nothing is written.
-void savePathHistory(const QString &folder);
-void savePathHistory(const QString &folder, const QString &historyFile);
+// When the file exists but cannot be read, nothing is written. False when the history could not
+// be read or written (a full disk): the first such failure of a process is told through
+// prompt(), and the file is left as it was.
+bool savePathHistory(const QString &folder);
+bool savePathHistory(const QString &folder, const QString &historyFile);
 
 } // namespace qm

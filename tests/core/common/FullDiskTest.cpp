@@ -1,3 +1,4 @@
+#include "ScriptedPrompt.h"
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -64,8 +65,15 @@ TEST(FullDisk, PathHistoryIsNotRewrittenWhenNothingChanged)
     const QDateTime written = QFileInfo(history).lastModified();
     fillUp(dir);
 
-    savePathHistory("/music/", history); // already on top: the file stays as it is
-    savePathHistory("/new/", history);   // a change that does not fit: the old file stays
+    test::ScriptedPrompt prompt;
+    EXPECT_TRUE(savePathHistory("/music/", history)); // already on top: the file stays as it is
+    EXPECT_FALSE(savePathHistory("/new/", history));  // a change that does not fit
+    EXPECT_FALSE(savePathHistory("/newer/", history));
+    // Said once, with the file and the reason; the old file stays.
+    ASSERT_EQ(prompt.texts.size(), 1);
+    EXPECT_TRUE(prompt.texts[0].startsWith("The folder history could not be saved to '" + history +
+                                           "': No space left on device."))
+        << prompt.texts[0].toStdString();
     EXPECT_EQ(test::fileBytes(history), before);
     EXPECT_EQ(QFileInfo(history).lastModified(), written);
     EXPECT_EQ(loadPathHistory(history), (QStringList{"/music/", "/videos/"}));
