@@ -100,9 +100,9 @@ TEST_F(BatchFixture, RangeAndTagsOfARowReachTheEngine)
     };
     QList<Seen> seen;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
-        ConversionEngine &e = converter.engine();
-        seen.append({e.startFrom(), e.length(), e.sizeLimitMB(), e.writeTags(), e.tagTitle(),
-                     e.tagAuthor()});
+        const engine::Job &job = converter.engine().job();
+        seen.append({job.startFrom, job.length, job.sizeLimitMB, job.writeTags,
+                     QString::fromStdString(job.tagTitle), QString::fromStdString(job.tagAuthor)});
     });
     ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
@@ -462,8 +462,8 @@ TEST_F(BatchFixture, RangeNumbersRoundHalvesToEven)
     }
     QList<QList<double>> seen;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
-        ConversionEngine &e = converter.engine();
-        seen.append({e.startFrom(), e.length(), e.sizeLimitMB()});
+        const engine::Job &job = converter.engine().job();
+        seen.append({job.startFrom, job.length, job.sizeLimitMB});
     });
     ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
