@@ -1,6 +1,7 @@
 #include "MediaFixtures.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "core/common/PathHistory.h"
 #include "core/common/TextFile.h"
@@ -69,19 +70,6 @@ CliResult runCliUnderBash(const QString &script, const QStringList &args)
     return runProgram(QStringLiteral("bash"), QStringList{"-c", script, cliPath()} + args);
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(CliTest, ConvertsFilesAndItemsListsIntoValidFiles)
 {
     const QString a = test::makeClip(QStringLiteral("first.mkv"), 1.0,
@@ -127,7 +115,7 @@ TEST(CliTest, ExitStatusSaysWhetherEveryFileWasConverted)
 {
     const QString clip = test::makeClip(QStringLiteral("ok.mp4"), 1.0);
     const QString corrupt = test::scratchDir() + QStringLiteral("/corrupt.mp4");
-    writeBytes(corrupt, QByteArray(2048, 'z'));
+    ASSERT_TRUE(test::putBytes(corrupt, QByteArray(2048, 'z')));
     const QString missing = test::scratchDir() + QStringLiteral("/missing.mp4");
     const QString dest = test::scratchDir();
     // A list whose item was deleted after it was added.
@@ -224,7 +212,7 @@ TEST(CliTest, OverwritePolicyDecidesAboutExistingFiles)
     for (const OverwriteCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString dest = test::scratchDir();
-        writeBytes(dest + "/again.mp4", "older file");
+        ASSERT_TRUE(test::putBytes(dest + "/again.mp4", "older file"));
         const CliResult r = runCli(QStringList{"convert", "--scenario", kMobile, "--dest", dest} +
                                    c.policy + QStringList{clip});
         EXPECT_EQ(r.status, c.status) << r.err.toStdString();
@@ -234,7 +222,7 @@ TEST(CliTest, OverwritePolicyDecidesAboutExistingFiles)
                       QStringLiteral("h264 320x240 aac"));
             EXPECT_TRUE(r.out.contains(QStringLiteral(" - Success.\n")));
         } else {
-            EXPECT_EQ(fileBytes(dest + "/again.mp4"), QByteArray("older file"));
+            EXPECT_EQ(test::fileBytes(dest + "/again.mp4"), QByteArray("older file"));
             EXPECT_TRUE(r.out.contains(QStringLiteral(" - Kept: ") + dest + "/again.mp4"))
                 << r.out.toStdString();
             EXPECT_FALSE(r.out.contains(QStringLiteral(" - Success.")));
@@ -256,7 +244,7 @@ TEST(CliTest, ScenarioFileAndNameTemplate)
     EXPECT_EQ(test::ffprobeSummary(dest + "/1-tone.wav.wav"), QStringLiteral("pcm_s16le"));
 
     const QString broken = test::scratchDir() + QStringLiteral("/broken.xml");
-    writeBytes(broken, "<XML_DIZ_INFO><unclosed>");
+    ASSERT_TRUE(test::putBytes(broken, "<XML_DIZ_INFO><unclosed>"));
     const CliResult bad = runCli({"convert", "--scenario", broken, "--dest", dest, tone});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("Cannot read the Scenario file")));
@@ -288,9 +276,9 @@ TEST(CliTest, AScenarioThatCannotBeReadIsRefused)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(test::appDir() + "/Scens/" + c.name + ".xml", c.bytes);
+        ASSERT_TRUE(test::putBytes(test::appDir() + "/Scens/" + c.name + ".xml", c.bytes));
         const QString file = test::scratchDir() + "/" + c.name + ".xml";
-        writeBytes(file, c.bytes);
+        ASSERT_TRUE(test::putBytes(file, c.bytes));
         for (const QString &scenario : {QString::fromUtf8(c.name), file}) {
             const QString dest = test::scratchDir();
             const CliResult r = runCli({"convert", "--scenario", scenario, "--dest", dest, clip});
@@ -428,7 +416,7 @@ TEST(CliTest, ADestinationOverTheSizeLimitFailsCleanlyAndKeepsTheOldFile)
                        QStringLiteral("640x480"));
     const QString dest = test::scratchDir();
     const QString old = dest + QStringLiteral("/big.avi");
-    writeBytes(old, QByteArray("an older file"));
+    ASSERT_TRUE(test::putBytes(old, QByteArray("an older file")));
     const CliResult r =
         runCliUnderBash(QStringLiteral("ulimit -f 200; exec \"$0\" \"$@\""),
                         {"convert", "--scenario", "Video AVI - Audio Video Interleave (DIVX)",
@@ -446,7 +434,7 @@ TEST(CliTest, ADestinationOverTheSizeLimitFailsCleanlyAndKeepsTheOldFile)
     EXPECT_TRUE(r.err.contains(test::appDir() + QStringLiteral("/last_error.txt")));
     EXPECT_FALSE(r.err.contains(QStringLiteral("Erorr:")));
     EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), QStringList{"big.avi"});
-    EXPECT_EQ(fileBytes(old), QByteArray("an older file"));
+    EXPECT_EQ(test::fileBytes(old), QByteArray("an older file"));
 }
 
 // A real full disk: a small tmpfs mounted in a private mount namespace as the destination.
@@ -577,9 +565,9 @@ TEST(CliTest, AScenarioByNameOrAsAFileGivesTheSameOutput)
         const qsizetype from = open + element.size() + 2;
         bytes.replace(from, close - from, value);
     }
-    writeBytes(test::appDir() + "/Scens/Small.xml", bytes);
+    ASSERT_TRUE(test::putBytes(test::appDir() + "/Scens/Small.xml", bytes));
     const QString file = test::scratchDir() + "/small.xml";
-    writeBytes(file, bytes);
+    ASSERT_TRUE(test::putBytes(file, bytes));
     QStringList summaries;
     for (const QString &scenario : {QStringLiteral("Small"), file}) {
         SCOPED_TRACE(scenario.toStdString());

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -32,6 +34,28 @@ template <typename Sender, typename Signal>
 {
     QSignalSpy spy(sender, signal);
     return waitForSignal(spy, 1, timeout);
+}
+
+// Spins the event loop until `sender` emits one of `wanted` (emissions before the call do not
+// count) or the generous wait passes. Returns as soon as that emission is handled, so events
+// queued behind it are still queued when the test goes on. Gives the position in `wanted` of
+// the signal that came first, or -1 when none came.
+template <typename Sender, typename... Signals>
+[[nodiscard]] int waitForFirstSignal(const Sender *sender, Signals... wanted)
+{
+    QEventLoop loop;
+    int first = -1;
+    int position = 0;
+    (QObject::connect(sender, wanted, &loop,
+                      [&loop, &first, at = position++] {
+                          if (first < 0)
+                              first = at;
+                          loop.quit();
+                      }),
+     ...);
+    QTimer::singleShot(kGenerousWait, &loop, &QEventLoop::quit);
+    loop.exec();
+    return first;
 }
 
 // Delivers what is already queued for this thread (queued signal calls, posted events) without

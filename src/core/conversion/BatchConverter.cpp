@@ -391,10 +391,10 @@ void BatchConverter::onSourceOpened(int result)
     m_elapsed = 1;
     m_position = 0;
     m_converting = true;
-    m_engine->setJob(m_job);
+    // Events from the engine are queued, so none reaches this object before the signals below.
+    m_engine->startConvert(m_job);
     emit stateChanged();
     emit itemStarted(currentRow(), getFileNameFromPath(source));
-    m_engine->startConvert();
 }
 
 void BatchConverter::failItem(const QString &cellText)

@@ -22,11 +22,6 @@ int ConversionEngine::openSource(const QString &path)
 {
     ++m_probeGeneration; // an answer still on its way is out of date
     setSource(engine::CodeSourceOpen, {});
-    m_openedFile = path;
-    // A range applies only when written after this call.
-    m_job.startFrom = -1;
-    m_job.length = -1;
-    m_job.sizeLimitMB = -1;
     if (path.isEmpty())
         return engine::CodeSourceOpen;
     engine::MediaInfo info;
@@ -46,10 +41,6 @@ void ConversionEngine::openSourceInBackground(const QString &path)
     joinProbe();
     const quint64 generation = ++m_probeGeneration;
     setSource(engine::CodeSourceOpen, {});
-    m_openedFile = path;
-    m_job.startFrom = -1;
-    m_job.length = -1;
-    m_job.sizeLimitMB = -1;
     const std::string file =
         path.isEmpty() ? std::string() : QFileInfo(path).absoluteFilePath().toStdString();
     m_probe = std::thread([this, generation, file] {
@@ -67,27 +58,17 @@ void ConversionEngine::openSourceInBackground(const QString &path)
     });
 }
 
-void ConversionEngine::prepareConvert() {}
+namespace {
 
-void ConversionEngine::setJob(const engine::Job &job)
+std::string absolutePath(const std::string &path)
 {
-    if (m_running)
-        return;
-    m_job = job;
-    m_sourceFile = QString::fromStdString(job.source);
-    m_destinationFile = QString::fromStdString(job.destination);
-    m_tagTitle = QString::fromStdString(job.tagTitle);
-    m_tagAuthor = QString::fromStdString(job.tagAuthor);
-    m_tagComment = QString::fromStdString(job.tagComment);
+    return path.empty() ? std::string()
+                        : QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 }
+
+} // namespace
 
 void ConversionEngine::startConvert(const engine::Job &job)
-{
-    setJob(job);
-    startConvert();
-}
-
-void ConversionEngine::startConvert()
 {
     if (m_running) {
         // Keep "one Done per startConvert" even for a call that cannot start.
@@ -102,9 +83,13 @@ void ConversionEngine::startConvert()
             Qt::QueuedConnection);
         return;
     }
+    m_job = job;
+    m_job.source = absolutePath(job.source);
+    m_job.destination = absolutePath(job.destination);
+    m_destinationFile = QString::fromStdString(m_job.destination);
     m_running = true;
     m_worker = std::make_unique<ConversionEngineWorker>(
-        this, job(), [this](int code, bool aborted, const QString &message) {
+        this, m_job, [this](int code, bool aborted, const QString &message) {
             finishRun(code, aborted, message);
         });
 }
@@ -137,34 +122,6 @@ void ConversionEngine::shutdown()
         m_worker->cancel();
         m_worker->wait();
     }
-}
-
-void ConversionEngine::setVideoFPS(int position)
-{
-    m_job.videoFps = position;
-    m_job.videoFpsX = -1;
-}
-
-void ConversionEngine::setVideoSize(int width, int height)
-{
-    const bool valid = width > 0 && height > 0;
-    m_job.videoWidth = valid ? width : -1;
-    m_job.videoHeight = valid ? height : -1;
-}
-
-engine::Job ConversionEngine::job() const
-{
-    engine::Job j = m_job;
-    const QString source = m_sourceFile.isEmpty() ? m_openedFile : m_sourceFile;
-    j.source =
-        source.isEmpty() ? std::string() : QFileInfo(source).absoluteFilePath().toStdString();
-    j.destination = m_destinationFile.isEmpty()
-                        ? std::string()
-                        : QFileInfo(m_destinationFile).absoluteFilePath().toStdString();
-    j.tagTitle = m_tagTitle.toStdString();
-    j.tagAuthor = m_tagAuthor.toStdString();
-    j.tagComment = m_tagComment.toStdString();
-    return j;
 }
 
 // --- source properties ---

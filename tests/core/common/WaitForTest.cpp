@@ -42,6 +42,23 @@ TEST(WaitFor, SignalsAreCountedFromTheSpyOrAwaitedOnce)
     EXPECT_FALSE(test::waitForSignal(&once, &QTimer::timeout, 20ms)); // it fires no more
 }
 
+TEST(WaitFor, TheFirstOfSeveralSignalsEndsTheWaitBeforeWhatIsQueuedBehindIt)
+{
+    QObject receiver;
+    bool queuedRan = false;
+    QTimer now;
+    now.setSingleShot(true);
+    QObject::connect(&now, &QTimer::timeout, [&] {
+        QMetaObject::invokeMethod(
+            &receiver, [&] { queuedRan = true; }, Qt::QueuedConnection);
+    });
+    now.start(0);
+    EXPECT_EQ(test::waitForFirstSignal(&now, &QTimer::objectNameChanged, &QTimer::timeout), 1);
+    EXPECT_FALSE(queuedRan) << "the wait ends before the event queued behind the signal";
+    test::flushPostedEvents();
+    EXPECT_TRUE(queuedRan);
+}
+
 TEST(WaitFor, FlushingDeliversWhatIsAlreadyQueued)
 {
     QObject receiver;

@@ -177,7 +177,7 @@ TEST_F(BatchFixture, RowsMovedOrRemovedDuringARunKeepTheirOwnResults)
 TEST_F(BatchFixture, StartRefusesAScenarioThatCannotBeRead)
 {
     addItem(test::makeClip(QStringLiteral("clip.mp4"), 0.5));
-    test::writeBytes(scenarioFilePath("Broken"), QByteArray(3000, '\x9c'));
+    ASSERT_TRUE(test::putBytes(scenarioFilePath("Broken"), QByteArray(3000, '\x9c')));
     converter.setScenarioName("Broken");
     EXPECT_FALSE(converter.start());
     ASSERT_EQ(prompt.texts.size(), 1);

@@ -100,9 +100,9 @@ TEST_F(BatchFixture, RangeAndTagsOfARowReachTheEngine)
     };
     QList<Seen> seen;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
-        ConversionEngine &e = converter.engine();
-        seen.append({e.startFrom(), e.length(), e.sizeLimitMB(), e.writeTags(), e.tagTitle(),
-                     e.tagAuthor()});
+        const engine::Job &job = converter.engine().job();
+        seen.append({job.startFrom, job.length, job.sizeLimitMB, job.writeTags,
+                     QString::fromStdString(job.tagTitle), QString::fromStdString(job.tagAuthor)});
     });
     ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
@@ -145,7 +145,7 @@ TEST_F(BatchFixture, OverwriteQuestionYesNoAndCancel)
         items.clear();
         addItem(clip);
         const QString output = dest + QStringLiteral("over.mp4");
-        test::writeBytes(output, "old file");
+        ASSERT_TRUE(test::putBytes(output, "old file"));
         prompt.texts.clear();
         prompt.answers = {c.answer};
         recorder.calls.clear();
@@ -202,7 +202,7 @@ TEST_F(BatchFixture, AFileThatAppearsDuringTheConversionIsKept)
     addItem(test::makeClip(QStringLiteral("race.mp4"), 1.0));
     const QString output = dest + QStringLiteral("race.mp4");
     QObject::connect(&converter, &BatchConverter::itemStarted,
-                     [&] { test::writeBytes(output, "the other program's file"); });
+                     [&] { EXPECT_TRUE(test::putBytes(output, "the other program's file")); });
     ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(test::fileBytes(output), QByteArray("the other program's file"));
@@ -280,7 +280,7 @@ TEST_F(BatchFixture, AbortOverAnExistingFileKeepsIt)
         test::makeClip(QStringLiteral("long.mp4"), 10.0, test::ClipStreams::VideoAndAudio,
                        QStringLiteral("640x480"));
     addItem(clip);
-    test::writeBytes(dest + "long.mp4", "the user's older file");
+    ASSERT_TRUE(test::putBytes(dest + "long.mp4", "the user's older file"));
     prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes}; // overwrite, abort
     bool asked = false;
     QObject::connect(&converter.engine(), &ConversionEngine::progress, [&](int percent) {
@@ -370,7 +370,7 @@ TEST_F(BatchFixture, AnItemWithoutOutputShowsTheErrorLinkAndTheRunGoesOn)
 TEST_F(BatchFixture, UnreadableSourcesAreReportedAndTheRunGoesOn)
 {
     const QString corrupt = test::scratchDir() + QStringLiteral("/corrupt.mp4");
-    test::writeBytes(corrupt, QByteArray(4096, 'x'));
+    ASSERT_TRUE(test::putBytes(corrupt, QByteArray(4096, 'x')));
     const QString gone = test::scratchDir() + QStringLiteral("/gone.mp4");
     addItem(corrupt);
     addItem(gone);
@@ -462,8 +462,8 @@ TEST_F(BatchFixture, RangeNumbersRoundHalvesToEven)
     }
     QList<QList<double>> seen;
     QObject::connect(&converter, &BatchConverter::itemStarted, [&] {
-        ConversionEngine &e = converter.engine();
-        seen.append({e.startFrom(), e.length(), e.sizeLimitMB()});
+        const engine::Job &job = converter.engine().job();
+        seen.append({job.startFrom, job.length, job.sizeLimitMB});
     });
     ASSERT_TRUE(converter.start());
     ASSERT_TRUE(waitForEnd());
@@ -486,7 +486,7 @@ struct FolderCase {
 TEST_F(BatchFixture, AMissingDestinationIsOfferedForCreation)
 {
     const QString root = test::scratchDir();
-    test::writeBytes(root + "/a-file", "x");
+    ASSERT_TRUE(test::putBytes(root + "/a-file", "x"));
     const QString missing = root + QStringLiteral("/new/out/");
     const QString blocked = root + QStringLiteral("/a-file/out/");
     const QString ask = QStringLiteral(" not exist.\r\nWould you like to create it?");

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "EndOfRunFakes.h"
+#include "EndOfRunRecorder.h"
 #include "MediaFixtures.h"
 #include "QtPrinters.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
 
 #include "core/conversion/BatchConverter.h"
 #include "core/conversion/ConversionEngine.h"
@@ -15,11 +17,9 @@
 #include "core/settings/AppOptions.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,31 +60,17 @@ protected:
     // the suite). True when the run ended.
     bool waitForEnd()
     {
-        if (!converter.isRunning())
-            return true;
-        QEventLoop loop;
-        QObject::connect(&converter, &BatchConverter::runFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(240000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return !converter.isRunning();
+        return !converter.isRunning() ||
+               (waitForSignal(&converter, &BatchConverter::runFinished) && !converter.isRunning());
     }
 
     // Runs the event loop until the current item starts converting (its source is probed on a
-    // worker first). True when it started.
+    // worker first) and no further, so no engine event is delivered yet. True when it started.
     bool waitForItemStart()
     {
-        if (converter.engine().isConverting())
-            return true;
-        QEventLoop loop;
-        bool started = false;
-        QObject::connect(&converter, &BatchConverter::itemStarted, &loop, [&] {
-            started = true;
-            loop.quit();
-        });
-        QObject::connect(&converter, &BatchConverter::runFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(240000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return started;
+        return converter.engine().isConverting() ||
+               waitForFirstSignal(&converter, &BatchConverter::itemStarted,
+                                  &BatchConverter::runFinished) == 0;
     }
 
     // The log entries without their time stamps, from character `from` of the log on.
@@ -108,18 +94,5 @@ protected:
     BatchConverter converter;
     QString dest;
 };
-
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace qm::test

@@ -1,14 +1,13 @@
 #include "MediaFixtures.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
 #include "core/conversion/ConversionEngine.h"
 #include "engine/EngineCodes.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,26 +40,12 @@ struct EventLog {
         });
     }
 
-    // Runs the event loop until `count` Done events have come (with a generous safety net so a
-    // broken engine fails the test instead of hanging it).
+    // Runs the event loop until `count` Done events have come (a broken engine fails the test
+    // instead of hanging it), then delivers what is still queued: a second Done would be a fault.
     void waitForDone(int count = 1)
     {
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-        auto c = QObject::connect(&engine, &ConversionEngine::done, &loop, [&] {
-            if (dones >= count)
-                loop.quit();
-        });
-        guard.start(120000);
-        if (dones < count)
-            loop.exec();
-        QObject::disconnect(c);
-        // Anything still queued (a second Done would be a fault) arrives now.
-        QEventLoop settle;
-        QTimer::singleShot(200, &settle, &QEventLoop::quit);
-        settle.exec();
+        EXPECT_TRUE(waitUntil([&] { return dones >= count; })) << "no Done came";
+        flushPostedEvents();
     }
 
     QStringList errorsOtherThanWarnings() const
@@ -84,19 +69,14 @@ struct EventLog {
 
 QString clip() { return makeClip(QStringLiteral("engine-clip.mp4")); }
 
-void prepare(ConversionEngine &e, const QString &source, const QString &destination, int to)
+// A job with the first entry of every list, converting `source` to `destination`.
+engine::Job makeTestJob(const QString &source, const QString &destination, int to)
 {
-    e.setConvertTo(to);
-    e.setVideoCodec(1);
-    e.setVideoResolution(1);
-    e.setVideoAspect(1);
-    e.setVideoFPS(1);
-    e.setAudioCodec(1);
-    e.setAudioSample(-1);
-    e.setAudioChannels(0);
-    e.setDestinationFile(destination);
-    ASSERT_EQ(e.openSource(source), 0);
-    e.setSourceFile(source);
+    engine::Job job;
+    job.convertTo = to;
+    job.source = source.toStdString();
+    job.destination = destination.toStdString();
+    return job;
 }
 
 TEST(ConversionEngine, SourcePropertiesDescribeTheOpenedFile)
@@ -142,11 +122,10 @@ TEST(ConversionEngine, SuccessGivesProgressThenOneDoneOnTheOwnersThread)
     const QString out = scratchDir() + "/ok.mp4";
     ConversionEngine e;
     EventLog log(e);
-    prepare(e, makeClip("engine-long.mp4", 6.0), out, 7);
-    e.setWriteTags(true);
-    e.setTagTitle(QStringLiteral("Ünïcode title"));
-    e.prepareConvert();
-    e.startConvert();
+    engine::Job job = makeTestJob(makeClip("engine-long.mp4", 6.0), out, 7);
+    job.writeTags = true;
+    job.tagTitle = QStringLiteral("Ünïcode title").toStdString();
+    e.startConvert(job);
     EXPECT_TRUE(e.isConverting());
     log.waitForDone();
     EXPECT_EQ(log.dones, 1);
@@ -170,9 +149,9 @@ TEST(ConversionEngine, AnImpossibleChoiceGivesErrorThenDoneWithoutOutput)
     const QString dir = scratchDir();
     ConversionEngine e;
     EventLog log(e);
-    prepare(e, clip(), dir + "/never.avi", 1);
-    e.setVideoCodec(14); // "Microsoft MPEG-4 v1": no encoder
-    e.startConvert();
+    engine::Job job = makeTestJob(clip(), dir + "/never.avi", 1);
+    job.videoCodec = 14; // "Microsoft MPEG-4 v1": no encoder
+    e.startConvert(job);
     log.waitForDone();
     EXPECT_EQ(log.events, (QStringList{errorEvent(engine::CodeUnsupported), "D"}));
     ASSERT_EQ(log.messages.size(), 1);
@@ -188,8 +167,8 @@ TEST(ConversionEngine, AbortGivesOneDoneKeepsTheDestinationNameAndRemovesTheFile
     const QString out = dir + "/aborted.avi";
     ConversionEngine e;
     EventLog log(e);
-    prepare(e, makeClip("engine-long.mp4", 6.0), out, 1);
-    e.startConvert();
+    const engine::Job job = makeTestJob(makeClip("engine-long.mp4", 6.0), out, 1);
+    e.startConvert(job);
     e.abort();
     log.waitForDone();
     EXPECT_EQ(log.dones, 1);
@@ -197,7 +176,7 @@ TEST(ConversionEngine, AbortGivesOneDoneKeepsTheDestinationNameAndRemovesTheFile
     EXPECT_EQ(log.destinationAtDone, out);
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // The engine is ready for the next item.
-    e.startConvert();
+    e.startConvert(job);
     log.waitForDone(2);
     EXPECT_EQ(log.dones, 2);
     EXPECT_TRUE(QFile::exists(out));
@@ -208,8 +187,7 @@ TEST(ConversionEngine, WarningsArriveAsCodeSixAndTheConversionSucceeds)
     const QString out = scratchDir() + "/warn.3gp";
     ConversionEngine e;
     EventLog log(e);
-    prepare(e, clip(), out, 9); // H.263 cannot take 320x240
-    e.startConvert();
+    e.startConvert(makeTestJob(clip(), out, 9)); // H.263 cannot take 320x240
     log.waitForDone();
     EXPECT_TRUE(log.events.contains(errorEvent(engine::CodeWarning)));
     EXPECT_LT(log.events.indexOf(errorEvent(engine::CodeWarning)), log.events.indexOf("D"));
@@ -218,36 +196,32 @@ TEST(ConversionEngine, WarningsArriveAsCodeSixAndTheConversionSucceeds)
     EXPECT_TRUE(QFile::exists(out));
 }
 
-TEST(ConversionEngine, OpenSourceClearsTheRangeSoTheWholeFileConverts)
+// Each job converts its own range: a ranged job leaves nothing behind for the next one.
+TEST(ConversionEngine, EachJobConvertsItsOwnRange)
 {
     const QString dir = scratchDir();
     ConversionEngine e;
     EventLog log(e);
-    e.setStartFrom(1);
-    e.setLength(1);
-    e.setSizeLimitMB(0.01);
-    prepare(e, clip(), dir + "/whole.mp3", 12);
-    EXPECT_EQ(e.startFrom(), -1.0);
-    EXPECT_EQ(e.length(), -1.0);
-    EXPECT_EQ(e.sizeLimitMB(), -1.0);
-    e.startConvert();
-    log.waitForDone();
-    const QString json = ffprobeJson(dir + "/whole.mp3");
-    const int at = json.indexOf("\"duration\": \"");
-    ASSERT_GE(at, 0);
-    EXPECT_NEAR(json.mid(at + 13, 8).toDouble(), 2.0, 0.1);
-
-    // A range written after openSource applies.
-    e.setDestinationFile(dir + "/part.mp3");
-    ASSERT_EQ(e.openSource(clip()), 0);
-    e.setStartFrom(1);
-    e.setLength(0.5);
-    e.startConvert();
-    log.waitForDone(2);
-    const QString part = ffprobeJson(dir + "/part.mp3");
-    const int p = part.indexOf("\"duration\": \"");
-    ASSERT_GE(p, 0);
-    EXPECT_NEAR(part.mid(p + 13, 8).toDouble(), 0.5, 0.1);
+    struct Case {
+        const char *name;
+        double startFrom, length, expectedDuration;
+    } cases[] = {
+        {"part.mp3", 1, 0.5, 0.5},
+        {"whole.mp3", -1, -1, 2.0},
+    };
+    int started = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Job job = makeTestJob(clip(), dir + "/" + c.name, 12);
+        job.startFrom = c.startFrom;
+        job.length = c.length;
+        e.startConvert(job);
+        log.waitForDone(++started);
+        const QString json = ffprobeJson(dir + "/" + c.name);
+        const int at = json.indexOf("\"duration\": \"");
+        ASSERT_GE(at, 0);
+        EXPECT_NEAR(json.mid(at + 13, 8).toDouble(), c.expectedDuration, 0.1);
+    }
 }
 
 TEST(ConversionEngine, StartWhileRunningStillAnswersEveryStartWithOneDone)
@@ -255,9 +229,9 @@ TEST(ConversionEngine, StartWhileRunningStillAnswersEveryStartWithOneDone)
     const QString dir = scratchDir();
     ConversionEngine e;
     EventLog log(e);
-    prepare(e, clip(), dir + "/twice.wav", 13);
-    e.startConvert();
-    e.startConvert();
+    const engine::Job job = makeTestJob(clip(), dir + "/twice.wav", 13);
+    e.startConvert(job);
+    e.startConvert(job);
     log.waitForDone(2);
     EXPECT_EQ(log.dones, 2);
     EXPECT_EQ(log.errorsOtherThanWarnings(), QStringList{errorEvent(engine::CodeBadSettings)});
@@ -268,8 +242,7 @@ TEST(ConversionEngine, DestroyingARunningEngineStopsItCleanly)
     const QString dir = scratchDir();
     {
         ConversionEngine e;
-        prepare(e, makeClip("engine-long.mp4", 6.0), dir + "/gone.avi", 1);
-        e.startConvert();
+        e.startConvert(makeTestJob(makeClip("engine-long.mp4", 6.0), dir + "/gone.avi", 1));
     }
     EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -138,7 +138,7 @@ TEST(ConversionJob, ManualResolutionAsTheEditorTreatsIt)
         setElement("ManualResX", c.x);
         setElement("ManualResY", c.y);
         const QString path = test::scratchDir() + "/manual.xml";
-        test::writeBytes(path, edited);
+        ASSERT_TRUE(test::putBytes(path, edited));
         const ScenarioLoadResult loaded = loadScenarioFile(path);
         ASSERT_TRUE(loaded.ok());
         const Item item = itemFromRow(itemRow("/in/a.avi", "a.avi"));

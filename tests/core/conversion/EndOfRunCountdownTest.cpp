@@ -1,4 +1,4 @@
-#include "EndOfRunFakes.h"
+#include "EndOfRunRecorder.h"
 
 #include "core/conversion/TurnOffCountdown.h"
 

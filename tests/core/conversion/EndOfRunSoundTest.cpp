@@ -1,6 +1,7 @@
 #include "core/conversion/EndOfRunSound.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,15 +11,9 @@
 namespace qm {
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(EndOfRunSoundTest, BundledChimeIsASmallWave)
 {
-    const QByteArray wave = readAll(QString::fromLatin1(kBundledSoundResource));
+    const QByteArray wave = test::fileBytes(QString::fromLatin1(kBundledSoundResource));
     ASSERT_GT(wave.size(), 44);
     EXPECT_LT(wave.size(), 100 * 1024);
     EXPECT_TRUE(wave.startsWith("RIFF"));
@@ -32,7 +27,7 @@ TEST(EndOfRunSoundTest, LaysOutTheChimeOnceAndNeverOverAUsersFile)
     EXPECT_EQ(target, appDir + QStringLiteral("/sound/notify.wav"));
 
     ASSERT_TRUE(layOutBundledSound(appDir));
-    EXPECT_EQ(readAll(target), readAll(QString::fromLatin1(kBundledSoundResource)));
+    EXPECT_EQ(test::fileBytes(target), test::fileBytes(QString::fromLatin1(kBundledSoundResource)));
     EXPECT_TRUE(QFile(target).permissions() & QFile::WriteOwner); // the user may replace it
 
     QFile own(target);
@@ -40,7 +35,7 @@ TEST(EndOfRunSoundTest, LaysOutTheChimeOnceAndNeverOverAUsersFile)
     own.write("my own sound");
     own.close();
     EXPECT_TRUE(layOutBundledSound(appDir));
-    EXPECT_EQ(readAll(target), QByteArray("my own sound"));
+    EXPECT_EQ(test::fileBytes(target), QByteArray("my own sound"));
 }
 
 TEST(EndOfRunSoundTest, UnusableFolderFailsQuietly)

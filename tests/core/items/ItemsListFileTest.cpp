@@ -1,5 +1,6 @@
 #include "ItemsTestRows.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "core/common/TextFile.h"
 #include "core/items/ItemsList.h"
@@ -14,24 +15,11 @@ using namespace qm;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // A real file to stand as an item's source (records with a vanished source are dropped).
 QString makeSource(const QString &dir, const QString &name)
 {
     const QString path = dir + '/' + name;
-    writeBytes(path, "media");
+    EXPECT_TRUE(test::putBytes(path, "media"));
     return path;
 }
 
@@ -82,7 +70,7 @@ TEST(ItemsListFile, SaveAndLoadRoundTrip)
     list.model()->appendRow(b);
     ASSERT_TRUE(list.saveGridToFile());
 
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = test::fileBytes(path);
     EXPECT_TRUE(bytes.endsWith("</ITEM>\r\n"));
     EXPECT_EQ(bytes.count("\r\n"), 2); // the one inside Info and the final one
     // Values without "<" or ">" stay raw.
@@ -105,10 +93,10 @@ TEST(ItemsListFile, SaveAndLoadRoundTrip)
     again.loadItemsList(plain, "plain");
     again.model()->appendRow(b);
     again.saveGridToFile();
-    const QByteArray first = readBytes(plain);
+    const QByteArray first = test::fileBytes(plain);
     again.loadItemsList(plain, "plain");
     again.saveGridToFile();
-    EXPECT_EQ(readBytes(plain), first);
+    EXPECT_EQ(test::fileBytes(plain), first);
 }
 
 TEST(ItemsListFile, ReadersIgnoreTagCaseAndHideVanishedSources)
@@ -176,7 +164,7 @@ TEST(ItemsListFile, BadFilesLoadWhatTheyCan)
     };
     for (const auto &c : cases) {
         const QString path = dir + "/bad.flst";
-        writeBytes(path, c.bytes);
+        ASSERT_TRUE(test::putBytes(path, c.bytes));
         ItemsList list;
         list.loadItemsList(path, "bad");
         EXPECT_EQ(list.rowCount(), c.rows) << c.name;

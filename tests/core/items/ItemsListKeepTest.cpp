@@ -1,9 +1,10 @@
 // An Items List keeps what it did not show or could not read: records whose source is missing,
 // bad bytes, odd characters in paths, unreadable files, and another program's additions.
-#include "../common/SmallDisk.h"
 #include "ItemsTestRows.h"
 #include "ScriptedPrompt.h"
+#include "SmallDisk.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "core/common/Interruption.h"
 #include "core/common/TextFile.h"
@@ -25,22 +26,9 @@ using namespace qm;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 QString makeSource(const QString &path)
 {
-    writeBytes(path, "media");
+    EXPECT_TRUE(test::putBytes(path, "media"));
     return path;
 }
 
@@ -81,7 +69,7 @@ TEST(ItemsListReader, TellsWhatAFileIs)
     };
     for (const auto &c : cases) {
         const QString path = dir + "/t.flst";
-        writeBytes(path, c.bytes);
+        ASSERT_TRUE(test::putBytes(path, c.bytes));
         const ItemsListReadResult r = readItemsListFile(path);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.rows.size(), c.rows) << c.name;
@@ -95,7 +83,7 @@ TEST(ItemsListReader, TellsWhatAFileIs)
 
     // Above the limit the file is refused before it is read (a sparse file costs no disk).
     const QString huge = dir + "/huge.flst";
-    writeBytes(huge, record);
+    ASSERT_TRUE(test::putBytes(huge, record));
     ASSERT_TRUE(QFile::resize(huge, kItemsListMaxBytes + 1));
     const ItemsListReadResult r = readItemsListFile(huge);
     EXPECT_EQ(r.status, ItemsListStatus::TooLarge);
@@ -105,7 +93,7 @@ TEST(ItemsListReader, TellsWhatAFileIs)
 TEST(ItemsListReader, StopsWhenInterrupted)
 {
     const QString path = test::scratchDir() + "/l.flst";
-    writeBytes(path, listBytes({rowFor("a", "/a.mp4")}));
+    ASSERT_TRUE(test::putBytes(path, listBytes({rowFor("a", "/a.mp4")})));
     requestInterrupt();
     const ItemsListReadResult r = readItemsListFile(path);
     ItemsList list;
@@ -116,7 +104,7 @@ TEST(ItemsListReader, StopsWhenInterrupted)
     EXPECT_EQ(r.status, ItemsListStatus::Interrupted);
     EXPECT_TRUE(r.rows.isEmpty());
     EXPECT_FALSE(saved);
-    EXPECT_EQ(readBytes(path), listBytes({rowFor("a", "/a.mp4")}));
+    EXPECT_EQ(test::fileBytes(path), listBytes({rowFor("a", "/a.mp4")}));
 }
 
 TEST(ItemsList, KeepsRecordsItDoesNotShow)
@@ -132,7 +120,7 @@ TEST(ItemsList, KeepsRecordsItDoesNotShow)
     // One bad byte in a tag, beside UTF-8 text in another record.
     bytes.replace("a-c13", "Gr\xc3\xbc\xc3\x9f"
                            "e \xff");
-    writeBytes(path, bytes);
+    ASSERT_TRUE(test::putBytes(path, bytes));
 
     ItemsList list;
     list.loadItemsList(path, "keep");
@@ -157,7 +145,7 @@ TEST(ItemsList, KeepsRecordsItDoesNotShow)
     prompt.answers = {PromptAnswer::Yes};
     again.removeAllItems();
     EXPECT_EQ(again.rowCount(), 0);
-    EXPECT_TRUE(QString::fromUtf8(readBytes(path)).contains(away));
+    EXPECT_TRUE(QString::fromUtf8(test::fileBytes(path)).contains(away));
 }
 
 TEST(ItemsList, AFileThatIsNoListIsToldOnceAndNeverSavedOver)
@@ -167,7 +155,7 @@ TEST(ItemsList, AFileThatIsNoListIsToldOnceAndNeverSavedOver)
     const QString src = makeSource(dir + "/s.mp4");
     const QString path = dir + "/letter.flst";
     const QByteArray letter = "Dear friend,\r\nthis is no list.\r\n";
-    writeBytes(path, letter);
+    ASSERT_TRUE(test::putBytes(path, letter));
 
     ItemsList list;
     list.loadItemsList(path, "letter");
@@ -176,7 +164,7 @@ TEST(ItemsList, AFileThatIsNoListIsToldOnceAndNeverSavedOver)
     list.model()->appendRow(rowFor("a", src));
     list.markAllItems(true);
     list.moveDown();
-    EXPECT_EQ(readBytes(path), letter);
+    EXPECT_EQ(test::fileBytes(path), letter);
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], "'" + path +
                                    "' is not an Items List.\r\n\r\nThe list is shown empty and "
@@ -194,7 +182,7 @@ TEST(ItemsList, AnUnreadableListIsNeverSavedOver)
     QList<ItemRow> four;
     for (const char *tag : {"a", "b", "c", "d"})
         four << rowFor(tag, src);
-    writeBytes(path, listBytes(four));
+    ASSERT_TRUE(test::putBytes(path, listBytes(four)));
     const uid_t nobody = 65534;
     // The user must reach the folder and could write into it: only reading the list fails.
     for (QString d = dir; d.startsWith(test::tempRoot()); d = QFileInfo(d).path())
@@ -222,7 +210,7 @@ TEST(ItemsList, AnUnreadableListIsNeverSavedOver)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setuid failed, 11: saved over, 12: not told once";
     ::chmod(QFile::encodeName(path).constData(), 0600);
-    EXPECT_EQ(readBytes(path), listBytes(four));
+    EXPECT_EQ(test::fileBytes(path), listBytes(four));
 }
 
 TEST(ItemsList, TwoProgramsOnOneListKeepEachOthersAdditions)
@@ -231,7 +219,7 @@ TEST(ItemsList, TwoProgramsOnOneListKeepEachOthersAdditions)
     const QString a = makeSource(dir + "/a.mp4"), b = makeSource(dir + "/b.mp4");
     const QString c = makeSource(dir + "/c.mp4");
     const QString path = dir + "/shared.flst";
-    writeBytes(path, listBytes({rowFor("a", a)}));
+    ASSERT_TRUE(test::putBytes(path, listBytes({rowFor("a", a)})));
 
     ItemsList first, second;
     first.loadItemsList(path, "shared");
@@ -274,14 +262,14 @@ TEST(ItemsList, AFailedSaveIsToldOnceAndKeepsTheFile)
     for (int i = 0; i < 5; ++i)
         list.model()->appendRow(rowFor(QString::number(i), src));
     ASSERT_TRUE(list.saveGridToFile());
-    const QByteArray five = readBytes(path);
+    const QByteArray five = test::fileBytes(path);
 
     ItemRow big = rowFor("big", src);
     big[COL_TAG_COMMENT] = QString(100 * 1024, 'x'); // more than the disk holds
     list.model()->appendRow(big);
     EXPECT_FALSE(list.saveGridToFile());
     list.moveToFirst();
-    EXPECT_EQ(readBytes(path), five);
+    EXPECT_EQ(test::fileBytes(path), five);
     ASSERT_EQ(prompt.texts.size(), 1);
     EXPECT_EQ(prompt.texts[0], "Cannot save the Items List '" + path +
                                    "': No space left on device.\r\n\r\nThe file is left as it "

@@ -1,6 +1,7 @@
 #include "MediaFixtures.h"
 #include "ScenarioTestSupport.h"
 #include "ScriptedPrompt.h"
+#include "WaitFor.h"
 
 #include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/BundledScenarios.h"
@@ -10,11 +11,10 @@
 #include "engine/EngineCodes.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -42,23 +42,13 @@ TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
         engine::Job job = effectiveSettings(s);
         job.source = clip.toStdString();
         job.destination = target.toStdString();
-        QEventLoop loop;
-        bool done = false;
-        QObject::connect(&engine, &ConversionEngine::done, &loop, [&] {
-            done = true;
-            loop.quit();
+        QSignalSpy done(&engine, &ConversionEngine::done);
+        QObject::connect(&engine, &ConversionEngine::error, [](int code, const QString &message) {
+            if (code != engine::CodeWarning)
+                ADD_FAILURE() << message.toStdString();
         });
-        QObject::connect(&engine, &ConversionEngine::error, &loop,
-                         [](int code, const QString &message) {
-                             if (code != engine::CodeWarning)
-                                 ADD_FAILURE() << message.toStdString();
-                         });
         engine.startConvert(job);
-        if (!done) {
-            QTimer::singleShot(300000, &loop, &QEventLoop::quit); // a hang fails, not blocks
-            loop.exec();
-        }
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(waitForSignal(done));
 
         const QJsonObject probe = QJsonDocument::fromJson(ffprobeJson(target).toUtf8()).object();
         const QJsonArray streams = probe.value("streams").toArray();

@@ -1,5 +1,6 @@
 #include "ScenarioTestSupport.h"
 #include "ScriptedPrompt.h"
+#include "TestFiles.h"
 
 #include "core/scenarios/BuiltInFormats.h"
 #include "core/scenarios/BundledScenarios.h"
@@ -31,7 +32,7 @@ TEST(BundledScenarios, AreLaidOutOnlyIntoAFolderThatDidNotExist)
     writeRawScenario(kDefaultScenarioName, "mine");
     QFile::remove(scenarioFilePath(bundled.last()));
     EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
-    EXPECT_EQ(readBytes(scenarioFilePath(kDefaultScenarioName)), "mine");
+    EXPECT_EQ(test::fileBytes(scenarioFilePath(kDefaultScenarioName)), "mine");
     EXPECT_FALSE(scenarioExists(bundled.last()));
     freshScensFolder();
     EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
@@ -59,7 +60,7 @@ TEST(BundledScenarios, AreWellFormedAndLoadAsStored)
             }
         }
         // The program's own file text, byte for byte.
-        EXPECT_EQ(readBytes(scenarioFilePath(name)), scenarioFileBytes(record));
+        EXPECT_EQ(test::fileBytes(scenarioFilePath(name)), scenarioFileBytes(record));
         // Chosen in the editor, the engine's numbers for its entries are the stored ones.
         editor.setLoading(true);
         editor.listScenarios(0);

@@ -1,16 +1,16 @@
 #include "MediaFixtures.h"
 #include "ScenarioTestSupport.h"
+#include "WaitFor.h"
 
 #include "core/conversion/ConversionEngine.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
 #include "engine/EngineCodes.h"
 #include "engine/FormatTable.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -51,13 +51,8 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
     engine::Job job = effectiveSettings(s);
     job.source = clip.toStdString();
     job.destination = target.toStdString();
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(&engine, &ConversionEngine::done, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    QObject::connect(&engine, &ConversionEngine::error, &loop,
+    QSignalSpy done(&engine, &ConversionEngine::done);
+    QObject::connect(&engine, &ConversionEngine::error,
                      [warnings](int code, const QString &message) {
                          if (code == engine::CodeWarning)
                              *warnings << message;
@@ -65,11 +60,7 @@ bool convert(const ScenarioRecord &s, const QString &clip, const QString &target
                              ADD_FAILURE() << message.toStdString();
                      });
     engine.startConvert(job);
-    if (!done) {
-        QTimer::singleShot(240000, &loop, &QEventLoop::quit); // a hang fails, not blocks
-        loop.exec();
-    }
-    return done;
+    return waitForSignal(done);
 }
 
 QJsonObject stream(const QString &path, const QString &type)

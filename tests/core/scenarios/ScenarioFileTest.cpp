@@ -1,5 +1,6 @@
 #include "ScenarioTestSupport.h"
 #include "ScriptedPrompt.h"
+#include "TestFiles.h"
 
 #include "core/common/Interruption.h"
 #include "core/scenarios/ScenarioFile.h"
@@ -82,7 +83,7 @@ TEST(ScenarioFile, WritesTheExactTextOfAKnownRecord)
         "\t</MASTER_PAD_VERSION_INFO>\r\n"
         "</XML_DIZ_INFO>\r\n"
         "\r\n";
-    EXPECT_EQ(readBytes(scenarioFilePath("Known")), expected);
+    EXPECT_EQ(test::fileBytes(scenarioFilePath("Known")), expected);
     // Written through a temporary file: nothing else is left in the folder.
     EXPECT_EQ(QDir(scensFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Known.xml"});
 }

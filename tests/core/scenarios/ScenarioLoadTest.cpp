@@ -1,5 +1,6 @@
 #include "ScenarioTestSupport.h"
 #include "ScriptedPrompt.h"
+#include "TestFiles.h"
 
 #include "core/scenarios/BundledScenarios.h"
 #include "core/scenarios/ScenarioEditorModel.h"
@@ -12,11 +13,7 @@ using namespace qm::test;
 
 namespace {
 
-QByteArray bundledBytes(const QString &name)
-{
-    QFile f(":/Scens/" + name + ".xml");
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray bundledBytes(const QString &name) { return fileBytes(":/Scens/" + name + ".xml"); }
 
 QByteArray withElement(QByteArray bytes, const QByteArray &element, const QByteArray &value)
 {

@@ -38,12 +38,6 @@ inline void writeRawScenario(const QString &name, const QByteArray &bytes)
     f.write(bytes);
 }
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A file of the program's own layout holding only the given element lines.
 inline QByteArray scenarioWith(const QByteArray &elementLines)
 {

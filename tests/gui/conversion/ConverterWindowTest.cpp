@@ -1,8 +1,10 @@
+#include "FindChild.h"
 #include "MediaFixtures.h"
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
+#include "WaitFor.h"
 
 #include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
@@ -25,7 +27,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -40,27 +41,19 @@
 namespace qm {
 namespace {
 
+using test::child;
+
 const QString kMobile = QStringLiteral("MP4 H.264 AAC - 320x240 Mobile");
 const QString kMp3 = QStringLiteral("Audio MP3 - MPEG-1 Audio Layer 3");
-
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    T *found = w->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_TRUE(found) << name;
-    return found;
-}
 
 // Runs the event loop until the run of the window ends (the guard only keeps a broken run from
 // hanging the suite).
 bool waitForRunEnd(ConverterWindow *window)
 {
-    if (!window->converter().isRunning())
-        return true;
-    QEventLoop loop;
-    QObject::connect(&window->converter(), &BatchConverter::runFinished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(240000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return !window->converter().isRunning();
+    BatchConverter &converter = window->converter();
+    return !converter.isRunning() ||
+           (test::waitForSignal(&converter, &BatchConverter::runFinished) &&
+            !converter.isRunning());
 }
 
 ItemRow itemFor(const QString &source)

@@ -1,4 +1,5 @@
-#include "../../core/conversion/EndOfRunFakes.h"
+#include "EndOfRunRecorder.h"
+#include "WaitFor.h"
 
 #include "core/common/EditionProfile.h"
 #include "core/conversion/EndOfRun.h"
@@ -102,7 +103,7 @@ TEST(TurnOffWindowTest, ButtonsAndClosingDecideTheTurnOff)
             break;
         }
         }
-        QCoreApplication::processEvents(); // the main window closes on a queued call
+        test::flushPostedEvents(); // the main window closes on a queued call
 
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(window.countdown().timer().isActive());

@@ -1,3 +1,4 @@
+#include "FindChild.h"
 #include "ScriptedPrompt.h"
 #include "TestEnvironment.h"
 
@@ -34,13 +35,6 @@ void freshScens(const QStringList &names)
     QDir().mkpath(scensFolder());
     for (const QString &name : names)
         writeScenarioFile(name, ScenarioRecord{});
-}
-
-template <typename T> T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
 }
 
 // Chooses an entry as the user does.
