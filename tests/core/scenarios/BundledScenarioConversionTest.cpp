@@ -38,17 +38,7 @@ TEST(BundledScenarioConversion, EachConvertsASmallClipToAFileFfprobeAccepts)
         const QString extension = s.convertTo.section(' ', 0, 0).toLower();
         const QString target = out + "/" + QString(name).replace(' ', '_') + "." + extension;
 
-        ConversionEngine engine;
-        engine::Job job = effectiveSettings(s);
-        job.source = clip.toStdString();
-        job.destination = target.toStdString();
-        QSignalSpy done(&engine, &ConversionEngine::done);
-        QObject::connect(&engine, &ConversionEngine::error, [](int code, const QString &message) {
-            if (code != engine::CodeWarning)
-                ADD_FAILURE() << message.toStdString();
-        });
-        engine.startConvert(job);
-        ASSERT_TRUE(waitForSignal(done));
+        ASSERT_TRUE(convertWithScenario(s, clip, target));
 
         const QJsonObject probe = QJsonDocument::fromJson(ffprobeJson(target).toUtf8()).object();
         const QJsonArray streams = probe.value("streams").toArray();

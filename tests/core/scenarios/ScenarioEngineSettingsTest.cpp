@@ -43,26 +43,6 @@ int profilePosition(const char *text)
     return engine::listPosition(engine::EngineList::AudioProfile, text);
 }
 
-// Converts the clip with the Scenario; the code-6 warnings are collected, other errors fail.
-bool convert(const ScenarioRecord &s, const QString &clip, const QString &target,
-             QStringList *warnings)
-{
-    ConversionEngine engine;
-    engine::Job job = effectiveSettings(s);
-    job.source = clip.toStdString();
-    job.destination = target.toStdString();
-    QSignalSpy done(&engine, &ConversionEngine::done);
-    QObject::connect(&engine, &ConversionEngine::error,
-                     [warnings](int code, const QString &message) {
-                         if (code == engine::CodeWarning)
-                             *warnings << message;
-                         else
-                             ADD_FAILURE() << message.toStdString();
-                     });
-    engine.startConvert(job);
-    return waitForSignal(done);
-}
-
 QJsonObject stream(const QString &path, const QString &type)
 {
     const QJsonObject probe = QJsonDocument::fromJson(ffprobeJson(path).toUtf8()).object();
@@ -119,19 +99,19 @@ TEST(ScenarioEngineSettings, OutputsHaveTheManualSizeAndTheAacProfile)
     ScenarioRecord s = manual(1, "320", "176");
     s.audioProfile = "AAC_MAIN";
     QStringList warnings;
-    ASSERT_TRUE(convert(s, clip, out + "/main.mp4", &warnings));
+    ASSERT_TRUE(convertWithScenario(s, clip, out + "/main.mp4", &warnings));
     EXPECT_EQ(stream(out + "/main.mp4", "video").value("width").toInt(), 320);
     EXPECT_EQ(stream(out + "/main.mp4", "video").value("height").toInt(), 176);
     EXPECT_EQ(stream(out + "/main.mp4", "audio").value("profile").toString(), "Main");
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
 
     s.audioProfile = "AAC_LOW";
-    ASSERT_TRUE(convert(s, clip, out + "/low.mp4", &warnings));
+    ASSERT_TRUE(convertWithScenario(s, clip, out + "/low.mp4", &warnings));
     EXPECT_EQ(stream(out + "/low.mp4", "audio").value("profile").toString(), "LC");
 
     // A size the encoder cannot make is adjusted, with the warning saying so.
     warnings.clear();
-    ASSERT_TRUE(convert(manual(1, "321", "177"), clip, out + "/odd.mp4", &warnings));
+    ASSERT_TRUE(convertWithScenario(manual(1, "321", "177"), clip, out + "/odd.mp4", &warnings));
     const QJsonObject odd = stream(out + "/odd.mp4", "video");
     EXPECT_NEAR(odd.value("width").toInt(), 321, 2);
     EXPECT_NEAR(odd.value("height").toInt(), 177, 2);
