@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using namespace qm;
 using namespace qm::test;
@@ -38,6 +39,12 @@ struct FormatCase {
     const char *video;  // "" = no video stream
     const char *audio;
 };
+
+// Readable names for the cases in test listings (and no pointers in them).
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << "entry " << c.convertTo << " " << c.video << " " << c.audio;
+}
 
 class ConvertToDefault : public ::testing::TestWithParam<FormatCase> {};
 
@@ -88,6 +95,11 @@ struct CodecCase {
     const char *audio;
     const char *videoTag = "";
 };
+
+void PrintTo(const CodecCase &c, std::ostream *os)
+{
+    *os << "entry " << c.convertTo << " video " << c.videoCodec << " audio " << c.audioCodec;
+}
 
 class CodecEntries : public ::testing::TestWithParam<CodecCase> {};
 
@@ -191,6 +203,8 @@ struct AdjustCase {
     const char *type;
     const char *value;
 };
+
+void PrintTo(const AdjustCase &c, std::ostream *os) { *os << c.name; }
 
 class ConstraintWarnings : public ::testing::TestWithParam<AdjustCase> {};
 
