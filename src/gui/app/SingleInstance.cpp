@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -30,6 +31,11 @@ QString SingleInstance::serverName()
 {
     const QByteArray hash =
         QCryptographicHash::hash(appDir().toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    // In the user's own runtime folder (mode 0700), so no other user can put a socket of
+    // that name in the way; the shared temporary folder only where there is none.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/quillmoor-") + QString::fromLatin1(hash);
     return QStringLiteral("quillmoor-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 

@@ -27,7 +27,9 @@ public:
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // "quillmoor-<uid>-<hash of AppDir>": the socket name for the current user and AppDir.
+    // The socket for the current user and AppDir: "<runtime folder>/quillmoor-<hash of AppDir>"
+    // in the user's private runtime folder, or "quillmoor-<uid>-<hash>" in the shared temporary
+    // folder where there is no runtime folder.
     static QString serverName();
 
     // Hands the files to a running program, or becomes the running program.

@@ -12,6 +12,8 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -63,8 +65,13 @@ TEST(SingleInstance, ALaterStartHandsOverAndTheFirstComesForward)
 
 TEST(SingleInstance, TheNameBelongsToTheUserAndTheAppDir)
 {
+    // In the user's private runtime folder (the test's own XDG_RUNTIME_DIR), where no other
+    // user can put a socket of that name first.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    ASSERT_FALSE(runtime.isEmpty());
+    ASSERT_TRUE(runtime.startsWith(test::tempRoot()));
     const QString here = SingleInstance::serverName();
-    EXPECT_TRUE(here.startsWith(QStringLiteral("quillmoor-%1-").arg(::getuid())));
+    EXPECT_TRUE(here.startsWith(runtime + QStringLiteral("/quillmoor-"))) << here.toStdString();
     setAppDir(test::scratchDir());
     const QString elsewhere = SingleInstance::serverName();
     setAppDir(QString());
