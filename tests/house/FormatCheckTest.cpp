@@ -1,21 +1,17 @@
 #include "MediaFixtures.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
 
 using namespace qm;
 
 namespace {
 
-using Files = std::vector<std::pair<QString, QByteArray>>;
+using Files = test::FileTree;
 
 // Lays the files out under a tree that holds the project's .clang-format and runs the format
 // check over its src/ folder. Returns the check's exit code; its output goes to *out.
@@ -24,14 +20,8 @@ int checkTree(const Files &files, QString *out)
     const QString root = test::scratchDir();
     if (!QFile::copy(QStringLiteral(QM_SOURCE_DIR "/.clang-format"), root + "/.clang-format"))
         return -1;
-    for (const auto &[path, text] : files) {
-        const QString full = root + "/src/" + path;
-        QDir().mkpath(QFileInfo(full).absolutePath());
-        QFile f(full);
-        if (!f.open(QIODevice::WriteOnly))
-            return -1;
-        f.write(text);
-    }
+    if (!test::putTree(root + "/src", files))
+        return -1;
     return test::runTool(
         "bash", {QStringLiteral(QM_SOURCE_DIR "/scripts/check-format.sh"), root + "/src"}, out);
 }

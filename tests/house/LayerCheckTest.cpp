@@ -1,41 +1,24 @@
 #include "MediaFixtures.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
 
 using namespace qm;
 
 namespace {
 
-using Files = std::vector<std::pair<QString, QByteArray>>;
+using Files = test::FileTree;
 
 // Lays the files out as a small src/ tree and runs the layer check over it, with a stand-in for
 // Qt's Widgets header folder. Returns the check's exit code; its output goes to *out.
 int checkTree(const Files &files, QString *out)
 {
     const QString root = test::scratchDir();
-    for (const auto &[path, text] : files) {
-        const QString full = root + "/src/" + path;
-        QDir().mkpath(QFileInfo(full).absolutePath());
-        QFile f(full);
-        if (!f.open(QIODevice::WriteOnly))
-            return -1;
-        f.write(text);
-    }
-    QDir().mkpath(root + "/widgets");
-    for (const char *header : {"QWidget", "qwidget.h", "QLabel"}) {
-        QFile f(root + "/widgets/" + header);
-        if (!f.open(QIODevice::WriteOnly))
-            return -1;
-    }
+    if (!test::putTree(root + "/src", files) ||
+        !test::putTree(root + "/widgets", {{"QWidget", {}}, {"qwidget.h", {}}, {"QLabel", {}}}))
+        return -1;
     return test::runTool("bash",
                          {QStringLiteral(QM_SOURCE_DIR "/scripts/check-layers.sh"),
                           "--widgets-headers", root + "/widgets", root + "/src"},

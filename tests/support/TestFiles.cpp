@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace qm::test {
 
@@ -15,6 +16,16 @@ bool putBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+bool putTree(const QString &root, const FileTree &files)
+{
+    for (const auto &[path, bytes] : files) {
+        const QString full = root + QLatin1Char('/') + path;
+        if (!QDir().mkpath(QFileInfo(full).absolutePath()) || !putBytes(full, bytes))
+            return false;
+    }
+    return true;
 }
 
 QStringList folderEntries(const QString &dir)
