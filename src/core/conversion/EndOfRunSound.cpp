@@ -1,9 +1,10 @@
 #include "core/conversion/EndOfRunSound.h"
 
+#include "core/common/TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qm {
 
@@ -26,12 +27,7 @@ bool layOutBundledSound(const QString &appDir)
     if (!source.open(QIODevice::ReadOnly))
         return false;
     // Written through a temporary file, so a full disk never leaves half a sound behind.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(source.readAll()) != source.size())
-        return false;
-    return out.commit();
+    return writeFileAtomically(target, source.readAll());
 }
 
 } // namespace qm

@@ -1,9 +1,10 @@
 #include "core/scenarios/BundledScenarios.h"
 
+#include "core/common/TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qm {
 
@@ -32,10 +33,7 @@ int layOutBundledScenarios(const QString &scensDir)
         if (!source.open(QIODevice::ReadOnly))
             continue;
         // Written afresh rather than copied, so the files get normal, writable permissions.
-        QSaveFile target(scensDir + QLatin1Char('/') + name + kExtension);
-        const QByteArray bytes = source.readAll();
-        if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() &&
-            target.commit())
+        if (writeFileAtomically(scensDir + QLatin1Char('/') + name + kExtension, source.readAll()))
             ++written;
     }
     return written;

@@ -2,11 +2,11 @@
 
 #include "core/common/AppPaths.h"
 #include "core/common/Prompt.h"
+#include "core/common/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qm {
 
@@ -109,11 +109,9 @@ bool writeScenarioFile(const QString &name, const ScenarioRecord &record, QStrin
         return fail(QStringLiteral("'%1' cannot be used as a scenario name.").arg(name));
     if (!QDir().mkpath(scensFolder()))
         return fail(QStringLiteral("The folder %1 cannot be created.").arg(scensFolder()));
-    QSaveFile file(path);
-    const QByteArray bytes = scenarioFileBytes(record);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(
-            QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!writeFileAtomically(path, scenarioFileBytes(record), &reason))
+        return fail(QStringLiteral("The file %1 cannot be written: %2").arg(path, reason));
     return true;
 }
 

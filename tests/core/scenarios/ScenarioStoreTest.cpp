@@ -1,4 +1,6 @@
 #include "ScenarioTestSupport.h"
+#include "SmallDisk.h"
+#include "TestFiles.h"
 
 #include "core/common/AppPaths.h"
 #include "core/scenarios/BuiltInFormats.h"
@@ -108,4 +110,29 @@ TEST(builtInFormats, TableAndProtectedScenarios)
     };
     for (const auto &[name, isProtected] : cases)
         EXPECT_EQ(isProtectedScenario(name), isProtected) << name;
+}
+
+TEST(ScenarioStore, AFullDiskKeepsTheOldScenarioWhole)
+{
+    const QString folder = scratchDir() + "/disk";
+    SmallDisk disk(folder, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    setAppDir(folder);
+    ScenarioRecord record;
+    record.convertTo = "MP4 - MPEG4 Container";
+    ASSERT_TRUE(writeScenarioFile("Kept", record));
+    const QByteArray before = fileBytes(scenarioFilePath("Kept"));
+    // Fill what is left, then save a change: the write fails and says why.
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    record.convertTo = "AVI - Audio Video Interleave";
+    QString error;
+    EXPECT_FALSE(writeScenarioFile("Kept", record, &error));
+    EXPECT_TRUE(error.contains("No space left on device")) << error.toStdString();
+    EXPECT_EQ(fileBytes(scenarioFilePath("Kept")), before);
+    setAppDir(QString());
 }
