@@ -250,8 +250,15 @@ int ConvertCommand::addInputs()
             std::fprintf(stderr, "%s: no items in this list\n", qPrintable(input));
             ++m_notAdded;
         }
-        for (const ItemRow &row : rows)
+        for (const ItemRow &row : rows) {
+            // A row for a file named on the command line as well: the file is converted once,
+            // whichever came first (rows of lists may repeat each other, with other ranges).
+            if (m_namedInputs.contains(fileIdentity(row[COL_SOURCE]))) {
+                std::fprintf(stderr, "%s: named twice, added once\n", qPrintable(row[COL_SOURCE]));
+                continue;
+            }
             m_items.appendRow(row);
+        }
     }
     addFiles();
     return m_items.rowCount();

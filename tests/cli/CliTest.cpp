@@ -485,6 +485,7 @@ TEST(CliTest, AFileNamedTwiceIsConvertedOnce)
     } cases[] = {
         {"same name and a link", {clip, clip, link}, 2},
         {"in a list and on the command line", {list, clip}, 1},
+        {"on the command line and in a list", {clip, list}, 1},
         {"a list named twice", {list, list}, 1},
     };
     for (const auto &c : cases) {
