@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "read and written in a sig
 
 extern "C" void onSignal(int signalNumber)
 {
+    // The interrupted code may be about to read errno (an EINTR loop): leave it as it was.
+    const int savedErrno = errno;
     g_interrupted = true;
     requestInterrupt();
     if (g_exitAtOnce) {
@@ -35,6 +38,7 @@ extern "C" void onSignal(int signalNumber)
     const char byte = 1;
     if (g_pipe[1] >= 0) [[maybe_unused]]
         const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
