@@ -273,8 +273,6 @@ void BatchConverter::beginItem()
         endRun();
         return;
     }
-    m_count = itemCount() + m_removedTaken;
-    m_runMax = std::max(1, m_count * 100);
 
     m_itemErrorCell.clear();
     m_progressTotal = totalText(m_row, m_count);

@@ -62,8 +62,6 @@ public:
         m_givenScenario = scenario;
         m_scenarioName.clear();
     }
-    // The Scenario of the current (or last) run.
-    const ScenarioRecord &scenario() const { return m_scenario; }
     // An output name template used instead of the Scenario's ("" = the Scenario's own).
     void setNameTemplateOverride(const QString &nameTemplate) { m_templateOverride = nameTemplate; }
     // The three "Events when done:" boxes, read at the end of the run.
@@ -94,8 +92,6 @@ public:
     bool isRunning() const { return m_running; }
     // The row of the item in work now (1-based; 0 when it was removed from the grid).
     int currentRow() const;
-    // The identity of the item in work (ItemsModel::itemId).
-    quint64 currentItemId() const { return m_item.id; }
     // The job of the current (or last) item.
     const engine::Job &currentJob() const { return m_job; }
     int itemCount() const;
@@ -202,8 +198,8 @@ private:
     int m_sourceLength = 0;
     QString m_currentOutput;
     QSet<QString> m_usedNames; // output names given out in this run
-    // File identities (device, inode) of the run's sources, for the rows counted in
-    // m_sourceIdsRows.
+    // File identities (device, inode) of the run's sources, for the grid layout counted in
+    // m_sourceIdsLayout.
     QSet<QPair<quint64, quint64>> m_sourceIds;
     quint64 m_sourceIdsLayout = ~0ull;
     QString m_itemErrorCell; // the grid text of an engine error in the current item

@@ -13,9 +13,7 @@ ConversionEngine::~ConversionEngine() { shutdown(); }
 
 void ConversionEngine::setSource(int result, const engine::MediaInfo &info)
 {
-    m_sourceOpen = result == 0;
-    m_info = m_sourceOpen ? info : engine::MediaInfo{};
-    m_properties = describeSource(result, m_info);
+    m_properties = describeSource(result, result == 0 ? info : engine::MediaInfo{});
 }
 
 int ConversionEngine::openSource(const QString &path)

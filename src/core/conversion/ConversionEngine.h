@@ -67,8 +67,6 @@ public:
     QString sourceAudioChannels() const;   // "2"
     QString sourceLength() const;          // whole seconds, "65"
     QString sourceDuration() const;        // "00:01:05"
-    const engine::MediaInfo &sourceInfo() const { return m_info; }
-    const SourceProbe &sourceProperties() const { return m_properties; }
 
 signals:
     void progress(int percent, double position, double fps);
@@ -83,9 +81,7 @@ private:
     void joinProbe();
 
     engine::Job m_job;
-    engine::MediaInfo m_info;
     SourceProbe m_properties;
-    bool m_sourceOpen = false;
     std::thread m_probe;
     quint64 m_probeGeneration = 0;
     QString m_destinationFile;

@@ -75,18 +75,6 @@ ScenarioReadResult readScenario(const QString &name)
     return result;
 }
 
-QString unreadableScenarioMessage(const QString &name)
-{
-    if (!scenarioExists(name))
-        return QString();
-    const ScenarioReadResult result = readScenarioFileOf(name);
-    if (result.ok())
-        return QString();
-    return QStringLiteral("The Scenario '%1' cannot be read, so nothing is converted. Choose "
-                          "another Scenario.\r\n%2")
-        .arg(name, result.errorReason);
-}
-
 QString readScenarioValue(const QString &element, const QString &name)
 {
     const ScenarioReadResult result = readScenario(name);

@@ -37,11 +37,6 @@ ScenarioReadResult readScenarioFileOf(const QString &name);
 // LF, the reason) through the prompt. The values of a failed read are all missing.
 ScenarioReadResult readScenario(const QString &name);
 
-// The message for a Scenario whose file is there but cannot be read (garbage, cut short, not a
-// Scenario): a run must not start with it. "" when the file reads, or when there is no file
-// (the run reports a missing Scenario itself).
-QString unreadableScenarioMessage(const QString &name);
-
 // The text of one element of a Scenario's file, "" when it is missing (parse-error box as
 // readScenario).
 QString readScenarioValue(const QString &element, const QString &name);
