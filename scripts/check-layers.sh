@@ -22,6 +22,7 @@ core/conversion   engine core/common core/settings core/items core/scenarios cor
 core/app          engine core
 platform          engine core platform
 gui/common        engine core/common core/settings platform gui/common
+gui/settings      engine core/common core/settings platform gui/common gui/settings gui/app/MainWindow.h
 gui/items         engine core/common core/settings core/items platform gui/common gui/items gui/app/MainWindow.h
 gui/scenarios     engine core/common core/settings core/scenarios platform gui/common gui/scenarios gui/app/MainWindow.h
 gui/conversion    engine core/common core/settings core/items core/scenarios core/conversion platform gui/common gui/items gui/scenarios gui/conversion gui/app/MainWindow.h

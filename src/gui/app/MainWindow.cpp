@@ -11,6 +11,7 @@
 #include "gui/common/OleColor.h"
 #include "gui/common/WindowHelpers.h"
 #include "gui/conversion/MainWindowConversion.h"
+#include "gui/items/ItemsPane.h"
 #include "gui/items/MainWindowItems.h"
 #include "gui/scenarios/DestinationScenarioGroup.h"
 #include "gui/scenarios/ScenarioEditorHookup.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -158,6 +160,41 @@ void MainWindow::setAppView()
            twipsToPixels(mainHeightOrDefault(o.mainHeight)));
     m_titlePanel->setVisible(o.displayTitle);
     m_controlPanel->setVisible(o.displayPlayer);
+}
+
+void MainWindow::applyOptions(bool listsFolderChanged)
+{
+    setAppView();
+    if (ItemsPane *pane = itemsPaneOf(this)) {
+        pane->applyOptions();
+        if (listsFolderChanged)
+            pane->openFirstList();
+    }
+}
+
+void MainWindow::setTitleTextColor(const QColor &color)
+{
+    QPalette p = m_titleLabel->palette();
+    p.setColor(QPalette::WindowText, color);
+    m_titleLabel->setPalette(p);
+}
+
+void MainWindow::setTopToolbar(QToolBar *bar)
+{
+    bar->setParent(centralWidget());
+    static_cast<QVBoxLayout *>(centralWidget()->layout())->insertWidget(0, bar);
+}
+
+void MainWindow::setToolsToolbar(QToolBar *bar)
+{
+    bar->setParent(m_bottomPanel);
+    bar->hide();
+}
+
+void MainWindow::setListsTreeToolbar(QToolBar *bar)
+{
+    bar->setParent(this);
+    bar->hide();
 }
 
 void MainWindow::load()

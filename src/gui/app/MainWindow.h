@@ -7,6 +7,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QSystemTrayIcon;
+class QToolBar;
 
 namespace qm {
 
@@ -43,6 +44,22 @@ public:
     // twips, 0 or less gives 14205 x 7935), the title band (displayTitle) and the right-hand
     // panel (displayPlayer). load() runs it; the Options dialog runs it again after OK.
     void setAppView();
+
+    // Re-applies everything the Options dialog changes, after its OK: view, colours, the grid's
+    // lines and hot tracking; a changed Items List folder rebuilds the lists and opens the first.
+    void applyOptions(bool listsFolderChanged);
+    // The title texts take the font colour chosen in the Options dialog at once, before its OK.
+    void setTitleTextColor(const QColor &color);
+
+    // The command bars, built by the window's commands: the top toolbar `tlbrTop` goes into the
+    // top band, the tools toolbar `cControlToolBar` into its hidden host in the bottom panel, the
+    // Items Lists toolbar `tlbrProjects` under the lists tree.
+    void setTopToolbar(QToolBar *bar);
+    void setToolsToolbar(QToolBar *bar);
+    void setListsTreeToolbar(QToolBar *bar);
+
+    // The right-hand panel `PicControl`: the preview area and the information grid.
+    QWidget *rightPanel() const { return m_controlPanel; }
 
     // Puts the widget (e.g. the items grid) into the items area, replacing what was there.
     void setCentralContent(QWidget *content);
