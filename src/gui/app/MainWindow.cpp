@@ -197,6 +197,12 @@ void MainWindow::setListsTreeToolbar(QToolBar *bar)
     bar->hide();
 }
 
+void MainWindow::setListToolbar(QToolBar *bar)
+{
+    bar->setParent(m_bottomPanel);
+    static_cast<QGridLayout *>(m_bottomPanel->layout())->addWidget(bar, 2, 0);
+}
+
 void MainWindow::load()
 {
     ensureScensFolder();

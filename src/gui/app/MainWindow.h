@@ -57,6 +57,8 @@ public:
     void setTopToolbar(QToolBar *bar);
     void setToolsToolbar(QToolBar *bar);
     void setListsTreeToolbar(QToolBar *bar);
+    // The list toolbar `tlbrList`: a band at the top of the bottom panel.
+    void setListToolbar(QToolBar *bar);
 
     // The right-hand panel `PicControl`: the preview area and the information grid.
     QWidget *rightPanel() const { return m_controlPanel; }
