@@ -1,5 +1,6 @@
 #include "core/app/FirstStart.h"
 
+#include "core/app/HelpTopics.h"
 #include "core/common/AppPaths.h"
 #include "core/common/FileSystem.h"
 #include "core/common/PathHistory.h"
@@ -51,6 +52,7 @@ bool prepareAppDir(QString *errorMessage)
     createFolderPath(appDirPath(QStringLiteral("Main")));
     ensureScensFolder();
     layOutBundledSound(dir);
+    layOutHelpPages(helpFolder());
     if (!QFileInfo::exists(pathHistoryFile()))
         loadPathHistory(); // creates it empty
     createProgramKeys();

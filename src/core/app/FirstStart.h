@@ -6,7 +6,8 @@ namespace qm {
 
 // Lays out AppDir at every start, creating only what is missing and never overwriting a
 // user's file: the folder itself, Main/, Scens/ (see ensureScensFolder), sound/ with the
-// bundled notify.wav, an empty PathHistory, and the four subkeys of the settings store.
+// bundled notify.wav, help/ with the help pages (refreshed when they differ from the shipped
+// ones), an empty PathHistory, and the four subkeys of the settings store.
 // False, with a message for the user in *errorMessage, when AppDir cannot be created or
 // written; the program cannot keep its lists then.
 bool prepareAppDir(QString *errorMessage = nullptr);
