@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
 }
 
 #include <string>
@@ -20,5 +21,9 @@ const char *libraryVersions()
     }();
     return text.c_str();
 }
+
+const char *ffmpegVersion() { return av_version_info(); }
+
+const char *ffmpegLicense() { return avcodec_license(); }
 
 } // namespace qm::engine
