@@ -32,6 +32,10 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(qm::usageText()), stdout);
         return 0;
     }
+    if (early.showVersion) {
+        std::printf("%s\n", qPrintable(qm::appTitle()));
+        return 0;
+    }
     if (!early.error.isEmpty()) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(early.error), qPrintable(qm::usageText()));
         return 2;
@@ -46,13 +50,16 @@ int main(int argc, char **argv)
     if (!commandLine.appDir.isEmpty())
         qm::setAppDir(commandLine.appDir);
 
-    // One program per user and AppDir: a second start hands over and ends, and the running
-    // one comes forward.
+    // One program per user and AppDir: a second start hands its files over and ends, and the
+    // running one comes forward and adds them.
     qm::SingleInstance instance;
-    if (instance.start({}) == qm::SingleInstance::Role::Secondary)
+    if (instance.start(commandLine.files) == qm::SingleInstance::Role::Secondary)
         return 0;
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.brenwick.Quillmoor"),
+                                                 QIcon(QStringLiteral(":/icons/AAA.png"))));
+    // The desktop entry's name, so the window is matched to its launcher and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brenwick.Quillmoor"));
     // Closing the main window ends the program even while a tray icon is shown.
     QApplication::setQuitOnLastWindowClosed(true);
 

@@ -8,14 +8,19 @@ namespace qm {
 // What the GUI program was asked for on its command line.
 struct CommandLine {
     bool showHelp = false;    // --help or -h: print the usage and stop
+    bool showVersion = false; // --version: print "Quillmoor <version>" and stop
     bool startHidden = false; // the remaining arguments are exactly "-st"
     QString appDir;           // --appdir DIR or --appdir=DIR
+    QStringList files;        // the files to add to the open list, as absolute paths
     QString error;            // a usage error (an --appdir without folder)
 };
 
 // Reads the arguments after the program name. The --appdir option is taken out first; the
 // start is hidden only when what remains, joined by blanks, is exactly "-st" (case matters):
-// "-ST" or "-st" followed by anything else start normally. Other arguments are ignored.
+// "-ST" or "-st" followed by anything else start normally. Every other argument that does not
+// begin with "-", and every argument after "--", is a file (a path or a file:// URL), made
+// absolute against the current folder (a later start hands its files to a program that runs in
+// another folder); other arguments that begin with "-" are ignored.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // The text printed for --help.

@@ -5,10 +5,20 @@
 #include "core/settings/AppOptions.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/SplashWindow.h"
+#include "gui/items/ItemsPane.h"
+#include "gui/items/MainWindowItems.h"
 
 #include <cstdio>
 
 namespace qm {
+
+int addFilesToOpenList(MainWindow *window, const QStringList &files)
+{
+    ItemsPane *pane = window ? itemsPaneOf(window) : nullptr;
+    if (!pane || files.isEmpty())
+        return 0;
+    return pane->addDroppedFiles(files);
+}
 
 std::unique_ptr<MainWindow> startApplication(const CommandLine &commandLine)
 {
@@ -44,6 +54,8 @@ std::unique_ptr<MainWindow> startApplication(const CommandLine &commandLine)
         window->startHidden();
     else
         window->show();
+    // Files named on the command line go in as dropped files do, once the window is up.
+    addFilesToOpenList(window.get(), commandLine.files);
     return window;
 }
 

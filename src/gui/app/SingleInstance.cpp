@@ -1,6 +1,7 @@
 #include "gui/app/SingleInstance.h"
 
 #include "core/common/AppPaths.h"
+#include "gui/app/AppStartup.h"
 #include "gui/app/MainWindow.h"
 
 #include <QCryptographicHash>
@@ -123,8 +124,15 @@ void SingleInstance::readFrom(QLocalSocket *socket, QByteArray &buffer)
 
 void installSingleInstance(MainWindow *main, SingleInstance *instance)
 {
-    QObject::connect(instance, &SingleInstance::activated, main,
-                     [main](const QStringList &) { main->showFromTray(); });
+    // Queued, so that the adding (which may ask about duplicates) runs after the socket has
+    // been answered and outside its handler.
+    QObject::connect(
+        instance, &SingleInstance::activated, main,
+        [main](const QStringList &files) {
+            main->showFromTray();
+            addFilesToOpenList(main, files);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace qm

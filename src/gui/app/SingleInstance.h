@@ -11,10 +11,10 @@ class QLocalSocket;
 namespace qm {
 
 // One running GUI per user and AppDir. The first start listens on a local socket named after
-// the user and AppDir; a later start hands its files over to it (the GUI takes no file
-// arguments today, so the list is empty) and ends, and the running one brings its window
-// forward. The message is one line "quillmoor-activate", one line a file, then an empty line;
-// the running program answers "ok".
+// the user and AppDir; a later start hands its files over to it (those named on its command
+// line, as absolute paths) and ends, and the running one brings its window forward and adds
+// the files to its open list. The message is one line "quillmoor-activate", one line a file, then
+// an empty line; the running program answers "ok".
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +53,8 @@ private:
 
 class MainWindow;
 
-// Connects activated() to the main window: it is shown in its normal state and raised.
+// Connects activated() to the main window: it is shown in its normal state and raised, and the
+// files are added to its open list as dropped files are.
 void installSingleInstance(MainWindow *main, SingleInstance *instance);
 
 } // namespace qm
