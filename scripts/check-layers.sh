@@ -36,6 +36,7 @@ readonly NO_WIDGETS='engine core'
 
 # Single includes that break the rules today, each with the reason it is still here.
 readonly EXCEPTIONS='
+gui/settings/OptionsDialog.cpp core/conversion/EndOfRunServices.h  the Options dialog tests the end-of-run sound and notice command through the one set of end-of-run services
 '
 
 readonly LAYERS=' engine core platform gui app cli '

@@ -26,6 +26,18 @@ void QtSoundPlayer::play(const QString &path)
         playMedia(info.absoluteFilePath());
 }
 
+void QtSoundPlayer::stop()
+{
+    for (QSoundEffect *effect : findChildren<QSoundEffect *>(Qt::FindDirectChildrenOnly)) {
+        effect->stop();
+        effect->deleteLater();
+    }
+    for (QMediaPlayer *player : findChildren<QMediaPlayer *>(Qt::FindDirectChildrenOnly)) {
+        player->stop();
+        player->deleteLater();
+    }
+}
+
 void QtSoundPlayer::playWave(const QString &path)
 {
     auto *effect = new QSoundEffect(this);

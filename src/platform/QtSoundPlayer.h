@@ -15,6 +15,7 @@ class QtSoundPlayer final : public QObject, public SoundPlayer {
 public:
     explicit QtSoundPlayer(QObject *parent = nullptr);
     void play(const QString &path) override;
+    void stop() override;
 
 private:
     void playWave(const QString &path);

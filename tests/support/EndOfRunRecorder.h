@@ -34,6 +34,7 @@ public:
     }
 
     void play(const QString &path) override { calls << QStringLiteral("sound:") + path; }
+    void stop() override { calls << QStringLiteral("sound-stop"); }
     bool start(const QString &line) override
     {
         calls << QStringLiteral("notice:") + line;

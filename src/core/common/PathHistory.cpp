@@ -1,6 +1,7 @@
 #include "core/common/PathHistory.h"
 
 #include "core/common/AppPaths.h"
+#include "core/common/FileSystem.h"
 #include "core/common/Prompt.h"
 #include "core/common/TextFile.h"
 
@@ -40,6 +41,17 @@ QStringList loadPathHistory(const QString &historyFile)
     QStringList lines;
     readHistory(historyFile, &lines);
     return lines;
+}
+
+QStringList offeredPathHistory() { return offeredPathHistory(pathHistoryFile()); }
+
+QStringList offeredPathHistory(const QString &historyFile)
+{
+    QStringList existing;
+    QStringList missing;
+    for (const QString &line : loadPathHistory(historyFile))
+        (isFolder(line) ? existing : missing).append(line);
+    return existing + missing;
 }
 
 bool savePathHistory(const QString &folder) { return savePathHistory(folder, pathHistoryFile()); }

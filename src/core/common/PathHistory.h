@@ -18,6 +18,12 @@ QString pathHistoryFile();
 QStringList loadPathHistory();
 QStringList loadPathHistory(const QString &historyFile);
 
+// The history in the order it is offered as destinations: the folders that exist, newest first,
+// then those that no longer exist (an unplugged disk may come back), newest first. Nothing is
+// dropped; the file keeps its own order.
+QStringList offeredPathHistory();
+QStringList offeredPathHistory(const QString &historyFile);
+
 // Puts the folder at the top of the history, drops an equal line further down (exact, case
 // sensitive comparison) and keeps the first 16 lines. An empty folder text is not recorded.
 // When the file exists but cannot be read, nothing is written. False when the history could not

@@ -14,6 +14,8 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(const QString &path) = 0;
+    // Stops the sounds this player started that are still playing.
+    virtual void stop() {}
 };
 
 // Starts a command line as a program of its own, without waiting and never through a shell.

@@ -68,4 +68,20 @@ void saveLastPath(const QString &folder)
                 folder);
 }
 
+LastPathOverride::LastPathOverride(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    m_saved =
+        getSetting(dialogSettingsAppName(), QStringLiteral("path"), QStringLiteral("last_path"));
+    m_active = true;
+    saveLastPath(folder);
+}
+
+LastPathOverride::~LastPathOverride()
+{
+    if (m_active)
+        saveLastPath(m_saved);
+}
+
 } // namespace qm

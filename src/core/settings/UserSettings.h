@@ -25,4 +25,19 @@ void saveCaptureFile(const QString &path);
 QString loadLastPath();
 void saveLastPath(const QString &folder);
 
+// Lets one open dialog start in `folder` (when it is not empty) and then puts the remembered
+// folder back, so the folder of a one-off choice (a sound file) does not become the starting
+// folder of the item dialogs.
+class LastPathOverride {
+public:
+    explicit LastPathOverride(const QString &folder);
+    ~LastPathOverride();
+    LastPathOverride(const LastPathOverride &) = delete;
+    LastPathOverride &operator=(const LastPathOverride &) = delete;
+
+private:
+    QString m_saved;
+    bool m_active = false;
+};
+
 } // namespace qm

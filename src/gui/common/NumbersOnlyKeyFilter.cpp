@@ -26,6 +26,9 @@ bool NumbersOnlyKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
+    // Enter and Escape belong to the dialog (default button, cancel), never to the box.
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
+        return QObject::eventFilter(watched, event);
     const QString typed = key->text();
     // Only keys that type a printable character are judged.
     if (typed.isEmpty() || !typed.at(0).isPrint() ||

@@ -10,7 +10,7 @@ void loadPathHistory(QComboBox *combo)
 {
     if (!combo)
         return;
-    const QStringList lines = loadPathHistory();
+    const QStringList lines = offeredPathHistory();
     combo->clear();
     combo->addItems(lines);
     if (!lines.isEmpty())

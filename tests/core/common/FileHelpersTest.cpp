@@ -142,6 +142,31 @@ TEST(PathHistory, LoadCreatesTheFileAndSaveKeepsNewestFirst)
     EXPECT_EQ(loadPathHistory(file), QStringList({"/B/", "/a/", "/b/"}));
 }
 
+// Folders that have gone (an unplugged disk, a removed folder) are not offered first, and are
+// kept: the file is not rewritten, and a folder that comes back takes its place again.
+TEST(PathHistory, OffersExistingFoldersFirstAndKeepsTheMissingOnes)
+{
+    const QString root = test::scratchDir();
+    const QString file = root + "/PathHistory";
+    const QString a = root + "/a/", b = root + "/b/", c = root + "/c/";
+    const QString gone1 = root + "/gone1/", gone2 = root + "/gone2/";
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    const QStringList lines{gone1, a, gone2, b, c};
+    ASSERT_TRUE(writeTextFile(lines.join("\r\n"), file));
+    const QByteArray before = fileBytes(file);
+
+    EXPECT_EQ(offeredPathHistory(file), (QStringList{a, b, gone1, gone2, c}));
+    EXPECT_EQ(loadPathHistory(file), lines);
+    EXPECT_EQ(fileBytes(file), before);
+
+    ASSERT_TRUE(QDir().mkpath(gone2));
+    EXPECT_EQ(offeredPathHistory(file), (QStringList{a, gone2, b, gone1, c}));
+    // None exists: the file order as it is.
+    const QString none = test::scratchDir() + "/PathHistory";
+    ASSERT_TRUE(writeTextFile("/x/\r\n/y/", none));
+    EXPECT_EQ(offeredPathHistory(none), (QStringList{"/x/", "/y/"}));
+}
+
 TEST(PathHistory, HoldsSixteenAndMovesAKnownFolderToTheTop)
 {
     const QString file = test::scratchDir() + "/PathHistory";

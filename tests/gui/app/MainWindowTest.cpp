@@ -96,7 +96,8 @@ TEST_F(MainWindowTest, ARestartOffersTheLastDestination)
         reg.subkey = QStringLiteral("General");
         EXPECT_EQ(reg.getRegistryValue("txtToPath").toString(), qm::appDir() + "/Main/");
         EXPECT_EQ(appOptions().toPath, qm::appDir() + "/Main/"); // the Items List folder stays
-        savePathHistory(used);                                   // as a run records its destination
+        ASSERT_TRUE(QDir().mkpath(used));
+        savePathHistory(used); // as a run records its destination
     }
     appOptions() = AppOptions();
     auto again = startApplication(parseCommandLine({}));

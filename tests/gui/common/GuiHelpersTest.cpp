@@ -1,17 +1,27 @@
 #include "QtPrinters.h"
+#include "TestEnvironment.h"
+
 #include "core/common/Dialogs.h"
+#include "core/common/PathHistory.h"
+#include "core/common/TextFile.h"
 #include "gui/common/NumbersOnlyKeyFilter.h"
 #include "gui/common/OleColor.h"
+#include "gui/common/PathHistoryCombo.h"
 #include "gui/common/QtDialogs.h"
 #include "gui/common/WindowHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +66,53 @@ TEST(NumbersOnlyKeyFilter, SwallowedKeysShowTheHint)
     QApplication::sendEvent(&edit, &press);
     EXPECT_EQ(QToolTip::text(), "Numbers only.");
     QToolTip::hideText();
+}
+
+// Enter and Escape in a number box work as in any other box of a dialog: Enter presses the
+// default button and Escape cancels; neither is typed into the box nor swallowed by the filter.
+TEST(NumbersOnlyKeyFilter, EnterAndEscapeReachTheDialog)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QDialog::DialogCode result;
+    } rows[] = {{Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+                {Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted},
+                {Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected}};
+    for (const auto &r : rows) {
+        QDialog dialog;
+        auto *edit = new QLineEdit(&dialog);
+        edit->installEventFilter(new NumbersOnlyKeyFilter(edit));
+        auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        dialog.setResult(-1);
+        dialog.show();
+        edit->setFocus();
+        edit->setText(QStringLiteral("12"));
+        QTest::keyClick(edit, r.key, r.modifiers);
+        EXPECT_EQ(dialog.result(), r.result) << r.key;
+        EXPECT_FALSE(dialog.isVisible()) << r.key;
+        EXPECT_EQ(edit->text(), QStringLiteral("12")) << r.key;
+    }
+}
+
+TEST(PathHistoryCombo, ShowsAnExistingFolderFirst)
+{
+    const QString root = test::scratchDir();
+    const QString kept = root + "/kept/", gone = root + "/gone/";
+    ASSERT_TRUE(QDir().mkpath(kept));
+    ASSERT_TRUE(writeTextFile(gone + "\r\n" + kept, pathHistoryFile()));
+    QComboBox combo;
+    combo.setEditable(true);
+    loadPathHistory(&combo);
+    EXPECT_EQ(combo.currentText(), kept);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(1), gone); // still offered, after the folders that exist
+    EXPECT_EQ(loadPathHistory(), (QStringList{gone, kept}));
 }
 
 TEST(OleColor, ConvertsBothWays)
