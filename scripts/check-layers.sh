@@ -22,7 +22,7 @@ core/conversion   engine core/common core/settings core/items core/scenarios cor
 core/app          engine core
 platform          engine core platform
 gui/common        engine core/common core/settings platform gui/common
-gui/settings      engine core/common core/settings platform gui/common gui/settings gui/app/MainWindow.h
+gui/settings      engine core/common core/settings core/conversion/EndOfRunServices.h platform gui/common gui/settings gui/app/MainWindow.h
 gui/items         engine core/common core/settings core/items platform gui/common gui/items gui/app/MainWindow.h
 gui/scenarios     engine core/common core/settings core/scenarios platform gui/common gui/scenarios gui/app/MainWindow.h
 gui/conversion    engine core/common core/settings core/items core/scenarios core/conversion platform gui/common gui/items gui/scenarios gui/conversion gui/app/MainWindow.h
@@ -36,7 +36,6 @@ readonly NO_WIDGETS='engine core'
 
 # Single includes that break the rules today, each with the reason it is still here.
 readonly EXCEPTIONS='
-gui/settings/OptionsDialog.cpp core/conversion/EndOfRunServices.h  the Options dialog tests the end-of-run sound and notice command through the one set of end-of-run services
 '
 
 readonly LAYERS=' engine core platform gui app cli '

@@ -174,7 +174,7 @@ QString ConvertCommand::destinationFolder() const
 {
     QString folder = m_args.destination;
     if (folder.isEmpty())
-        folder = loadPathHistory().value(0);
+        folder = offeredPathHistory().value(0);
     if (folder.isEmpty())
         folder = appOptions().toPath;
     if (folder.isEmpty())
