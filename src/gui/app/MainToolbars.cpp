@@ -27,6 +27,8 @@ QToolBar *buildTopToolbar(QWidget *parent, const EditionProfile &profile,
         }
         QAction *action = bar->addAction(themeIcon(b.icon), b.caption);
         action->setObjectName(b.key);
+        // Set as it is: the button would show the caption without its leading blanks.
+        action->setIconText(b.caption);
         action->setToolTip(b.toolTip);
         QObject::connect(action, &QAction::triggered, bar, [click, key = b.key] { click(key); });
         auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
