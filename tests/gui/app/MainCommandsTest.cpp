@@ -6,6 +6,7 @@
 
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsListsTree.h"
+#include "core/settings/AppOptions.h"
 #include "gui/app/MainCommands.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ToolWindows.h"
@@ -408,4 +409,25 @@ TEST_F(MainCommandsTest, ExitAsksAndAboutShowsTheAboutBox)
     });
     action("About")->trigger();
     EXPECT_FALSE(shown.isEmpty()) << "no modal About box";
+}
+
+TEST_F(MainCommandsTest, AddShowsTheAddMenuWhenTheOptionAsksForIt)
+{
+    auto *top = window.findChild<QToolBar *>("tlbrTop");
+    struct Case {
+        bool openAddMenu;
+        QMenu *popup;
+        const char *dialogTitle;
+    };
+    for (const Case &c : {Case{true, commands->menu("mnuAddMenu"), ""},
+                          Case{false, nullptr, "Add all supported media files"}}) {
+        SCOPED_TRACE(c.openAddMenu);
+        appOptions().openAddMenu = c.openAddMenu;
+        dialogs.lastSettings = {};
+        top->findChild<QAction *>("Add")->trigger();
+        EXPECT_EQ(QApplication::activePopupWidget(), c.popup);
+        EXPECT_EQ(dialogs.lastSettings.title, c.dialogTitle);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    }
 }
