@@ -25,8 +25,8 @@ int gridRows()
     return list ? list->rowCount() : 0;
 }
 
-// Commands that need items: with none, the empty-list message and the Add action. True when
-// the grid has rows afterwards.
+} // namespace
+
 bool ensureItems(MainWindow *main)
 {
     if (gridRows() > 0)
@@ -36,6 +36,8 @@ bool ensureItems(MainWindow *main)
         add->trigger();
     return gridRows() > 0;
 }
+
+namespace {
 
 // The main window's destination, with its '/', first in the history and in its combo.
 QString recordDestination(MainWindow *main)
@@ -133,11 +135,17 @@ void abortRun(MainWindow *main)
         window->abortClicked();
 }
 
+bool prepareToolWithMainList(MainWindow *main)
+{
+    recordDestination(main);
+    return ensureItems(main);
+}
+
 void showConverterTool(MainWindow *main)
 {
-    const QString folder = recordDestination(main);
-    if (!ensureItems(main))
+    if (!prepareToolWithMainList(main))
         return;
+    const QString folder = main->destinationCombo()->currentText();
     ConverterWindow *window = converterWindow(main);
     handOverChoices(main, window, folder);
     // A window already on the screen is brought to the front, never run a second time.
@@ -156,10 +164,6 @@ void installConverterCommands(MainWindow *main)
     QObject::connect(main->abortButton(), &QPushButton::clicked, main, [main] { abortRun(main); });
     if (auto *wizard = main->findChild<QPushButton *>(QStringLiteral("cmdWizard")))
         QObject::connect(wizard, &QPushButton::clicked, main, [main] { showConverterTool(main); });
-    auto *converter = new QAction(QStringLiteral("Converter"), main);
-    converter->setObjectName(QStringLiteral("Converter"));
-    QObject::connect(converter, &QAction::triggered, main, [main] { showConverterTool(main); });
-    main->addAction(converter);
 }
 
 } // namespace qm

@@ -14,6 +14,7 @@
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
+#include "gui/app/MainCommands.h"
 #include "gui/app/MainWindow.h"
 #include "gui/conversion/ConverterWindow.h"
 #include "gui/conversion/MainWindowConversion.h"
@@ -73,6 +74,7 @@ protected:
     void load(MainWindow &main)
     {
         main.load();
+        installMainCommands(&main);
         ItemsPane *pane = itemsPaneOf(&main);
         ASSERT_TRUE(pane);
         pane->itemsList()->model()->clear();

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "core/items/ItemsList.h"
+#include "gui/app/MainCommands.h"
 #include "gui/app/MainWindow.h"
 #include "gui/items/EmptyListPanel.h"
 #include "gui/items/ItemsGridView.h"
@@ -37,6 +38,7 @@ TEST(MainWindowItems, DroppedFilesShowAsRowsWithStatusTexts)
 
     MainWindow window;
     window.load();
+    installMainCommands(&window);
     ItemsPane *pane = itemsPaneOf(&window); // the load put the items area in
     ASSERT_TRUE(pane);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left after loading";
@@ -81,6 +83,7 @@ TEST(MainWindowItems, ListToolbarMovesRowsAndDeleteRemovesThem)
     test::ScriptedPrompt prompt;
     MainWindow window;
     window.load();
+    installMainCommands(&window);
     window.show();
     ItemsPane *pane = itemsPaneOf(&window);
     ASSERT_TRUE(pane);
