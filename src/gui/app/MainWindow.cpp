@@ -340,13 +340,19 @@ void MainWindow::applyColors()
     }
     m_choices->setLinkColor(appColor);
 
-    bool ok = false;
-    const qint64 backValue = m_edition.backColor.toLongLong(&ok);
-    if (!ok)
-        return; // the design colours stay
-    const QColor back = oleColorToQColor(backValue);
     QWidget *const areas[] = {this,      centralWidget(), m_splitter->handle(1), m_bottomPanel,
                               m_topBand, m_treeControl,   m_treeColumn,          m_toolsHost};
+    bool ok = false;
+    const qint64 backValue = m_edition.backColor.toLongLong(&ok);
+    if (!ok) {
+        // The design colours (and no skin picture left from an earlier view).
+        for (QWidget *w : areas)
+            w->setPalette(QPalette());
+        m_controlPanel->infoGrid()->setPalette(QPalette());
+        m_choices->setComboColors(QColor(), QColor());
+        return;
+    }
+    const QColor back = oleColorToQColor(backValue);
     for (QWidget *w : areas)
         setBackgroundColor(w, back);
     setBackgroundColor(m_controlPanel->infoGrid(), back, QPalette::Base);

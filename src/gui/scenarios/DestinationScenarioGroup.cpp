@@ -161,6 +161,10 @@ void DestinationScenarioGroup::setLinkColor(const QColor &color)
 void DestinationScenarioGroup::setComboColors(const QColor &back, const QColor &text)
 {
     for (QComboBox *combo : {m_destination, m_scenarios}) {
+        if (!back.isValid() || !text.isValid()) {
+            combo->setPalette(QPalette());
+            continue;
+        }
         QPalette pal = combo->palette();
         for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
             pal.setColor(role, back);

@@ -58,7 +58,7 @@ public:
     // The colour of every link of the group (AppColor).
     void setLinkColor(const QColor &color);
     // The destination and Scenario combos in these colours (the main window, when the edition
-    // sets a back colour).
+    // sets a back colour); invalid colours give the combos their design colours back.
     void setComboColors(const QColor &back, const QColor &text);
 
 signals:
