@@ -1,17 +1,56 @@
 #include "gui/common/WindowHelpers.h"
 
+#include "core/common/AppPaths.h"
+#include "core/settings/AppOptions.h"
 #include "gui/common/OleColor.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace qm {
+
+namespace {
+
+// Takes the colour options again each time the band it watches is shown.
+class TitleBandColorer : public QObject {
+public:
+    TitleBandColorer(QWidget *band, QLabel *title) : QObject(band), m_band(band), m_title(title)
+    {
+        setObjectName(QStringLiteral("titleBandColorer"));
+        band->installEventFilter(this);
+        apply();
+    }
+
+    void apply()
+    {
+        const AppOptions &o = appOptions();
+        setTitleBandColors(m_band, m_title, optionColor(o.appColor), optionColor(o.fontColor));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_band && event->type() == QEvent::Show)
+            apply();
+        return false;
+    }
+
+private:
+    QWidget *m_band;
+    QPointer<QLabel> m_title;
+};
+
+int lightness(const QColor &c) { return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000; }
+
+} // namespace
 
 void setFormIcon32(QWidget *window, const QString &iconName, IconScope scope)
 {
@@ -92,6 +131,84 @@ QLabel *makeTitleLabel(const QString &text, const QString &objectName, double sc
         font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     return label;
+}
+
+QColor optionColor(qint32 value) { return oleColorToQColor(value); }
+
+QColor readableTextColor(const QColor &text, const QColor &back)
+{
+    // Closer than a quarter of the scale in lightness: the title could not be read.
+    constexpr int kLeastContrast = 64;
+    if (qAbs(lightness(text) - lightness(back)) >= kLeastContrast)
+        return text;
+    return lightness(back) < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void setBackgroundColor(QWidget *widget, const QColor &color, QPalette::ColorRole role)
+{
+    if (!widget || !color.isValid())
+        return;
+    QPalette pal = widget->palette();
+    pal.setColor(role, color);
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+void setBackgroundPicture(QWidget *widget, const QPixmap &picture, QPalette::ColorRole role)
+{
+    if (!widget || picture.isNull())
+        return;
+    QPalette pal = widget->palette();
+    pal.setBrush(role, QBrush(picture));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+void setTitleBandColors(QWidget *band, QLabel *title, const QColor &back, const QColor &text)
+{
+    setBackgroundColor(band, back);
+    if (!title || !text.isValid())
+        return;
+    QPalette pal = title->palette();
+    pal.setColor(QPalette::WindowText,
+                 readableTextColor(text, back.isValid() ? back : pal.color(QPalette::Window)));
+    title->setPalette(pal);
+}
+
+void colorTitleBandFromOptions(QWidget *band, QLabel *title)
+{
+    if (!band)
+        return;
+    if (QObject *colorer = band->findChild<QObject *>(QStringLiteral("titleBandColorer"),
+                                                      Qt::FindDirectChildrenOnly))
+        static_cast<TitleBandColorer *>(colorer)->apply();
+    else
+        new TitleBandColorer(band, title);
+}
+
+void setLinkColor(QLabel *link, const QColor &color)
+{
+    if (!link || !color.isValid())
+        return;
+    // The label's rich text takes the link colour when it is parsed, so the colour goes into
+    // the anchors themselves.
+    static const QRegularExpression anchor(QStringLiteral("<a( style=\"color:#[0-9a-f]{6}\")? "));
+    QString text = link->text();
+    text.replace(anchor, QStringLiteral("<a style=\"color:%1\" ").arg(color.name()));
+    link->setText(text);
+    QPalette pal = link->palette();
+    pal.setColor(QPalette::Link, color);
+    pal.setColor(QPalette::LinkVisited, color);
+    link->setPalette(pal);
+}
+
+QPixmap loadSkinPicture(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    QPixmap picture;
+    picture.load(appDirPath(QStringLiteral("View/") + fileName));
+    return picture;
 }
 
 } // namespace qm

@@ -100,6 +100,8 @@ void ConverterWindow::build()
 
     auto *title =
         makeTitleLabel(QStringLiteral("Video Converter"), QStringLiteral("lblTitle"), 1.4, this);
+    title->setContentsMargins(8, 4, 8, 4);
+    colorTitleBandFromOptions(title, title);
     layout->addWidget(title);
 
     // Tabs: the destination and Scenario, and the log.
@@ -208,6 +210,7 @@ void ConverterWindow::load()
 {
     setFormIcon32(this, QStringLiteral("replace2"));
     const AppOptions &o = appOptions();
+    m_choices->setLinkColor(optionColor(o.appColor));
     m_openDestinationBox->setChecked(o.openDestFolderAtEnd);
     m_turnOffBox->setChecked(o.turnOffComputer);
     m_playSoundBox->setChecked(o.playSound);

@@ -1,10 +1,10 @@
 #include "gui/items/ItemsPane.h"
 
-#include "core/common/EditionProfile.h"
 #include "core/items/ItemsAdder.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsListsTree.h"
 #include "core/settings/AppOptions.h"
+#include "gui/common/WindowHelpers.h"
 #include "gui/items/AddVideoFilesToList.h"
 #include "gui/items/EmptyListPanel.h"
 #include "gui/items/ItemIcons.h"
@@ -29,11 +29,8 @@ ItemsPane::ItemsPane(QWidget *parent)
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(m_treeWidget);
     layout->addWidget(m_grid, 1);
-    m_treeWidget->setFixedWidth(169); // 2535 twips
-    m_treeWidget->setVisible(editionProfile().featureListsTree == 1);
+    m_treeWidget->hide();
 
     m_empty->raise();
     m_empty->setVisible(m_list->emptyPanelShown());
@@ -57,6 +54,9 @@ ItemsPane::~ItemsPane()
 {
     if (mainItemsList() == m_list)
         setMainItemsList(nullptr);
+    // Placed elsewhere, the tree's widget would outlive the tree it shows.
+    if (m_treeWidget && m_treeWidget->parent() != this)
+        delete m_treeWidget;
 }
 
 void ItemsPane::openFirstList()
@@ -124,14 +124,17 @@ bool ItemsPane::eventFilter(QObject *watched, QEvent *event)
 
 void ItemsPane::placeEmptyPanel()
 {
-    // Centred over the grid, a little right of the middle; hidden in a window under 400 pixels
-    // (6000 twips) high.
+    // Centred over the grid, 200 twips right of the middle; hidden in a window under 6000 twips
+    // high, else shown while the grid has no rows.
+    constexpr int kRightOfMiddle = 200;
+    constexpr int kLeastWindowHeight = 6000;
     const QRect g = m_grid->geometry();
-    const int x = g.left() + g.width() / 2 - m_empty->width() / 2 + 13;
+    const int x = g.left() + g.width() / 2 - m_empty->width() / 2 + twipsToPixels(kRightOfMiddle);
     const int y = g.top() + qMax(30, g.height() / 3 - m_empty->height() / 2);
     m_empty->move(x, y);
-    const bool tallEnough = window()->height() >= 400 || window() == this;
-    m_empty->setVisible(m_list->emptyPanelShown() && tallEnough);
+    const bool tallEnough =
+        window()->height() >= twipsToPixels(kLeastWindowHeight) || window() == this;
+    m_empty->setVisible(m_list->emptyPanelShown() && m_list->rowCount() == 0 && tallEnough);
     m_empty->raise();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gui/items/ItemsListsTreeWidget.h"
+
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -9,11 +12,12 @@ class EmptyListPanel;
 class ItemsGridView;
 class ItemsList;
 class ItemsListsTree;
-class ItemsListsTreeWidget;
 
-// The items area of the main window: the Items Lists tree (shown only when the edition enables
-// it), the grid `cGrid1` over the open list and the empty-list panel `picEmptyMsg` laid over it.
-// It owns the open list and registers it as the main window's list.
+// The items area of the main window: the grid `cGrid1` over the open list and the empty-list
+// panel `picEmptyMsg` laid over it. It owns the open list, which it registers as the main
+// window's list, and the Items Lists tree; it makes the tree's widget `cTreeView1` and leaves it
+// hidden for the window to place (the main window puts it in its tree column). The widget ends
+// with the pane wherever it was placed.
 class ItemsPane : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +57,7 @@ private:
     ItemsListsTree *m_tree;
     ItemsGridView *m_grid;
     EmptyListPanel *m_empty;
-    ItemsListsTreeWidget *m_treeWidget;
+    QPointer<ItemsListsTreeWidget> m_treeWidget;
 };
 
 } // namespace qm

@@ -64,6 +64,7 @@ DestinationScenarioGroup::DestinationScenarioGroup(QWidget *parent) : QWidget(pa
     auto *scenarioInfo =
         makeLink(QStringLiteral("lblScenInfo"), QStringLiteral("Scenario Properties"),
                  QStringLiteral("Scenario properties"), this);
+    m_links = {openDestination, scenarioInfo};
     m_scenarioLinks = new QHBoxLayout;
     m_scenarioLinks->setSpacing(12);
     m_scenarioLinks->addStretch(1);
@@ -148,6 +149,30 @@ void DestinationScenarioGroup::addScenarioLink(QLabel *link)
 {
     link->setParent(this);
     m_scenarioLinks->insertWidget(m_scenarioLinks->count() - 1, link);
+    m_links.append(link);
+}
+
+void DestinationScenarioGroup::setLinkColor(const QColor &color)
+{
+    for (QLabel *link : std::as_const(m_links))
+        qm::setLinkColor(link, color);
+}
+
+void DestinationScenarioGroup::setComboColors(const QColor &back, const QColor &text)
+{
+    for (QComboBox *combo : {m_destination, m_scenarios}) {
+        if (!back.isValid() || !text.isValid()) {
+            combo->setPalette(QPalette());
+            continue;
+        }
+        QPalette pal = combo->palette();
+        for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+            pal.setColor(role, back);
+        for (QPalette::ColorRole role :
+             {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            pal.setColor(role, text);
+        combo->setPalette(pal);
+    }
 }
 
 void DestinationScenarioGroup::chooseFolder()

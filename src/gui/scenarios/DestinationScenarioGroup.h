@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -53,6 +55,12 @@ public:
     // Adds a link to the left of "Scenario Properties".
     void addScenarioLink(QLabel *link);
 
+    // The colour of every link of the group (AppColor).
+    void setLinkColor(const QColor &color);
+    // The destination and Scenario combos in these colours (the main window, when the edition
+    // sets a back colour); invalid colours give the combos their design colours back.
+    void setComboColors(const QColor &back, const QColor &text);
+
 signals:
     // "Edit" or "Scenario Properties" was used.
     void editRequested();
@@ -67,6 +75,7 @@ private:
     QComboBox *m_destination = nullptr;
     QComboBox *m_scenarios = nullptr;
     QHBoxLayout *m_scenarioLinks = nullptr;
+    QList<QLabel *> m_links;
     QString m_scenarioName;
 };
 

@@ -99,6 +99,7 @@ void ScenarioEditorWindow::build()
     auto *titleLayout = new QHBoxLayout(titleStrip);
     titleLayout->addWidget(title);
     applyProfileBackColor(this);
+    colorTitleBandFromOptions(titleStrip, title);
 
     // Toolbar: Save, separator, New, separator, Erase.
     m_toolbar = new QToolBar(this);
