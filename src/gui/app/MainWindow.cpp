@@ -8,6 +8,7 @@
 #include "core/common/TimeText.h"
 #include "core/items/ItemsList.h"
 #include "core/settings/AppOptions.h"
+#include "gui/app/MainCommands.h"
 #include "gui/app/RightPanel.h"
 #include "gui/app/SplashWindow.h"
 #include "gui/common/OleColor.h"
@@ -473,8 +474,10 @@ void MainWindow::load()
     // the tree column.
     installItemsPane(this);
     adoptListsTree();
-    // Convert, Abort, Wizard and the "Converter" command.
+    // Convert, Abort and Wizard.
     installConverterCommands(this);
+    // Menus, toolbars, popup menus and every command key.
+    installMainCommands(this);
 }
 
 void MainWindow::selectMainScen()

@@ -100,7 +100,8 @@ TEST_F(MainWindowLayoutTest, GridStarts160BelowTheTitleOrTheTopBand)
         const QRect grid = inWindow(child<QWidget>(*w, "cGrid1"));
         const QRect bottom = inWindow(child<QWidget>(*w, "picButtom"));
         auto *titleBar = child<QWidget>(*w, "picTitle");
-        EXPECT_EQ(band.top(), 0);
+        // The band starts the window's content, under the menu bar.
+        EXPECT_EQ(band.top(), inWindow(w->centralWidget()).top());
         EXPECT_NEAR(band.height(), px(600), 1);
         EXPECT_EQ(titleBar->isVisible(), title);
         if (title)
@@ -114,8 +115,7 @@ TEST_F(MainWindowLayoutTest, GridStarts160BelowTheTitleOrTheTopBand)
         const QRect right = inWindow(child<QWidget>(*w, "PicControl"));
         EXPECT_EQ(bottom.left(), grid.left());
         EXPECT_EQ(bottom.right(), right.right());
-        EXPECT_TRUE(w->statusBar()->geometry().top() >
-                    inWindow(w->centralWidget()).top() + bottom.bottom() - 2);
+        EXPECT_GT(w->statusBar()->geometry().top(), bottom.bottom() - 2);
     }
 }
 
