@@ -39,8 +39,12 @@ void readInt(const RegistryRoutines &reg, const char *name, int &field)
 }
 
 // Colours are 32-bit values; their text may be written signed or unsigned.
-void readColor(const RegistryRoutines &reg, const char *name, qint32 &field)
+void readColor(const RegistryRoutines &reg, const char *name, qint32 &field, qint32 missing)
 {
+    if (!reg.getRegistryValue(QString::fromLatin1(name)).isValid()) {
+        field = missing;
+        return;
+    }
     const qint64 n = readNumber(reg, name, field);
     if (n >= INT32_MIN && n <= qint64(UINT32_MAX))
         field = qint32(quint32(n));
@@ -66,8 +70,8 @@ void getOptions()
     readCheck(reg, "chkDisplayGridHotTrack", o.displayGridHotTrack);
     readCheck(reg, "chkDisplayTitle", o.displayTitle);
     readCheck(reg, "chkDisplayGridLine", o.displayGridLine);
-    readColor(reg, "picColor", o.appColor);
-    readColor(reg, "picTextColor", o.fontColor);
+    readColor(reg, "picColor", o.appColor, kDefaultAppColor);
+    readColor(reg, "picTextColor", o.fontColor, kDefaultFontColor);
     o.videoPlayerMode = readText(reg, "VideoPlayerMode") == QLatin1String("1") ? 1 : 0;
 
     QString toPath = readText(reg, "txtToPath");

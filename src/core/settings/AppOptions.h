@@ -7,6 +7,10 @@ namespace qm {
 // Main window size in twips used when no size is stored (0 or less).
 constexpr int kDefaultMainWidth = 14205;
 constexpr int kDefaultMainHeight = 7935;
+// The colour options when none is stored (0x00BBGGRR): a mid blue for title bands and links,
+// white title text. Black on black would leave a new user's titles unreadable.
+constexpr qint32 kDefaultAppColor = 0x00A0522D;
+constexpr qint32 kDefaultFontColor = 0x00FFFFFF;
 
 // The program-wide options, filled by getOptions() at start and after the Options dialog's OK;
 // every window reads its options from here. Settings value names in the comments
@@ -21,10 +25,10 @@ struct AppOptions {
     bool displayGridLine = false;                // General / chkDisplayGridLine
     bool displayGridHotTrack = false;            // General / chkDisplayGridHotTrack
     bool displayTitle = false;                   // General / chkDisplayTitle
-    qint32 appColor = 0;  // General / picColor: 0x00BBGGRR, negative for system colours
-    qint32 fontColor = 0; // General / picTextColor
-    int mainWidth = 0;    // General / l_Width, twips; 0 or less means kDefaultMainWidth
-    int mainHeight = 0;   // General / l_Height, twips; 0 or less means kDefaultMainHeight
+    qint32 appColor = kDefaultAppColor;   // General / picColor: 0x00BBGGRR, < 0 system colours
+    qint32 fontColor = kDefaultFontColor; // General / picTextColor
+    int mainWidth = 0;  // General / l_Width, twips; 0 or less means kDefaultMainWidth
+    int mainHeight = 0; // General / l_Height, twips; 0 or less means kDefaultMainHeight
     bool openDestFolderAtEnd = false; // Events / chkOpenDestFolder
     bool turnOffComputer = false;     // Events / chkTurnOffComputer
     bool playSound = false;           // Events / chkPlaySound

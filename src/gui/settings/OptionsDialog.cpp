@@ -404,16 +404,8 @@ void OptionsDialog::showPage(QTreeWidgetItem *node)
 void OptionsDialog::showColors()
 {
     const QColor back = oleColorToQColor(m_appColor);
-    const QColor text = oleColorToQColor(m_fontColor);
-    QPalette band = m_titleBand->palette();
-    band.setColor(QPalette::Window, back);
-    m_titleBand->setPalette(band);
-    QPalette title = m_title->palette();
-    title.setColor(QPalette::WindowText, text);
-    m_title->setPalette(title);
-    QPalette link = m_openFolderLink->palette();
-    link.setColor(QPalette::Link, back);
-    m_openFolderLink->setPalette(link);
+    setTitleBandColors(m_titleBand, m_title, back, oleColorToQColor(m_fontColor));
+    setLinkColor(m_openFolderLink, back);
     paintSwatch(m_appColorSwatch, m_appColor);
     paintSwatch(m_fontColorSwatch, m_fontColor);
 }

@@ -65,8 +65,8 @@ TEST_F(OptionsTest, DefaultsOnAFreshStore)
     EXPECT_FALSE(o.displaySplash || o.displayPlayer || o.displayTitle || o.displayGridLine ||
                  o.displayGridHotTrack || o.openAddMenu || o.closeAddWindowAfterAddingFiles ||
                  o.openDestFolderAtEnd || o.turnOffComputer || o.playSound || o.noticeApp);
-    EXPECT_EQ(o.appColor, 0);
-    EXPECT_EQ(o.fontColor, 0);
+    EXPECT_EQ(o.appColor, kDefaultAppColor);
+    EXPECT_EQ(o.fontColor, kDefaultFontColor);
     EXPECT_TRUE(o.appNotice.isEmpty() && o.idvAuthor.isEmpty() && o.idvTitle.isEmpty() &&
                 o.idvComment.isEmpty());
     EXPECT_EQ(loadMainScen(), QStringLiteral("A General"));

@@ -84,5 +84,5 @@ TEST_F(SaveOptionsTest, MissingSubkeysAreCreated)
     ASSERT_TRUE(reg.deleteKey("Display"));
     EXPECT_TRUE(storeDisplayColor(OptionsColor::Application, 0x00ABCDEF));
     EXPECT_EQ(stored("Display", "picColor"), QString::number(0x00ABCDEF));
-    EXPECT_EQ(stored("General", "picColor"), "0");
+    EXPECT_EQ(stored("General", "picColor"), QString::number(kDefaultAppColor));
 }

@@ -328,7 +328,7 @@ TEST_F(MainCommandsTest, OptionsCommandsOpenTheDialogModallyOnTheirPage)
         EXPECT_EQ(dialog->parentWidget(), &window);
         pages << static_cast<OptionsDialog *>(dialog)->currentPage();
         // A colour chosen in the dialog reaches the title at once.
-        emit static_cast<OptionsDialog *>(dialog)->fontColorChanged(QColor(Qt::red));
+        emit static_cast<OptionsDialog *>(dialog)->fontColorChanged(QColor(Qt::yellow));
         return int(QDialog::Rejected);
     });
     for (const char *key : {"General", "Events", "View", "Destination"})
@@ -337,7 +337,7 @@ TEST_F(MainCommandsTest, OptionsCommandsOpenTheDialogModallyOnTheirPage)
     EXPECT_EQ(pages, QStringList({pageFor("General"), pageFor("Events"), pageFor("View"),
                                   pageFor("General"), pageFor("General")}));
     EXPECT_EQ(window.findChild<QLabel *>("lblTitle")->palette().color(QPalette::WindowText),
-              QColor(Qt::red));
+              QColor(Qt::yellow));
 }
 
 TEST_F(MainCommandsTest, ConvertWithAnEmptyListAsksForFilesAndStops)

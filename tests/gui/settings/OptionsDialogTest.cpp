@@ -201,7 +201,7 @@ TEST_F(OptionsDialogTest, CancelStoresNothingButThePickedColours)
     QSignalSpy coloursApplied(&colours, &OptionsDialog::optionsApplied);
     QSignalSpy titleColour(&colours, &OptionsDialog::fontColorChanged);
     colours.show();
-    dialogs.colors = {0x00102030, -1, 0x00405060};
+    dialogs.colors = {0x00102030, -1, 0x00C0E0F0};
     click(colours, "picColor");
     EXPECT_EQ(stored("Display", "picColor"), QString::number(0x00102030));
     EXPECT_EQ(child<QWidget>(colours, "picTitle")->palette().color(QPalette::Window),
@@ -210,15 +210,15 @@ TEST_F(OptionsDialogTest, CancelStoresNothingButThePickedColours)
     EXPECT_EQ(stored("Display", "picTextColor"), "");
     EXPECT_EQ(titleColour.count(), 0);
     click(colours, "picTextColor");
-    EXPECT_EQ(stored("Display", "picTextColor"), QString::number(0x00405060));
+    EXPECT_EQ(stored("Display", "picTextColor"), QString::number(0x00C0E0F0));
     ASSERT_EQ(titleColour.count(), 1); // the main window's title follows at once
-    EXPECT_EQ(titleColour.at(0).at(0).value<QColor>(), oleColorToQColor(0x00405060));
+    EXPECT_EQ(titleColour.at(0).at(0).value<QColor>(), oleColorToQColor(0x00C0E0F0));
     EXPECT_EQ(child<QLabel>(colours, "lblTitle")->palette().color(QPalette::WindowText),
-              oleColorToQColor(0x00405060));
+              oleColorToQColor(0x00C0E0F0));
     click(colours, "cmdCancel");
     EXPECT_EQ(stored("General", "picColor"), "");
     EXPECT_EQ(stored("General", "picTextColor"), "");
-    EXPECT_EQ(appOptions().appColor, 0);
+    EXPECT_EQ(appOptions().appColor, kDefaultAppColor);
     EXPECT_EQ(applied.count() + coloursApplied.count(), 0);
     EXPECT_EQ(fontColor.count(), 0);
 }
