@@ -8,6 +8,8 @@
 #include "gui/items/ItemsPane.h"
 #include "gui/items/MainWindowItems.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace qm {
@@ -17,6 +19,15 @@ int addFilesToOpenList(MainWindow *window, const QStringList &files)
     ItemsPane *pane = window ? itemsPaneOf(window) : nullptr;
     if (!pane || files.isEmpty())
         return 0;
+    // Named files that are not there are told, unlike dropped ones: the user typed them.
+    QStringList missing;
+    for (const QString &file : files) {
+        if (!QFileInfo(file).exists())
+            missing << file;
+    }
+    if (!missing.isEmpty())
+        prompt().tell(QStringLiteral("These files were not found and are not added:\n") +
+                      missing.join(QLatin1Char('\n')));
     return pane->addDroppedFiles(files);
 }
 

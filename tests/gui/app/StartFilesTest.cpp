@@ -48,7 +48,7 @@ protected:
 TEST_F(StartFilesTest, FilesOnTheCommandLineAreAddedLikeDroppedFiles)
 {
     // A relative name is taken from the folder the program was started in; a missing file is
-    // left out as a dropped one is.
+    // left out and named.
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QFileInfo(video).absolutePath()));
     const CommandLine commandLine =
@@ -59,6 +59,8 @@ TEST_F(StartFilesTest, FilesOnTheCommandLineAreAddedLikeDroppedFiles)
     ASSERT_TRUE(w);
     EXPECT_EQ(rows(*w), 1);
     EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(prompt.texts,
+              QStringList("These files were not found and are not added:\n/no/such/file.mp4"));
 }
 
 TEST_F(StartFilesTest, ALaterStartHandsItsFilesToTheRunningProgram)
