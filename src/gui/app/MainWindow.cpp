@@ -11,6 +11,7 @@
 #include "gui/app/MainCommands.h"
 #include "gui/app/RightPanel.h"
 #include "gui/app/SplashWindow.h"
+#include "gui/app/ToolWindowSetup.h"
 #include "gui/common/OleColor.h"
 #include "gui/common/WindowHelpers.h"
 #include "gui/conversion/MainWindowConversion.h"
@@ -476,7 +477,8 @@ void MainWindow::load()
     adoptListsTree();
     // Convert, Abort and Wizard.
     installConverterCommands(this);
-    // Menus, toolbars, popup menus and every command key.
+    // The windows the commands open, then menus, toolbars, popup menus and every command key.
+    installToolWindows(this);
     installMainCommands(this);
 }
 

@@ -1,0 +1,9 @@
+#include "gui/app/ToolWindowSetup.h"
+
+#include "gui/app/ToolWindows.h"
+
+namespace qm {
+
+void installToolWindows(MainWindow *main) { Q_UNUSED(main); }
+
+} // namespace qm
