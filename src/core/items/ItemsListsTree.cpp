@@ -82,6 +82,12 @@ QString ItemsListsTree::selectedText() const
     return i >= 0 ? m_children.at(i).text : QString();
 }
 
+QString ItemsListsTree::listText(const QString &key) const
+{
+    const int i = childIndex(key);
+    return i >= 0 ? m_children.at(i).text : QString();
+}
+
 void ItemsListsTree::nodeClick(const QString &key)
 {
     if (key.isEmpty())
@@ -144,6 +150,27 @@ void ItemsListsTree::itemsListProperties()
     if (m_selected.isEmpty() || isMainNode(m_selected))
         return;
     emit propertiesRequested(selectedText(), m_selected);
+}
+
+void ItemsListsTree::listRenamed(const QString &oldKey, const QString &newKey,
+                                 const QString &newText)
+{
+    const int i = childIndex(oldKey);
+    if (i < 0)
+        return;
+    m_children[i] = {newKey, newText};
+    const bool wasSelected = m_selected == oldKey;
+    if (wasSelected)
+        m_selected = newKey;
+    emit treeChanged();
+    if (wasSelected)
+        emit selectionChanged(newKey);
+    if (m_list && m_list->listPath() == oldKey) {
+        const int row = m_list->selectedRow();
+        m_list->loadItemsList(newKey, newText);
+        if (row >= 0 && row < m_list->rowCount())
+            m_list->selectRow(row);
+    }
 }
 
 void ItemsListsTree::select(const QString &key)

@@ -37,6 +37,8 @@ public:
     const QList<Node> &children() const { return m_children; }
     QString selectedKey() const { return m_selected; }
     QString selectedText() const;
+    // The shown name of the list with that key; "" when no list of the tree has it.
+    QString listText(const QString &key) const;
 
     // Root: clears the grid. A list: selects and opens it.
     void nodeClick(const QString &key);
@@ -45,6 +47,11 @@ public:
     void renameItemsList();
     void removeItemsList();
     void itemsListProperties();
+
+    // The list's file was renamed on disk: its node takes the new key and text, and when it is
+    // the open list, the list is opened again from the new file (at the same row), so the
+    // window's list title follows and every later save goes to the new file.
+    void listRenamed(const QString &oldKey, const QString &newKey, const QString &newText);
 
 signals:
     void treeChanged();
