@@ -177,7 +177,10 @@ TEST_F(MainCommandsTest, WindowCommandsWaitForTheirWindowThenOpenIt)
         {"Edit Effects", ToolWindow::VideoEffects, "", -1, source},
         {"RCEdit Effects", ToolWindow::VideoEffects, "", -1, source},
     };
-    // Not registered yet: present, disabled, and running them opens nothing.
+    // Not registered yet: present, disabled, and running them opens nothing. (The load
+    // registered the windows the program has; they are taken away for this part.)
+    for (ToolWindow w : kAllToolWindows)
+        unregisterToolWindow(w);
     for (const Case &c : cases) {
         ASSERT_TRUE(action(c.key)) << c.key;
         EXPECT_FALSE(action(c.key)->isEnabled()) << c.key;
