@@ -1,5 +1,6 @@
 #include "gui/app/ToolWindowSetup.h"
 
+#include "gui/app/ItemPropertiesWindow.h"
 #include "gui/app/ListAndNotesWindows.h"
 #include "gui/app/ToolWindows.h"
 
@@ -8,6 +9,7 @@ namespace qm {
 void installToolWindows(MainWindow *main)
 {
     Q_UNUSED(main);
+    registerItemPropertiesWindow();
     registerListAndNotesWindows();
 }
 
