@@ -5,6 +5,7 @@
 #include "gui/common/ThemeIcon.h"
 
 #include <QAction>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -14,11 +15,16 @@ namespace qm {
 
 namespace {
 constexpr int kButtonIconSize = 24;
+constexpr double kTimeFontScale = 0.8;
 
 QLabel *makeLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
+    // The strip is narrow: the times take a smaller type than the window's.
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * kTimeFontScale);
+    label->setFont(font);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     return label;
 }
@@ -36,6 +42,9 @@ PlayerBar::PlayerBar(PreviewController *controller, External external, QWidget *
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     m_toolbar->setContentsMargins(0, 0, 0, 0);
+    // Tight buttons, so that all of them and the slider fit the panel's width.
+    m_toolbar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
+    m_toolbar->layout()->setSpacing(0);
     const auto addButton = [this](const char *key, const char *icon, auto slot) {
         const QString name = QString::fromLatin1(key);
         QAction *a = m_toolbar->addAction(themeIcon(QString::fromLatin1(icon)), name);
@@ -66,9 +75,11 @@ PlayerBar::PlayerBar(PreviewController *controller, External external, QWidget *
                 this, [this] { m_controller->seekTo(m_slider->value()); }, Qt::QueuedConnection);
     });
 
+    // The toolbar never folds its buttons away behind an extension arrow.
+    m_toolbar->setMinimumWidth(m_toolbar->sizeHint().width());
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 2, 0);
-    layout->setSpacing(2);
+    layout->setContentsMargins(0, 0, 1, 0);
+    layout->setSpacing(1);
     layout->addWidget(m_toolbar);
     layout->addWidget(m_slider, 1);
     layout->addWidget(m_position);
