@@ -19,6 +19,7 @@
 #include "gui/items/ItemsGridView.h"
 #include "gui/items/ItemsPane.h"
 #include "gui/items/MainWindowItems.h"
+#include "gui/items/PreviewPanel.h"
 #include "gui/settings/OptionsDialog.h"
 
 #include <QAction>
@@ -464,9 +465,14 @@ void MainCommands::renameItem()
 
 void MainCommands::playItem()
 {
-    // The preview player is not there yet: the desktop's program plays the item.
     const int row = selectedRow();
-    if (row >= 0)
+    if (row < 0)
+        return;
+    // The item plays in an external player window; without the preview (a window that was not
+    // loaded), the desktop's program plays it.
+    if (PreviewPanel *preview = previewPanelOf(m_main))
+        preview->playExternal();
+    else
         openWithShell(list()->model()->text(row, COL_SOURCE));
 }
 

@@ -10,6 +10,7 @@
 #include "gui/app/MainCommands.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/ToolWindows.h"
+#include "gui/items/ExternalPlayerWindow.h"
 #include "gui/items/ItemsPane.h"
 #include "gui/items/MainWindowItems.h"
 #include "gui/settings/OptionsDialog.h"
@@ -87,6 +88,14 @@ protected:
         return names.join(',');
     }
     QAction *action(const char *key) const { return commands->action(QString::fromLatin1(key)); }
+    // The files of the external player windows open now.
+    QStringList externalPlayers() const
+    {
+        QStringList files;
+        for (auto *w : window.findChildren<ExternalPlayerWindow *>())
+            files << w->file();
+        return files;
+    }
 
     test::ScriptedPrompt prompt;
     test::ScriptedDialogs dialogs;
@@ -230,7 +239,7 @@ TEST_F(MainCommandsTest, WindowCommandsWaitForTheirWindowThenOpenIt)
     EXPECT_TRUE(window.destinationCombo()->currentText().endsWith('/'));
 }
 
-TEST_F(MainCommandsTest, ListCommandsChangeTheGridAndPlayOpensTheItem)
+TEST_F(MainCommandsTest, ListCommandsChangeTheGridAndPlayPlaysTheItem)
 {
     struct Case {
         const char *key;
@@ -262,9 +271,11 @@ TEST_F(MainCommandsTest, ListCommandsChangeTheGridAndPlayOpensTheItem)
     }
     EXPECT_FALSE(list->anyItemMarked()) << "Mark/Unmark All with all marked unmarks them";
 
+    // Play plays the selected item in an external player window, not through the desktop.
     list->selectRow(1);
     action("Play")->trigger();
-    EXPECT_EQ(shell.opened, QStringList({list->model()->text(1, COL_SOURCE)}));
+    EXPECT_EQ(externalPlayers(), QStringList({list->model()->text(1, COL_SOURCE)}));
+    EXPECT_TRUE(shell.opened.isEmpty());
 
     // Add, from the File menu, the right-click menu, the Add menu and the list toolbar: the
     // file dialog (cancelled here).
@@ -310,12 +321,13 @@ TEST_F(MainCommandsTest, RowCommandsAreOffWhileNoRowIsSelected)
     }
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(externalPlayers().isEmpty());
     EXPECT_EQ(files(), "a.mp4,b.mp4");
 
     list->selectRow(0);
     EXPECT_TRUE(bar->findChild<QAction *>("Play")->isEnabled());
     bar->findChild<QAction *>("Play")->trigger();
-    EXPECT_EQ(shell.opened.size(), 1);
+    EXPECT_EQ(externalPlayers().size(), 1);
 }
 
 TEST_F(MainCommandsTest, OptionsCommandsOpenTheDialogModallyOnTheirPage)

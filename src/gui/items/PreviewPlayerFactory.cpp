@@ -1,0 +1,42 @@
+#include "gui/items/PreviewPlayerFactory.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qm {
+
+namespace {
+
+PreviewPlayerMaker &testMaker()
+{
+    static PreviewPlayerMaker maker;
+    return maker;
+}
+
+// The real players are not part of this build yet.
+std::unique_ptr<PreviewPlayer> programPlayer(PlayerKind kind, QWidget *videoArea)
+{
+    Q_UNUSED(kind);
+    Q_UNUSED(videoArea);
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<PreviewPlayer> makePreviewPlayer(PlayerKind kind, QWidget *videoArea)
+{
+    if (const PreviewPlayerMaker &maker = testMaker())
+        return maker(kind, videoArea);
+    return programPlayer(kind, videoArea);
+}
+
+void setPreviewPlayerMaker(PreviewPlayerMaker maker) { testMaker() = std::move(maker); }
+
+PreviewPlayerFactory previewPlayerFactory(QWidget *videoArea)
+{
+    return [area = QPointer<QWidget>(videoArea)](PlayerKind kind) {
+        return area ? makePreviewPlayer(kind, area) : nullptr;
+    };
+}
+
+} // namespace qm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/items/PreviewPlayer.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace qm {
+
+// Makes a player that shows its video in `videoArea`.
+using PreviewPlayerMaker =
+    std::function<std::unique_ptr<PreviewPlayer>(PlayerKind kind, QWidget *videoArea)>;
+
+// The program's players: nullptr for a kind this build has no player for (the preview then
+// stays quiet), or the maker a test set.
+std::unique_ptr<PreviewPlayer> makePreviewPlayer(PlayerKind kind, QWidget *videoArea);
+
+// Replaces the program's players (tests); an empty maker restores them.
+void setPreviewPlayerMaker(PreviewPlayerMaker maker);
+
+// A factory for a controller whose players show their video in `videoArea`.
+PreviewPlayerFactory previewPlayerFactory(QWidget *videoArea);
+
+} // namespace qm
