@@ -11,7 +11,8 @@ namespace qm {
 namespace {
 constexpr int kPanelWidth = 3480; // twips
 constexpr int kScreenHeight = 2415;
-constexpr int kPlayerBarHeight = 500;
+constexpr int kPlayerBarHeight = 500; // the player's toolbar row
+constexpr int kSliderRowHeight = 375; // the slider under it
 constexpr int kGapAboveInfo = 80;
 constexpr int kInfoColumnWidth = 100; // pixels
 constexpr int kInfoRowHeight = 20;
@@ -29,7 +30,7 @@ RightPanel::RightPanel(QWidget *parent)
     m_screen->setFixedHeight(twipsToPixels(kScreenHeight));
     setBackgroundColor(m_screen, Qt::black);
     m_playerBar->setObjectName(QStringLiteral("picPlayerBar"));
-    m_playerBar->setFixedHeight(twipsToPixels(kPlayerBarHeight));
+    m_playerBar->setFixedHeight(twipsToPixels(kPlayerBarHeight + kSliderRowHeight));
     auto *previewLayout = new QVBoxLayout(m_preview);
     previewLayout->setContentsMargins(0, 0, 0, twipsToPixels(kGapAboveInfo));
     previewLayout->setSpacing(0);

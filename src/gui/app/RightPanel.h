@@ -8,8 +8,9 @@ namespace qm {
 
 // The main window's right-hand panel `PicControl`, 3480 twips wide:
 //   [picPreview]  the preview, shown with the option "Display player": the black video area
-//                 [picScreen] (2415 twips high) and under it the strip [picPlayerBar] (500 twips)
-//                 that the player's toolbar, slider and position labels go into
+//                 [picScreen] (2415 twips high) and under it the strip [picPlayerBar]: a
+//                 500-twip row for the player's toolbar and position labels, a 375-twip row
+//                 for its slider
 //   [cGridInfo]   the information grid (columns "Property" and "Value"), 80 twips below the
 //                 preview, or from the panel's top while the preview is hidden
 class RightPanel : public QWidget {

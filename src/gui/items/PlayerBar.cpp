@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace qm {
 
@@ -77,14 +78,21 @@ PlayerBar::PlayerBar(PreviewController *controller, External external, QWidget *
 
     // The toolbar never folds its buttons away behind an extension arrow.
     m_toolbar->setMinimumWidth(m_toolbar->sizeHint().width());
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 1, 0);
-    layout->setSpacing(1);
-    layout->addWidget(m_toolbar);
-    layout->addWidget(m_slider, 1);
-    layout->addWidget(m_position);
-    layout->addWidget(makeLabel(QStringLiteral("/"), QStringLiteral("lblSlash"), this));
-    layout->addWidget(m_total);
+    // Two rows: the buttons with the position and length beside them, the slider under them
+    // over the panel's whole width.
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 4, 0);
+    buttons->setSpacing(1);
+    buttons->addWidget(m_toolbar);
+    buttons->addStretch(1);
+    buttons->addWidget(m_position);
+    buttons->addWidget(makeLabel(QStringLiteral("/"), QStringLiteral("lblSlash"), this));
+    buttons->addWidget(m_total);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(buttons);
+    layout->addWidget(m_slider);
 
     connect(controller, &PreviewController::displaysChanged, this, &PlayerBar::showDisplays);
     showDisplays();

@@ -138,8 +138,9 @@ TEST_F(MainWindowLayoutTest, InformationGridFillsTheRightPanelFromItsTopWithoutT
             const QRect s = inWindow(screen);
             EXPECT_EQ(s.top(), right.top());
             EXPECT_NEAR(s.height(), px(2415), 1);
-            // Under the screen the player strip (500), then 80 to the information grid.
-            EXPECT_NEAR(info.top(), s.bottom() + 1 + px(500) + px(80), 1.5);
+            // Under the screen the player's toolbar row (500) and slider row (375), then 80 to
+            // the information grid.
+            EXPECT_NEAR(info.top(), s.bottom() + 1 + px(500 + 375) + px(80), 1.5);
             EXPECT_EQ(QColor(screen->palette().color(QPalette::Window)), QColor(Qt::black));
         } else {
             EXPECT_EQ(info.top(), right.top());
