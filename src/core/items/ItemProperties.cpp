@@ -63,22 +63,23 @@ ItemPropertiesValues readItemProperties(const ItemRow &row)
     v.caption = row[ColFile];
     v.sourcePath = row[COL_SOURCE];
 
+    // The row is read once, as a conversion reads it.
+    const Item item = itemFromRow(row);
+    const SourceProbe &p = item.properties;
     ItemInformation &info = v.info;
     info.fileName = shownFileName(row[ColFile]);
-    info.totalTime = row[ColTime];
-    info.videoCodec = row[COL_FILEPROP_VIDEO_CODEC];
-    info.videoResolution = row[COL_FILEPROP_VIDEO_RESOLUTION];
-    info.videoFps = row[COL_FILEPROP_VIDEO_FPS];
-    info.bitrate = row[COL_FILEPROP_VIDEO_BITRATE];
-    info.audioCodec = row[COL_FILEPROP_VIDEO_AUDIO_CODEC];
-    info.audioSample = row[COL_FILEPROP_VIDEO_AUDIO_SAMPLE];
-    info.audioBitrate = row[COL_FILEPROP_VIDEO_AUDIO_BITRATE];
-    info.audioChannels = row[COL_FILEPROP_VIDEO_AUDIO_CHANNELS].trimmed() == QLatin1String("2")
-                             ? QStringLiteral("STEREO")
-                             : QStringLiteral("MONO");
-    v.totalSeconds = std::max<qint64>(0, timeTextToSeconds(row[ColTime]));
+    info.totalTime = p.duration;
+    info.videoCodec = p.videoCodec;
+    info.videoResolution = p.videoResolution;
+    info.videoFps = p.videoFPS;
+    info.bitrate = p.videoBitrate;
+    info.audioCodec = p.audioCodec;
+    info.audioSample = p.audioSample;
+    info.audioBitrate = p.audioBitrate;
+    info.audioChannels = p.audioChannels.trimmed() == QLatin1String("2") ? QStringLiteral("STEREO")
+                                                                         : QStringLiteral("MONO");
+    v.totalSeconds = std::max<qint64>(0, timeTextToSeconds(p.duration));
 
-    const Item item = itemFromRow(row);
     v.tags = item.tags;
     RangeEntry &r = v.range;
     r.untilSeconds = v.totalSeconds;
