@@ -172,6 +172,14 @@ bool PlaybackDecoder::Worker::open()
         m_videoCtx.reset();
     const int audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audio >= 0 && openDecoder(audio, &m_audioCtx)) {
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            PlaybackFormat &format = m_owner.m_format;
+            if (format.audioRate <= 0)
+                format.audioRate = std::max(m_audioCtx->sample_rate, 8000);
+            if (format.audioChannels <= 0)
+                format.audioChannels = std::clamp(m_audioCtx->ch_layout.nb_channels, 1, 8);
+        }
         AVChannelLayout out{};
         av_channel_layout_default(&out, m_owner.m_format.audioChannels);
         SwrContext *swr = nullptr;
@@ -301,7 +309,7 @@ void PlaybackDecoder::Worker::takeVideo(AVFrame *frame)
             m_owner.m_boxHeight.load(), &out.width, &out.height);
     m_sws.reset(sws_getCachedContext(
         m_sws.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-        out.width, out.height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        out.width, out.height, AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_sws)
         return;
     out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
@@ -423,8 +431,10 @@ void PlaybackDecoder::start(const std::string &path, const PlaybackFormat &forma
 {
     stop();
     m_format = format;
-    m_format.audioRate = std::max(format.audioRate, 8000);
-    m_format.audioChannels = std::clamp(format.audioChannels, 1, 8);
+    if (format.audioRate > 0)
+        m_format.audioRate = std::max(format.audioRate, 8000);
+    if (format.audioChannels > 0)
+        m_format.audioChannels = std::min(format.audioChannels, 8);
     m_boxWidth.store(format.boxWidth);
     m_boxHeight.store(format.boxHeight);
     m_cancel.store(false);
@@ -494,6 +504,12 @@ PlaybackFacts PlaybackDecoder::facts() const
     return m_facts;
 }
 
+PlaybackFormat PlaybackDecoder::format() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_format;
+}
+
 PlaybackStats PlaybackDecoder::stats() const
 {
     std::lock_guard lock(m_mutex);
@@ -509,6 +525,8 @@ void PlaybackDecoder::clearQueues()
 
 std::int64_t PlaybackDecoder::queuedAudioMsLocked() const
 {
+    if (m_format.audioRate <= 0 || m_format.audioChannels <= 0)
+        return 0; // not known before the file is open
     const std::int64_t bytesPerSecond =
         std::int64_t{m_format.audioRate} * m_format.audioChannels * 2;
     return static_cast<std::int64_t>(m_audioBytes) * 1000 / bytesPerSecond;

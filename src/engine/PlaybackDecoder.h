@@ -5,29 +5,46 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qm::engine {
 
 // What a player wants out of the decoder: video fitted into a box (keeping the picture's
-// aspect; 0 x 0 = the picture's own size) and audio as interleaved signed 16-bit samples.
+// aspect; 0 x 0 = the picture's own size) and audio as interleaved signed 16-bit samples at
+// a rate and channel count (0 = the file's own, read from format() once Ready).
 struct PlaybackFormat {
     int boxWidth = 0;
     int boxHeight = 0;
-    int audioRate = 48000;
-    int audioChannels = 2;
+    int audioRate = 0;
+    int audioChannels = 0;
 };
+
+// Bytes that are written over at once: growing the buffer leaves them unset (no zeroing).
+template <typename T> struct UnsetAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U> void construct(U *p) { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBuffer = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
 
 // One picture, converted to 32-bit RGB (0xffRRGGBB words, rows of width * 4 bytes).
 struct VideoFrame {
     std::int64_t ptsMs = 0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    PixelBuffer pixels;
 };
 
 struct PlaybackFacts {
@@ -73,6 +90,7 @@ public:
     Status status() const { return m_status.load(); }
     std::string errorMessage() const;
     PlaybackFacts facts() const; // meaningful once Ready
+    PlaybackFormat format() const;
 
     // The newest frame due at `clockMs` (earlier due frames are dropped), or none yet.
     std::optional<VideoFrame> takeVideoFrame(std::int64_t clockMs);

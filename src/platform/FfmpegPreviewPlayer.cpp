@@ -23,10 +23,10 @@ constexpr qint64 kEndSlackMs = 40;  // a clock this close to the end has reached
 // Wraps a decoded frame as an image without copying its pixels.
 QImage toImage(engine::VideoFrame &&frame)
 {
-    auto *pixels = new std::vector<std::uint8_t>(std::move(frame.pixels));
+    auto *pixels = new engine::PixelBuffer(std::move(frame.pixels));
     return QImage(
         pixels->data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGB32,
-        [](void *p) { delete static_cast<std::vector<std::uint8_t> *>(p); }, pixels);
+        [](void *p) { delete static_cast<engine::PixelBuffer *>(p); }, pixels);
 }
 
 } // namespace
@@ -62,22 +62,20 @@ void FfmpegPreviewPlayer::play(const QString &path)
     m_outputStarted = false;
     m_ticksToFileCheck = kFileCheckTicks;
 
-    m_format = QAudioFormat();
-    m_format.setSampleRate(48000);
-    m_format.setChannelCount(2);
-    if (m_sound == PlayerSound::Device) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (!device.isNull()) {
-            const QAudioFormat preferred = device.preferredFormat();
-            m_format.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000);
-            m_format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
-        }
-    }
-    m_format.setSampleFormat(QAudioFormat::Int16);
-
+    // Sound for a device comes in the device's format; sound that is only timed and dropped
+    // stays in the file's own, so nothing is resampled for nobody.
     engine::PlaybackFormat format;
-    format.audioRate = m_format.sampleRate();
-    format.audioChannels = m_format.channelCount();
+    m_format = QAudioFormat();
+    const QAudioDevice device =
+        m_sound == PlayerSound::Device ? QMediaDevices::defaultAudioOutput() : QAudioDevice();
+    if (!device.isNull()) {
+        const QAudioFormat preferred = device.preferredFormat();
+        m_format.setSampleRate(preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000);
+        m_format.setChannelCount(std::clamp(preferred.channelCount(), 1, 2));
+        m_format.setSampleFormat(QAudioFormat::Int16);
+        format.audioRate = m_format.sampleRate();
+        format.audioChannels = m_format.channelCount();
+    }
     if (m_view) {
         const QSize box = m_view->pixelSize();
         format.boxWidth = box.width();
@@ -229,7 +227,7 @@ void FfmpegPreviewPlayer::startOutput()
 bool FfmpegPreviewPlayer::startSound()
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !device.isFormatSupported(m_format))
+    if (device.isNull() || !m_format.isValid() || !device.isFormatSupported(m_format))
         return false;
     m_feed = std::make_unique<DecoderAudioDevice>(m_decoder);
     m_feed->open(QIODevice::ReadOnly);

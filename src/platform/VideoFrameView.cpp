@@ -1,6 +1,7 @@
 #include "platform/VideoFrameView.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace qm {
 
@@ -14,6 +15,7 @@ VideoFrameView::VideoFrameView(QWidget *parent) : QWidget(parent)
 void VideoFrameView::setFrame(const QImage &frame)
 {
     m_frame = frame;
+    m_frame.setDevicePixelRatio(devicePixelRatioF());
     update();
 }
 
@@ -28,14 +30,24 @@ QSize VideoFrameView::pixelSize() const { return size() * devicePixelRatioF(); }
 void VideoFrameView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_frame.isNull())
+    if (m_frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);
         return;
-    QSizeF shown = QSizeF(m_frame.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2,
-                        shown.width(), shown.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_frame);
+    }
+    // Frames come fitted to the view; one from before a resize is scaled to fit.
+    const QSize shown =
+        m_frame.deviceIndependentSize().toSize().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2),
+                       shown);
+    const QRegion bars = QRegion(rect()).subtracted(target);
+    for (const QRect &bar : bars)
+        painter.fillRect(bar, Qt::black);
+    if (shown == m_frame.deviceIndependentSize().toSize()) {
+        painter.drawImage(target.topLeft(), m_frame);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_frame);
+    }
 }
 
 void VideoFrameView::resizeEvent(QResizeEvent *event)
