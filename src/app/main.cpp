@@ -41,6 +41,10 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Qt Multimedia (the second preview player) runs on its FFmpeg back-end, like the rest of
+    // the program, unless the user chose another one in the environment.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     // From here on SIGINT, SIGTERM and SIGHUP stop long reads and end the program cleanly
     // (a running conversion is aborted and its unfinished file removed).

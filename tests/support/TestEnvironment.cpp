@@ -36,6 +36,8 @@ void setUpTestEnvironment()
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
     qputenv("PULSE_SERVER", "unix:/nonexistent");
+    qputenv("QUILLMOOR_AUDIO", "none");    // preview players stay silent
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg"); // Qt Multimedia on the back-end the program uses
 }
 
 void tearDownTestEnvironment()
