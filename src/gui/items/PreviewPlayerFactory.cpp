@@ -1,5 +1,7 @@
 #include "gui/items/PreviewPlayerFactory.h"
 
+#include "platform/PreviewPlayers.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,12 +15,10 @@ PreviewPlayerMaker &testMaker()
     return maker;
 }
 
-// The real players are not part of this build yet.
+// The real players: the program's own on the FFmpeg libraries, or Qt Multimedia's.
 std::unique_ptr<PreviewPlayer> programPlayer(PlayerKind kind, QWidget *videoArea)
 {
-    Q_UNUSED(kind);
-    Q_UNUSED(videoArea);
-    return nullptr;
+    return createPreviewPlayer(kind, videoArea);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace qm {
 using PreviewPlayerMaker =
     std::function<std::unique_ptr<PreviewPlayer>(PlayerKind kind, QWidget *videoArea)>;
 
-// The program's players: nullptr for a kind this build has no player for (the preview then
-// stays quiet), or the maker a test set.
+// The program's real players (platform), or the maker a test set; nullptr leaves the preview
+// quiet.
 std::unique_ptr<PreviewPlayer> makePreviewPlayer(PlayerKind kind, QWidget *videoArea);
 
 // Replaces the program's players (tests); an empty maker restores them.

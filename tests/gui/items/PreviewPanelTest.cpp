@@ -219,25 +219,37 @@ TEST_F(PreviewPanelTest, InformationGridShowsTheSelectedItemAndIsNotRebuiltForTh
     EXPECT_EQ(grid->rowCount(), 0);
 }
 
-TEST(PreviewPanelWithoutPlayers, ThePreviewStaysQuietWhenNoPlayerCanBeMade)
+// No player for the kind, or the real player on a file it cannot open: the preview stays quiet,
+// its displays as they were, and nothing is asked.
+TEST(PreviewPanelWithoutPlayers, ThePreviewStaysQuietWhenNoPlayerCanBeMadeOrOpened)
 {
-    test::ScriptedPrompt prompt;
-    test::ScriptedDialogs dialogs;
-    MainWindow window;
-    window.load();
-    ItemsList *list = itemsPaneOf(&window)->itemsList();
-    ItemRow r;
-    r[ColFile] = "one.mp4";
-    r[COL_SOURCE] = "/media/one.mp4";
-    list->model()->appendRow(r);
-    list->selectRow(0);
-    PreviewPanel *preview = previewPanelOf(&window);
-    ASSERT_TRUE(preview);
-    for (const char *key : {"Play", "Pause", "Stop", "Play"})
-        preview->playerBar()->action(key)->trigger();
-    EXPECT_EQ(preview->controller()->player(), nullptr);
-    EXPECT_EQ(preview->controller()->positionText(), "0:00:00");
-    EXPECT_TRUE(prompt.texts.isEmpty());
+    for (bool realPlayer : {false, true}) {
+        SCOPED_TRACE(realPlayer ? "real player, missing file" : "no player");
+        if (!realPlayer)
+            setPreviewPlayerMaker([](PlayerKind, QWidget *) { return nullptr; });
+        test::ScriptedPrompt prompt;
+        test::ScriptedDialogs dialogs;
+        MainWindow window;
+        window.load();
+        ItemsList *list = itemsPaneOf(&window)->itemsList();
+        ItemRow r;
+        r[ColFile] = "one.mp4";
+        r[COL_SOURCE] = "/media/one.mp4";
+        list->model()->appendRow(r);
+        list->selectRow(0);
+        PreviewPanel *preview = previewPanelOf(&window);
+        ASSERT_TRUE(preview);
+        for (const char *key : {"Play", "Pause", "Stop", "Play"})
+            preview->playerBar()->action(key)->trigger();
+        // The real player finds out on its own thread that the file is missing.
+        PreviewController *controller = preview->controller();
+        EXPECT_TRUE(test::waitUntil([controller] {
+            return !controller->player() || controller->player()->state() == PlayerState::Stopped;
+        }));
+        EXPECT_EQ(preview->controller()->positionText(), "0:00:00");
+        EXPECT_TRUE(prompt.texts.isEmpty());
+        setPreviewPlayerMaker({});
+    }
 }
 
 } // namespace
