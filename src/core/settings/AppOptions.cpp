@@ -26,8 +26,13 @@ qint64 readNumber(const RegistryRoutines &reg, const char *name, qint64 current)
     return ok ? n : current;
 }
 
-void readCheck(const RegistryRoutines &reg, const char *name, bool &field)
+// A missing value gives `missing`.
+void readCheck(const RegistryRoutines &reg, const char *name, bool &field, bool missing = false)
 {
+    if (!reg.getRegistryValue(QString::fromLatin1(name)).isValid()) {
+        field = missing;
+        return;
+    }
     field = readNumber(reg, name, field ? 1 : 0) != 0;
 }
 
@@ -66,7 +71,8 @@ void getOptions()
 
     reg.subkey = QStringLiteral("General");
     readCheck(reg, "chkCloseAddWindowAfterAddingFiles", o.closeAddWindowAfterAddingFiles);
-    readCheck(reg, "chkDisplayPlayer", o.displayPlayer);
+    // The preview is shown until the user turns it off.
+    readCheck(reg, "chkDisplayPlayer", o.displayPlayer, true);
     readCheck(reg, "chkDisplayGridHotTrack", o.displayGridHotTrack);
     readCheck(reg, "chkDisplayTitle", o.displayTitle);
     readCheck(reg, "chkDisplayGridLine", o.displayGridLine);

@@ -21,7 +21,7 @@ struct AppOptions {
     int videoPlayerMode = 0;                     // General / VideoPlayerMode: 1 only for "1"
     bool openAddMenu = false;                    // General / chkOpenAddMenu
     QString toPath;                              // General / txtToPath; default AppDir + "/Main/"
-    bool displayPlayer = false;                  // General / chkDisplayPlayer
+    bool displayPlayer = true;                   // General / chkDisplayPlayer; missing: true
     bool displayGridLine = false;                // General / chkDisplayGridLine
     bool displayGridHotTrack = false;            // General / chkDisplayGridHotTrack
     bool displayTitle = false;                   // General / chkDisplayTitle

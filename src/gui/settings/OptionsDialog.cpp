@@ -263,8 +263,8 @@ QWidget *OptionsDialog::buildViewPage()
     QWidget *page = newPage(kView, QStringLiteral("General view settings:"));
     auto *layout = static_cast<QVBoxLayout *>(page->layout());
     m_displayTitle = addCheck("chkDisplayTitle", QStringLiteral("Display Title"), page);
+    // Shown: the preview plays in the right panel, and this is how a user turns it off or on.
     m_displayPlayer = addCheck("chkDisplayPlayer", QStringLiteral("Display player"), page);
-    m_displayPlayer->hide();
     m_displayGridHotTrack =
         addCheck("chkDisplayGridHotTrack", QStringLiteral("Display grid hot track"), page);
     m_displayGridLine = addCheck("chkDisplayGridLine", QStringLiteral("Display grid lines"), page);

@@ -62,9 +62,10 @@ TEST_F(OptionsTest, DefaultsOnAFreshStore)
     EXPECT_EQ(o.mainHeight, 0);
     EXPECT_EQ(mainWidthOrDefault(o.mainWidth), 14205);
     EXPECT_EQ(mainHeightOrDefault(o.mainHeight), 7935);
-    EXPECT_FALSE(o.displaySplash || o.displayPlayer || o.displayTitle || o.displayGridLine ||
-                 o.displayGridHotTrack || o.openAddMenu || o.closeAddWindowAfterAddingFiles ||
-                 o.openDestFolderAtEnd || o.turnOffComputer || o.playSound || o.noticeApp);
+    EXPECT_TRUE(o.displayPlayer); // the preview is on until the user turns it off
+    EXPECT_FALSE(o.displaySplash || o.displayTitle || o.displayGridLine || o.displayGridHotTrack ||
+                 o.openAddMenu || o.closeAddWindowAfterAddingFiles || o.openDestFolderAtEnd ||
+                 o.turnOffComputer || o.playSound || o.noticeApp);
     EXPECT_EQ(o.appColor, kDefaultAppColor);
     EXPECT_EQ(o.fontColor, kDefaultFontColor);
     EXPECT_TRUE(o.appNotice.isEmpty() && o.idvAuthor.isEmpty() && o.idvTitle.isEmpty() &&

@@ -87,7 +87,9 @@ std::vector<ControlRow> everyControl(const QString &folder)
                           subkey, name, value};
     };
     return {
-        check("chkDisplayPlayer", "General"),
+        // On in a fresh store: the click turns the preview off.
+        {"chkDisplayPlayer", [](D &d, S &) { tick(d, "chkDisplayPlayer"); }, "General",
+         "chkDisplayPlayer", "0"},
         check("chkDisplayGridHotTrack", "General"),
         check("chkDisplayTitle", "General"),
         check("chkDisplayGridLine", "General"),
@@ -153,7 +155,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlAndReadsItBack)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     const AppOptions &o = appOptions();
-    EXPECT_TRUE(o.displayPlayer && o.displayGridHotTrack && o.displayTitle && o.displayGridLine &&
+    EXPECT_TRUE(!o.displayPlayer && o.displayGridHotTrack && o.displayTitle && o.displayGridLine &&
                 o.closeAddWindowAfterAddingFiles && o.displaySplash && o.openAddMenu &&
                 o.openDestFolderAtEnd && o.turnOffComputer && o.playSound && o.noticeApp);
     EXPECT_EQ(o.videoPlayerMode, 1);
@@ -289,7 +291,8 @@ TEST_F(OptionsDialogTest, TheDialogAsBuilt)
     EXPECT_EQ(child<QLineEdit>(dialog, "txtPlayAtEnd")->toolTip(),
               test::appDir() + "/sound/notify.wav");
     dialog.openPage("View");
-    EXPECT_FALSE(child<QCheckBox>(dialog, "chkDisplayPlayer")->isVisible());
+    EXPECT_TRUE(child<QCheckBox>(dialog, "chkDisplayPlayer")->isVisible());
+    EXPECT_TRUE(child<QCheckBox>(dialog, "chkDisplayPlayer")->isChecked()); // fresh store
 }
 
 TEST_F(OptionsDialogTest, PlaySoundEnablesAddAndTest)
