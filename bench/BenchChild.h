@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,49 @@ inline int execTool(const std::vector<std::string> &args, ToolErrors errors)
     }
     execvp(argv[0], argv.data());
     return 127;
+}
+
+// Makes the 60-second 1280x720 H.264/AAC test clip at `path` with the ffmpeg tool, unless it is
+// there from an earlier run; written under another name and renamed, so a stopped run leaves
+// no half clip. False (and a message) when ffmpeg fails.
+inline bool ensureClip720p(const std::string &path)
+{
+    if (std::filesystem::exists(path))
+        return true;
+    std::printf("Making the 60-second 1280x720 clip...\n");
+    std::fflush(stdout);
+    const std::string part = path + ".part.mp4";
+    const ChildMeasure m = inChild([&] {
+        return execTool({"ffmpeg",
+                         "-hide_banner",
+                         "-loglevel",
+                         "error",
+                         "-y",
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         "testsrc2=size=1280x720:rate=25:duration=60",
+                         "-f",
+                         "lavfi",
+                         "-i",
+                         "sine=frequency=440:sample_rate=44100:duration=60",
+                         "-c:v",
+                         "libx264",
+                         "-preset",
+                         "veryfast",
+                         "-c:a",
+                         "aac",
+                         "-b:a",
+                         "128k",
+                         part},
+                        ToolErrors::Shown);
+    });
+    if (m.status != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the clip\n");
+        return false;
+    }
+    std::filesystem::rename(part, path);
+    return true;
 }
 
 } // namespace qm::bench

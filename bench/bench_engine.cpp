@@ -74,37 +74,8 @@ int main()
                                                      : fs::temp_directory_path() / "qm-bench";
     fs::create_directories(dir);
     const std::string source = (dir / "source-720p.mp4").string();
-    if (!fs::exists(source)) {
-        std::printf("Making the 60-second 1280x720 clip...\n");
-        std::fflush(stdout);
-        const Measure m = tool({"ffmpeg",
-                                "-hide_banner",
-                                "-loglevel",
-                                "error",
-                                "-y",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "testsrc2=size=1280x720:rate=25:duration=60",
-                                "-f",
-                                "lavfi",
-                                "-i",
-                                "sine=frequency=440:sample_rate=44100:duration=60",
-                                "-c:v",
-                                "libx264",
-                                "-preset",
-                                "veryfast",
-                                "-c:a",
-                                "aac",
-                                "-b:a",
-                                "128k",
-                                source + ".part.mp4"});
-        if (m.status != 0) {
-            std::fprintf(stderr, "ffmpeg could not make the clip\n");
-            return 1;
-        }
-        fs::rename(source + ".part.mp4", source);
-    }
+    if (!qm::bench::ensureClip720p(source))
+        return 1;
 
     std::vector<Case> cases;
     {

@@ -98,40 +98,8 @@ int main()
                                                      : fs::temp_directory_path() / "qm-bench";
     fs::create_directories(dir);
     const std::string clip = (dir / "source-720p.mp4").string();
-    if (!fs::exists(clip)) {
-        std::printf("Making the 60-second 1280x720 clip...\n");
-        std::fflush(stdout);
-        const Measure m = qm::bench::inChild([&] {
-            return qm::bench::execTool({"ffmpeg",
-                                        "-hide_banner",
-                                        "-loglevel",
-                                        "error",
-                                        "-y",
-                                        "-f",
-                                        "lavfi",
-                                        "-i",
-                                        "testsrc2=size=1280x720:rate=25:duration=60",
-                                        "-f",
-                                        "lavfi",
-                                        "-i",
-                                        "sine=frequency=440:sample_rate=44100:duration=60",
-                                        "-c:v",
-                                        "libx264",
-                                        "-preset",
-                                        "veryfast",
-                                        "-c:a",
-                                        "aac",
-                                        "-b:a",
-                                        "128k",
-                                        clip + ".part.mp4"},
-                                       qm::bench::ToolErrors::Shown);
-        });
-        if (m.status != 0) {
-            std::fprintf(stderr, "ffmpeg could not make the clip\n");
-            return 1;
-        }
-        fs::rename(clip + ".part.mp4", clip);
-    }
+    if (!qm::bench::ensureClip720p(clip))
+        return 1;
 
     std::printf("Playing the clip in real time with the player, then with ffmpeg -re...\n");
     std::fflush(stdout);
