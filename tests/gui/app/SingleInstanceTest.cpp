@@ -138,6 +138,6 @@ TEST(SingleInstance, TheMainWindowComesForwardFromTheTrayOrMinimised)
 
     auto later = startLater({});
     ASSERT_EQ(waitFor(later), SingleInstance::Role::Secondary);
-    EXPECT_TRUE(main.isVisible());
-    EXPECT_FALSE(main.isMinimized());
+    // The window comes forward from a queued call, after the later start has its answer.
+    EXPECT_TRUE(test::waitUntil([&] { return main.isVisible() && !main.isMinimized(); }));
 }
