@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
@@ -57,9 +58,14 @@ protected:
     }
     void TearDown() override
     {
+        // Names first, deletes after: deleting a window also deletes the popups it owns, which
+        // the list of top-level widgets holds too.
+        QList<QPointer<QWidget>> externals;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmExternalPlayer")
-                delete w;
+                externals.append(w);
+        for (const QPointer<QWidget> &w : externals)
+            delete w.data();
         setPreviewPlayerMaker({});
     }
     QAction *button(const char *key) const
