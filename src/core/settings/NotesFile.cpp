@@ -34,6 +34,10 @@ NotesLoad loadNotes(const QString &path, qint64 sizeLimit)
     if (info.isDir())
         return refused(NotesLoadStatus::Unreadable,
                        leftAsItIs(path, QStringLiteral("is a folder")));
+    // A pipe or a device would block the read or never end it.
+    if (!info.isFile())
+        return refused(NotesLoadStatus::Unreadable,
+                       leftAsItIs(path, QStringLiteral("is not a regular file")));
     if (info.size() > sizeLimit)
         return refused(NotesLoadStatus::TooLarge,
                        leftAsItIs(path, QStringLiteral("is too large to show (%1 bytes; at most "

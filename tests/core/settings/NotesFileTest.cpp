@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace qm;
 
 namespace {
@@ -99,8 +101,14 @@ TEST(NotesFile, FilesThatCannotBeShownAreLeftAlone)
     writeBytes(dir + "/Notes", QByteArray(100, 'x'));
     EXPECT_EQ(loadNotes(dir + "/Notes", 100).status, NotesLoadStatus::Loaded);
 
-    // A folder where the file should be.
+    // A folder where the file should be, or a pipe that no one writes to (a read would wait
+    // for ever).
     EXPECT_EQ(loadNotes(dir).status, NotesLoadStatus::Unreadable);
+    const QString pipe = dir + "/pipe";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const NotesLoad piped = loadNotes(pipe);
+    EXPECT_EQ(piped.status, NotesLoadStatus::Unreadable);
+    EXPECT_TRUE(piped.message.contains("not a regular file")) << piped.message.toStdString();
 
     // The program is stopping: nothing is loaded, nothing told, nothing saved later.
     requestInterrupt();
