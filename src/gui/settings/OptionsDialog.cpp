@@ -68,12 +68,6 @@ void paintSwatch(QPushButton *swatch, qint32 color)
                               .arg(oleColorToQColor(color).name()));
 }
 
-QString soundFileName(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 } // namespace
 
 OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent)
@@ -413,7 +407,7 @@ void OptionsDialog::showColors()
 void OptionsDialog::showSound(const QString &path)
 {
     m_soundPath = path;
-    m_playAtEnd->setText(soundFileName(path));
+    m_playAtEnd->setText(getFileNameFromPath(path));
     m_playAtEnd->setToolTip(path);
 }
 
