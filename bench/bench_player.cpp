@@ -7,6 +7,7 @@
 // resident memory after 10 seconds and at the end (steady memory: the two are close).
 //
 // QM_BENCH_DIR sets the work folder (the clip is shared with bench_engine).
+// `bench_player --play CLIP` only plays CLIP, for timing the player from outside.
 
 #include "BenchChild.h"
 #include "engine/PlaybackDecoder.h"
@@ -92,8 +93,10 @@ int playInChild(const std::string &clip, const fs::path &figuresFile)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--play")
+        return playInChild(argv[2], fs::temp_directory_path() / "qm-player-figures.txt");
     const fs::path dir = std::getenv("QM_BENCH_DIR") ? fs::path(std::getenv("QM_BENCH_DIR"))
                                                      : fs::temp_directory_path() / "qm-bench";
     fs::create_directories(dir);

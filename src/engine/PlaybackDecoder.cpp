@@ -28,6 +28,8 @@ constexpr std::size_t kBacklogBytesMost = 32 * 1024 * 1024;
 constexpr std::int64_t kAudioMsMost = 3000; // no more reading beyond this
 // A frame this far behind the clock is dropped without being converted.
 constexpr std::int64_t kLateMs = 60;
+// Free picture buffers kept for reuse (frames in the queue or on screen hold their own).
+constexpr std::size_t kPooledBuffersMost = 4;
 
 std::atomic<int> g_liveThreads{0};
 
@@ -89,6 +91,7 @@ private:
     void clearBacklog();
     void decodePacket(AVCodecContext *ctx, const AVPacket *packet);
     void takeVideo(AVFrame *frame);
+    bool convert(const AVFrame *frame, VideoFrame *out);
     void takeAudio(AVFrame *frame);
     std::int64_t toMs(std::int64_t ts, AVRational base) const;
     void noteEnd(std::int64_t ms);
@@ -100,7 +103,9 @@ private:
     std::unique_ptr<AVCodecContext, CodecFreer> m_videoCtx;
     std::unique_ptr<AVCodecContext, CodecFreer> m_audioCtx;
     std::unique_ptr<SwrContext, SwrFreer> m_swr;
-    std::unique_ptr<SwsContext, SwsFreer> m_sws;
+    std::unique_ptr<SwsContext, SwsFreer> m_resize; // to the box, in YUV
+    std::unique_ptr<SwsContext, SwsFreer> m_toRgb;
+    std::unique_ptr<AVFrame, FrameFreer> m_resized; // the picture at the box's size
     std::unique_ptr<AVFrame, FrameFreer> m_frame{av_frame_alloc()};
     int m_videoStream = -1;
     int m_audioStream = -1;
@@ -307,21 +312,67 @@ void PlaybackDecoder::Worker::takeVideo(AVFrame *frame)
     out.ptsMs = std::max(ptsMs, m_skipBeforeMs);
     fitInto(frame->width, frame->height, frame->sample_aspect_ratio, m_owner.m_boxWidth.load(),
             m_owner.m_boxHeight.load(), &out.width, &out.height);
-    m_sws.reset(sws_getCachedContext(
-        m_sws.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-        out.width, out.height, AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
-    if (!m_sws)
+    if (!convert(frame, &out))
         return;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
-    std::uint8_t *planes[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {out.width * 4, 0, 0, 0};
-    sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
 
     std::lock_guard lock(m_owner.m_mutex);
     if (m_owner.m_seekMs.load() >= 0)
         return; // decoded before a jump the player asked for
     ++m_owner.m_stats.framesDecoded;
     m_owner.m_video.push_back(std::move(out));
+}
+
+// A picture at least twice the box's height is read every other row: the resize then has half
+// the rows to filter, which a preview cannot tell apart (an interlaced picture shows one field).
+// Resizing in YUV first and turning only the resized picture into RGB saves another pass over
+// the big picture.
+bool PlaybackDecoder::Worker::convert(const AVFrame *frame, VideoFrame *out)
+{
+    const std::uint8_t *const *planes = frame->data;
+    const int *strides = frame->linesize;
+    auto format = static_cast<AVPixelFormat>(frame->format);
+    if (out->width != frame->width || out->height != frame->height) {
+        AVFrame *resized = m_resized.get();
+        if (!resized || resized->width != out->width || resized->height != out->height) {
+            m_resized.reset(av_frame_alloc());
+            resized = m_resized.get();
+            if (!resized)
+                return false;
+            resized->width = out->width;
+            resized->height = out->height;
+            resized->format = AV_PIX_FMT_YUV420P;
+            if (av_frame_get_buffer(resized, 0) < 0) {
+                m_resized.reset();
+                return false;
+            }
+        }
+        const int step = frame->height >= 2 * out->height ? 2 : 1;
+        int sourceStrides[AV_NUM_DATA_POINTERS];
+        for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i)
+            sourceStrides[i] = frame->linesize[i] * step;
+        const int sourceHeight = frame->height / step;
+        m_resize.reset(sws_getCachedContext(m_resize.release(), frame->width, sourceHeight, format,
+                                            out->width, out->height, AV_PIX_FMT_YUV420P, SWS_AREA,
+                                            nullptr, nullptr, nullptr));
+        if (!m_resize)
+            return false;
+        sws_scale(m_resize.get(), frame->data, sourceStrides, 0, sourceHeight, resized->data,
+                  resized->linesize);
+        planes = resized->data;
+        strides = resized->linesize;
+        format = AV_PIX_FMT_YUV420P;
+    }
+    m_toRgb.reset(sws_getCachedContext(m_toRgb.release(), out->width, out->height, format,
+                                       out->width, out->height, AV_PIX_FMT_RGB32, SWS_POINT,
+                                       nullptr, nullptr, nullptr));
+    if (!m_toRgb)
+        return false;
+    out->bytesPerLine = FFALIGN(out->width * 4, 64);
+    out->pixels = m_owner.m_pool->take(static_cast<std::size_t>(out->bytesPerLine) * out->height);
+    std::uint8_t *rgb[4] = {out->pixels.data(), nullptr, nullptr, nullptr};
+    int rgbStrides[4] = {out->bytesPerLine, 0, 0, 0};
+    sws_scale(m_toRgb.get(), planes, strides, 0, out->height, rgb, rgbStrides);
+    return true;
 }
 
 void PlaybackDecoder::Worker::takeAudio(AVFrame *frame)
@@ -419,6 +470,29 @@ void PlaybackDecoder::Worker::run()
             break;
         }
     }
+}
+
+PixelBuffer PixelBufferPool::take(std::size_t bytes)
+{
+    PixelBuffer buffer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_free.empty()) {
+            buffer = std::move(m_free.back());
+            m_free.pop_back();
+        }
+    }
+    buffer.resize(bytes); // no reallocation when it had room
+    return buffer;
+}
+
+void PixelBufferPool::give(PixelBuffer &&buffer)
+{
+    if (buffer.capacity() == 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_free.size() < kPooledBuffersMost)
+        m_free.push_back(std::move(buffer));
 }
 
 PlaybackDecoder::PlaybackDecoder() = default;
@@ -537,6 +611,7 @@ std::optional<VideoFrame> PlaybackDecoder::takeVideoFrame(std::int64_t clockMs)
     std::lock_guard lock(m_mutex);
     m_clockMs.store(clockMs);
     while (m_video.size() >= 2 && m_video[1].ptsMs <= clockMs) {
+        m_pool->give(std::move(m_video.front().pixels));
         m_video.pop_front();
         ++m_stats.framesDropped;
     }

@@ -39,12 +39,28 @@ template <typename T> struct UnsetAllocator : std::allocator<T> {
 };
 using PixelBuffer = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
 
-// One picture, converted to 32-bit RGB (0xffRRGGBB words, rows of width * 4 bytes).
+// Picture buffers given back once shown, so that playing does not allocate (and fault in)
+// a new buffer for every frame. Shared between the decoder's worker and whoever shows the
+// pictures; it outlives both as long as either holds it.
+class PixelBufferPool {
+public:
+    // A buffer of `bytes` bytes, reused when one of that size or more is free.
+    PixelBuffer take(std::size_t bytes);
+    void give(PixelBuffer &&buffer);
+
+private:
+    std::mutex m_mutex;
+    std::vector<PixelBuffer> m_free;
+};
+
+// One picture, converted to 32-bit RGB (0xffRRGGBB words). Rows are bytesPerLine apart: a
+// multiple of 64 bytes, as the converter's vector code writes whole blocks of pixels.
 struct VideoFrame {
     std::int64_t ptsMs = 0;
     int width = 0;
     int height = 0;
-    PixelBuffer pixels;
+    int bytesPerLine = 0;
+    PixelBuffer pixels; // bytesPerLine * height bytes
 };
 
 struct PlaybackFacts {
@@ -107,6 +123,8 @@ public:
     // The end time of the last frame or sound decoded so far.
     std::int64_t endMs() const { return m_endMs.load(); }
     PlaybackStats stats() const;
+    // Where shown pictures' buffers go back to (see VideoFrame::pixels).
+    const std::shared_ptr<PixelBufferPool> &pixelPool() const { return m_pool; }
 
     // Worker threads of all decoders alive in the process.
     static int liveThreads();
@@ -124,6 +142,7 @@ private:
     std::int64_t queuedAudioMsLocked() const;
 
     std::thread m_thread;
+    std::shared_ptr<PixelBufferPool> m_pool = std::make_shared<PixelBufferPool>();
     PlaybackFormat m_format;
     std::atomic<Status> m_status{Status::Idle};
     std::atomic<bool> m_cancel{false};

@@ -20,13 +20,24 @@ constexpr int kMaxWaitMs = 20;      // the longest the player sleeps while playi
 constexpr int kFileCheckTicks = 25; // how often (in wakes) it looks whether the file is there
 constexpr qint64 kEndSlackMs = 40;  // a clock this close to the end has reached it
 
+// Pixels lent to an image; they go back to the decoder's pool when the image is let go.
+struct LentPixels {
+    engine::PixelBuffer pixels;
+    std::shared_ptr<engine::PixelBufferPool> pool;
+};
+
 // Wraps a decoded frame as an image without copying its pixels.
-QImage toImage(engine::VideoFrame &&frame)
+QImage toImage(engine::VideoFrame &&frame, const std::shared_ptr<engine::PixelBufferPool> &pool)
 {
-    auto *pixels = new engine::PixelBuffer(std::move(frame.pixels));
+    auto *lent = new LentPixels{std::move(frame.pixels), pool};
     return QImage(
-        pixels->data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGB32,
-        [](void *p) { delete static_cast<engine::PixelBuffer *>(p); }, pixels);
+        lent->pixels.data(), frame.width, frame.height, frame.bytesPerLine, QImage::Format_RGB32,
+        [](void *p) {
+            auto *lent = static_cast<LentPixels *>(p);
+            lent->pool->give(std::move(lent->pixels));
+            delete lent;
+        },
+        lent);
 }
 
 } // namespace
@@ -193,7 +204,7 @@ void FfmpegPreviewPlayer::tick()
     if (!m_sink)
         m_decoder.discardAudioUntil(clock);
     if (auto frame = m_decoder.takeVideoFrame(clock); frame && m_view)
-        m_view->setFrame(toImage(std::move(*frame)));
+        m_view->setFrame(toImage(std::move(*frame), m_decoder.pixelPool()));
 
     const bool soundDone = !m_sink || m_sink->state() == QAudio::IdleState;
     if (m_decoder.endReached() &&

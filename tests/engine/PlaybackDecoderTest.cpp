@@ -106,7 +106,7 @@ TEST(PlaybackDecoder, PlaysEachKindOfFileToItsEnd)
             EXPECT_EQ(decoder.stats().framesDropped, 0);
             EXPECT_EQ(played.width, 320);
             EXPECT_EQ(played.height, 240);
-            EXPECT_EQ(played.pixelBytes, 320u * 240u * 4u);
+            EXPECT_EQ(played.pixelBytes, 320u * 240u * 4u); // 1280-byte rows need no padding
             for (std::size_t i = 1; i < played.framePts.size(); ++i)
                 EXPECT_EQ(played.framePts[i] - played.framePts[i - 1], 40) << "frame " << i;
         }
@@ -131,7 +131,41 @@ TEST(PlaybackDecoder, FitsPicturesIntoTheBox)
         ASSERT_TRUE(frame.has_value());
         EXPECT_EQ(frame->width, c.w);
         EXPECT_EQ(frame->height, c.h);
-        EXPECT_EQ(frame->pixels.size(), static_cast<std::size_t>(c.w) * c.h * 4);
+        EXPECT_GE(frame->bytesPerLine, c.w * 4);
+        EXPECT_EQ(frame->pixels.size(), static_cast<std::size_t>(frame->bytesPerLine) * c.h);
+    }
+}
+
+// Every way a picture reaches the box (as it is, shrunk, shrunk from every other row) keeps
+// its colours: a red picture is red in every pixel.
+TEST(PlaybackDecoder, ConvertedPicturesKeepTheirColours)
+{
+    const QString clip = scratchDir() + QStringLiteral("/red.mp4");
+    ASSERT_EQ(runTool(QStringLiteral("ffmpeg"),
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=320x240:d=0.5",
+                       "-pix_fmt", "yuv420p", clip}),
+              0);
+    const struct {
+        int boxW, boxH;
+    } boxes[] = {{320, 240}, {200, 150}, {100, 75}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(testing::Message() << b.boxW << "x" << b.boxH);
+        PlaybackDecoder decoder;
+        decoder.start(clip.toStdString(), {b.boxW, b.boxH});
+        ASSERT_TRUE(waitReady(decoder));
+        ASSERT_TRUE(waitUntil([&] { return decoder.nextVideoPtsMs() >= 0; }));
+        const auto frame = decoder.takeVideoFrame(0);
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_EQ(frame->width, b.boxW);
+        int wrong = 0;
+        for (int y = 0; y < frame->height; ++y) {
+            for (int x = 0; x < frame->width; ++x) {
+                const std::uint8_t *p = frame->pixels.data() + y * frame->bytesPerLine + x * 4;
+                if (p[2] < 230 || p[1] > 25 || p[0] > 25) // B, G, R in memory
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
