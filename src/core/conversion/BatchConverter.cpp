@@ -284,8 +284,9 @@ void BatchConverter::beginItem()
 
     const QString &source = m_item.sourcePath;
     const QString &display = m_item.displayName;
-    const ConversionJob made =
-        makeJob(m_scenario, m_item, m_destination, currentRow(), m_templateOverride, m_usedNames);
+    const ConversionJob made = makeJob(m_scenario, m_item, m_destination,
+                                       m_nameRow ? m_nameRow(currentRow()) : currentRow(),
+                                       m_templateOverride, m_usedNames);
     m_job = made.job;
     m_currentOutput = made.outputPath;
 

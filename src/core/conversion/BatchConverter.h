@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,14 @@ public:
     // Whether the end of a run that was not aborted runs doEndEvents (the command line turns
     // this off: it has no desktop to play, open or count down on).
     void setRunEndEvents(bool on) { m_runEndEvents = on; }
+    // How many items convert at once (1 or more; read at Start). 1 converts one item after the
+    // other with every text as it has always been.
+    void setSimultaneousConversions(int count) { m_simultaneous = count < 1 ? 1 : count; }
+    int simultaneousConversions() const { return m_simultaneous; }
+    // The row number output names get ("[123]") for the item in grid row `row` (1-based); the
+    // row itself when not set. A share of a longer list (the command line's --shard) numbers
+    // its items as the whole list would.
+    void setNameRow(std::function<int(int row)> nameRow) { m_nameRow = std::move(nameRow); }
 
     ConversionEngine &engine() { return *m_engine; }
 
@@ -174,6 +183,8 @@ private:
     QString m_templateOverride;
     EndOfRunChoices m_endChoices;
     bool m_runEndEvents = true;
+    int m_simultaneous = 1;
+    std::function<int(int)> m_nameRow;
     QTimer m_timer;
 
     // run state

@@ -1,6 +1,6 @@
 #include "core/conversion/ConversionEngine.h"
 
-#include "core/conversion/ConversionEngineWorker.h"
+#include "core/conversion/ConversionRunner.h"
 #include "engine/EngineCodes.h"
 
 #include <QFileInfo>
@@ -86,18 +86,20 @@ void ConversionEngine::startConvert(const engine::Job &job)
     m_job.destination = absolutePath(job.destination);
     m_destinationFile = QString::fromStdString(m_job.destination);
     m_running = true;
-    m_worker = std::make_unique<ConversionEngineWorker>(
-        this, m_job, [this](int code, bool aborted, const QString &message) {
-            finishRun(code, aborted, message);
-        });
+    ConversionRunner::Events events;
+    events.progress = [this](int percent, double position, double fps) {
+        emit progress(percent, position, fps);
+    };
+    events.warning = [this](int code, const QString &message) { emit error(code, message); };
+    events.finished = [this](int code, bool aborted, const QString &message) {
+        finishRun(code, aborted, message);
+    };
+    m_runner = conversionRunnerMaker()(m_job, std::move(events), this);
 }
 
 void ConversionEngine::finishRun(int code, bool aborted, const QString &message)
 {
-    if (m_worker) {
-        m_worker->wait();
-        m_worker.reset();
-    }
+    m_runner.reset();
     m_running = false;
     if (!aborted && code != engine::CodeOk) {
         m_destinationFile.clear();
@@ -108,18 +110,15 @@ void ConversionEngine::finishRun(int code, bool aborted, const QString &message)
 
 void ConversionEngine::abort()
 {
-    if (m_worker)
-        m_worker->cancel();
+    if (m_runner)
+        m_runner->cancel();
 }
 
 void ConversionEngine::shutdown()
 {
     ++m_probeGeneration;
     joinProbe();
-    if (m_worker) {
-        m_worker->cancel();
-        m_worker->wait();
-    }
+    m_runner.reset(); // cancels and waits
 }
 
 // --- source properties ---

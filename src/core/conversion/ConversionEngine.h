@@ -12,7 +12,7 @@
 
 namespace qm {
 
-class ConversionEngineWorker;
+class ConversionRunner;
 
 // The conversion engine as the windows and the run drive it: operations that return at once,
 // and the events progress, done and error as signals delivered on the thread that owns the
@@ -86,7 +86,7 @@ private:
     quint64 m_probeGeneration = 0;
     QString m_destinationFile;
     bool m_running = false;
-    std::unique_ptr<ConversionEngineWorker> m_worker;
+    std::unique_ptr<ConversionRunner> m_runner;
 };
 
 } // namespace qm

@@ -1,81 +1,74 @@
-#include "core/conversion/ConversionEngineWorker.h"
+#include "core/conversion/InProcessRunner.h"
 
-#include "core/conversion/ConversionEngine.h"
+#include "core/conversion/ProgressThinner.h"
 #include "engine/EngineCodes.h"
 #include "engine/Transcoder.h"
 
 #include <QMetaObject>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-
 namespace qm {
 
 namespace {
 
-// Forwards the job's news to the engine object as queued signal emissions.
+// Forwards the job's news to the runner's thread as queued calls.
 class QueuedObserver final : public engine::JobObserver {
 public:
-    explicit QueuedObserver(ConversionEngine *owner) : m_owner(owner) {}
+    QueuedObserver(QObject *owner, const ConversionRunner::Events &events)
+        : m_owner(owner), m_events(events)
+    {}
 
     void progress(double percent, double position, double fps) override
     {
-        const int whole = std::clamp(int(std::floor(percent)), 0, 100);
-        const auto now = std::chrono::steady_clock::now();
-        // One event per whole percent, and at most four a second in between.
-        if (whole == m_lastPercent && now - m_lastSent < std::chrono::milliseconds(250))
+        const auto step = m_thinner.take(percent, position, fps);
+        if (!step)
             return;
-        if (whole != m_lastPercent && now - m_lastSent < std::chrono::milliseconds(40) &&
-            whole < 100)
-            return;
-        m_lastPercent = whole;
-        m_lastSent = now;
-        ConversionEngine *owner = m_owner;
+        auto progress = m_events.progress;
         QMetaObject::invokeMethod(
-            owner, [owner, whole, position, fps] { emit owner->progress(whole, position, fps); },
+            m_owner,
+            [progress, s = *step] {
+                if (progress)
+                    progress(s.percent, s.position, s.fps);
+            },
             Qt::QueuedConnection);
     }
 
     void warning(int code, const std::string &message) override
     {
-        ConversionEngine *owner = m_owner;
+        auto warning = m_events.warning;
         const QString text = QString::fromStdString(message);
         QMetaObject::invokeMethod(
-            owner, [owner, code, text] { emit owner->error(code, text); }, Qt::QueuedConnection);
+            m_owner,
+            [warning, code, text] {
+                if (warning)
+                    warning(code, text);
+            },
+            Qt::QueuedConnection);
     }
 
 private:
-    ConversionEngine *m_owner;
-    int m_lastPercent = -1;
-    std::chrono::steady_clock::time_point m_lastSent{};
+    QObject *m_owner;
+    const ConversionRunner::Events &m_events;
+    ProgressThinner m_thinner;
 };
 
 } // namespace
 
-ConversionEngineWorker::ConversionEngineWorker(ConversionEngine *owner, engine::Job job,
-                                               Finished finished)
-    : m_owner(owner)
+InProcessRunner::InProcessRunner(engine::Job job, Events events, QObject *context)
+    : m_events(std::move(events)), m_context(context)
 {
-    m_thread = std::thread(
-        [this, job = std::move(job), finished = std::move(finished)] { run(job, finished); });
+    m_thread = std::thread([this, job = std::move(job)] { run(job); });
 }
 
-ConversionEngineWorker::~ConversionEngineWorker()
+InProcessRunner::~InProcessRunner()
 {
     m_cancel.cancel();
-    wait();
-}
-
-void ConversionEngineWorker::wait()
-{
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+    if (m_thread.joinable())
         m_thread.join();
 }
 
-void ConversionEngineWorker::run(engine::Job job, Finished finished)
+void InProcessRunner::run(const engine::Job &job)
 {
-    QueuedObserver observer(m_owner);
+    QueuedObserver observer(m_context, m_events);
     engine::JobResult result;
     try {
         result = engine::runJob(job, observer, m_cancel);
@@ -89,8 +82,13 @@ void ConversionEngineWorker::run(engine::Job job, Finished finished)
     const QString message = QString::fromStdString(result.message);
     const int code = result.code;
     const bool aborted = result.aborted;
+    auto finished = m_events.finished;
     QMetaObject::invokeMethod(
-        m_owner, [finished, code, aborted, message] { finished(code, aborted, message); },
+        m_context,
+        [finished, code, aborted, message] {
+            if (finished)
+                finished(code, aborted, message);
+        },
         Qt::QueuedConnection);
 }
 

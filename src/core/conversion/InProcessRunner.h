@@ -1,35 +1,28 @@
 #pragma once
 
+#include "core/conversion/ConversionRunner.h"
 #include "engine/CancelToken.h"
-#include "engine/Job.h"
 
 #include <QPointer>
 
-#include <functional>
 #include <thread>
 
 namespace qm {
 
-class ConversionEngine;
-
-// Runs one engine job on its own thread and hands its news to the ConversionEngine as queued
-// calls, so they arrive on the engine object's thread in the order they happened. Progress is
-// thinned to whole-percent steps and at most a few updates a second.
-class ConversionEngineWorker {
+// Runs one engine job on a thread of its own and hands its news over as queued calls on the
+// context's thread, in the order they happened.
+class InProcessRunner final : public ConversionRunner {
 public:
-    // `finished(code, aborted, message)` is called (queued, on the owner's thread) once, last.
-    using Finished = std::function<void(int, bool, const QString &)>;
+    InProcessRunner(engine::Job job, Events events, QObject *context);
+    ~InProcessRunner() override; // cancels and waits
 
-    ConversionEngineWorker(ConversionEngine *owner, engine::Job job, Finished finished);
-    ~ConversionEngineWorker(); // cancels and waits
-
-    void cancel() { m_cancel.cancel(); }
-    void wait();
+    void cancel() override { m_cancel.cancel(); }
 
 private:
-    void run(engine::Job job, Finished finished);
+    void run(const engine::Job &job);
 
-    ConversionEngine *m_owner;
+    Events m_events;
+    QObject *m_context;
     engine::CancelToken m_cancel;
     std::thread m_thread;
 };
