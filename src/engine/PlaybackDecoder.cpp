@@ -73,6 +73,24 @@ void fitInto(int sourceW, int sourceH, AVRational sar, int boxW, int boxH, int *
     *h = std::clamp(static_cast<int>(sourceH * scale + 0.5), 1, boxH);
 }
 
+// Decoder threads for playing a stream in real time. One thread decodes pictures up to 720p
+// at 30 frames a second many times faster than they are shown, and costs less than frame
+// threads, which pass every picture between cores and hold back the first picture after a
+// jump by one frame per thread; bigger pictures get as many threads as suit the machine.
+int decoderThreads(const AVStream *stream)
+{
+    constexpr double kOneThreadPixelsPerSecond = 1280.0 * 720.0 * 30.0;
+    const AVCodecParameters *par = stream->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO)
+        return 0;
+    const AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+                                ? stream->avg_frame_rate
+                                : stream->r_frame_rate;
+    const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
+    const double pixelsPerSecond = double(par->width) * par->height * std::min(fps, 120.0);
+    return par->width > 0 && pixelsPerSecond <= kOneThreadPixelsPerSecond ? 1 : 0;
+}
+
 } // namespace
 
 // Everything FFmpeg: lives on the worker thread and is released when the thread ends.
@@ -148,7 +166,7 @@ bool PlaybackDecoder::Worker::openDecoder(int stream,
     ctx->reset(avcodec_alloc_context3(codec));
     if (!*ctx || avcodec_parameters_to_context(ctx->get(), par) < 0)
         return false;
-    (*ctx)->thread_count = 0; // as many as suit the machine
+    (*ctx)->thread_count = decoderThreads(m_fmt->streams[stream]);
     (*ctx)->pkt_timebase = m_fmt->streams[stream]->time_base;
     return avcodec_open2(ctx->get(), codec, nullptr) >= 0;
 }
