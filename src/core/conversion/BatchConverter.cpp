@@ -10,12 +10,14 @@
 #include "core/conversion/ConversionEngine.h"
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
+#include "core/conversion/ConversionSlot.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioLoad.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -63,21 +65,78 @@ bool BatchConverter::isSourceOfRun(const QString &path)
     return m_sourceIds.contains(id);
 }
 
-BatchConverter::BatchConverter(QObject *parent)
-    : QObject(parent), m_engine(std::make_unique<ConversionEngine>()), m_caption(appTitle())
+BatchConverter::BatchConverter(QObject *parent) : QObject(parent), m_caption(appTitle())
 {
+    m_current = &addSlot();
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &BatchConverter::tick);
-    connect(m_engine.get(), &ConversionEngine::progress, this, &BatchConverter::onProgress);
-    connect(m_engine.get(), &ConversionEngine::done, this, &BatchConverter::onDone);
-    connect(m_engine.get(), &ConversionEngine::error, this, &BatchConverter::onError);
-    connect(m_engine.get(), &ConversionEngine::sourceOpened, this, &BatchConverter::onSourceOpened);
 }
 
 BatchConverter::~BatchConverter()
 {
-    m_engine->disconnect(this);
-    m_engine->shutdown();
+    for (const std::unique_ptr<Slot> &slot : m_slots) {
+        slot->engine->disconnect(this);
+        slot->engine->shutdown();
+    }
+}
+
+BatchConverter::Slot &BatchConverter::addSlot()
+{
+    m_slots.push_back(std::make_unique<Slot>());
+    Slot *slot = m_slots.back().get();
+    ConversionEngine *e = slot->engine.get();
+    connect(e, &ConversionEngine::progress, this,
+            [this, slot](int percent, double position, double fps) {
+                onProgress(*slot, percent, position, fps);
+            });
+    connect(e, &ConversionEngine::done, this, [this, slot] { onDone(*slot); });
+    connect(e, &ConversionEngine::error, this,
+            [this, slot](int code, const QString &message) { onError(*slot, code, message); });
+    connect(e, &ConversionEngine::sourceOpened, this,
+            [this, slot](int result) { onSourceOpened(*slot, result); });
+    return *slot;
+}
+
+ConversionEngine &BatchConverter::engine() { return *m_slots.front()->engine; }
+
+const engine::Job &BatchConverter::currentJob() const { return m_current->job; }
+
+double BatchConverter::position() const { return m_current->position; }
+
+int BatchConverter::sourceLength() const { return m_current->sourceLength; }
+
+QString BatchConverter::currentOutput() const { return m_current->output; }
+
+QList<RunningItem> BatchConverter::runningItems() const
+{
+    QList<RunningItem> running;
+    for (int i = 0; i < m_slotsInUse; ++i) {
+        const Slot &slot = *m_slots[size_t(i)];
+        if (slot.converting)
+            running.append(
+                {rowOf(slot) + 1, getFileNameFromPath(slot.item.sourcePath), slot.percent});
+    }
+    std::sort(running.begin(), running.end(),
+              [](const RunningItem &a, const RunningItem &b) { return a.row < b.row; });
+    return running;
+}
+
+bool BatchConverter::anyActive() const
+{
+    for (int i = 0; i < m_slotsInUse; ++i) {
+        if (m_slots[size_t(i)]->active)
+            return true;
+    }
+    return false;
+}
+
+bool BatchConverter::anyConverting() const
+{
+    for (int i = 0; i < m_slotsInUse; ++i) {
+        if (m_slots[size_t(i)]->converting)
+            return true;
+    }
+    return false;
 }
 
 void BatchConverter::setItems(ItemsModel *items)
@@ -120,33 +179,44 @@ void BatchConverter::log(const QString &text)
     emit logAppended(line);
 }
 
-int BatchConverter::rowOfCurrent() const
+int BatchConverter::rowOf(const Slot &slot) const
 {
-    if (!m_items || m_item.id == 0)
+    if (!m_items || slot.item.id == 0)
         return -1;
-    if (m_cachedLayout != m_items->layoutVersion()) {
-        m_cachedRow = m_items->rowOfItem(m_item.id);
-        m_cachedLayout = m_items->layoutVersion();
+    if (slot.cachedLayout != m_items->layoutVersion()) {
+        slot.cachedRow = m_items->rowOfItem(slot.item.id);
+        slot.cachedLayout = m_items->layoutVersion();
     }
-    return m_cachedRow;
+    return slot.cachedRow;
 }
 
 int BatchConverter::currentRow() const
 {
-    if (!m_running && m_item.id == 0)
+    if (!m_running && m_current->item.id == 0)
         return m_row;
-    return rowOfCurrent() + 1;
+    return rowOf(*m_current) + 1;
 }
 
-void BatchConverter::drawProgress(const QString &text, ProgressText kind)
+void BatchConverter::drawProgress(const Slot &slot, const QString &text, ProgressText kind)
 {
     // An item removed from the grid meanwhile has no row to show it in.
-    const int row = rowOfCurrent();
+    const int row = rowOf(slot);
     if (m_items && row >= 0)
         m_items->drawProgress(row, text, kind);
 }
 
-bool BatchConverter::takeNextItem()
+void BatchConverter::logItem(const Slot &slot, const QString &text)
+{
+    if (!severalAtOnce()) {
+        log(text);
+        return;
+    }
+    // Lines of items converting side by side interleave: each names its item.
+    const QString name = getFileNameFromPath(slot.item.sourcePath);
+    log(text.startsWith(QLatin1Char(' ')) ? name + text : name + QStringLiteral(": ") + text);
+}
+
+bool BatchConverter::takeNextItem(Slot &slot)
 {
     if (!m_items)
         return false;
@@ -161,9 +231,13 @@ bool BatchConverter::takeNextItem()
             continue;
         m_firstUntaken = row + 1;
         m_taken.insert(id);
-        m_item = itemFromRow(m_items->row(row), id);
-        m_cachedRow = row;
-        m_cachedLayout = m_items->layoutVersion();
+        ++m_takenCount;
+        slot.clearItem();
+        slot.active = true;
+        slot.item = itemFromRow(m_items->row(row), id);
+        slot.cachedRow = row;
+        slot.cachedLayout = m_items->layoutVersion();
+        m_current = &slot;
         return true;
     }
     m_firstUntaken = rows;
@@ -224,14 +298,27 @@ bool BatchConverter::start()
 
     emit scenarioMadeDefault();
 
+    m_slotsInUse = m_simultaneous;
+    while (int(m_slots.size()) < m_slotsInUse)
+        addSlot();
+    for (const std::unique_ptr<Slot> &slot : m_slots) {
+        slot->clearItem();
+        slot->active = false;
+    }
+    m_current = m_slots.front().get();
+
     setRunFailed(false);
     m_row = 1;
+    m_takenCount = 0;
     m_count = itemCount();
     m_progressTotal = totalText(1, m_count);
 
     m_running = true;
     m_errorLink = false;
     m_aborted = false;
+    m_asking = false;
+    if (severalAtOnce())
+        m_elapsed = 0;
     m_failedCount = 0;
     m_convertedCount = 0;
     m_usedNames.clear();
@@ -241,14 +328,12 @@ bool BatchConverter::start()
     m_removedTaken = 0;
     m_firstUntaken = 0;
     m_scanLayout = ~0ull;
-    m_item = Item{};
-    m_job = engine::Job{};
     emit runningChanged(true);
 
     m_itemValue = 0;
     m_runValue = 0;
     emit stateChanged();
-    beginItem();
+    fillSlots();
     return true;
 }
 
@@ -258,10 +343,10 @@ void BatchConverter::scheduleNextItem()
         return;
     m_nextQueued = true;
     QMetaObject::invokeMethod(
-        this, [this] { beginItem(); }, Qt::QueuedConnection);
+        this, [this] { fillSlots(); }, Qt::QueuedConnection);
 }
 
-void BatchConverter::beginItem()
+void BatchConverter::fillSlots()
 {
     m_nextQueued = false;
     if (!m_running)
@@ -269,210 +354,285 @@ void BatchConverter::beginItem()
     // The grid may change while a run goes on in the background; the count is read anew.
     m_count = itemCount() + m_removedTaken;
     m_runMax = std::max(1, m_count * 100);
-    if (m_aborted || !takeNextItem()) {
-        endRun();
-        return;
+    bool noneLeft = false;
+    for (int i = 0; i < m_slotsInUse && m_running; ++i) {
+        Slot &slot = *m_slots[size_t(i)];
+        if (slot.active)
+            continue;
+        // One question at a time: the next item waits until the open one is answered.
+        if (m_aborted || m_asking)
+            break;
+        if (!takeNextItem(slot)) {
+            noneLeft = true;
+            break;
+        }
+        beginItem(slot);
     }
+    // An item that ended at once left its slot free: the queued call fills it.
+    if (m_running && (m_aborted || noneLeft) && !anyActive())
+        endRun();
+}
 
-    m_itemErrorCell.clear();
-    m_progressTotal = totalText(m_row, m_count);
-    m_progressCurrent = QStringLiteral("Preparing...");
-    drawProgress(m_progressCurrent, ProgressText::Plain);
-    m_itemValue = 0;
-    m_itemText = QStringLiteral("0 %");
+void BatchConverter::beginItem(Slot &slot)
+{
+    m_progressTotal = totalText(severalAtOnce() ? m_takenCount : m_row, m_count);
+    if (!severalAtOnce()) {
+        m_progressCurrent = QStringLiteral("Preparing...");
+        m_itemValue = 0;
+        m_itemText = QStringLiteral("0 %");
+    } else if (!anyConverting()) {
+        m_progressCurrent = QStringLiteral("Preparing...");
+    }
+    drawProgress(slot, QStringLiteral("Preparing..."), ProgressText::Plain);
     emit stateChanged();
 
-    const QString &source = m_item.sourcePath;
-    const QString &display = m_item.displayName;
-    const ConversionJob made = makeJob(m_scenario, m_item, m_destination,
-                                       m_nameRow ? m_nameRow(currentRow()) : currentRow(),
-                                       m_templateOverride, m_usedNames);
-    m_job = made.job;
-    m_currentOutput = made.outputPath;
+    const QString source = slot.item.sourcePath;
+    const QString display = slot.item.displayName;
+    const int row = rowOf(slot) + 1;
+    const ConversionJob made =
+        makeJob(m_scenario, slot.item, m_destination, m_nameRow ? m_nameRow(row) : row,
+                m_templateOverride, m_usedNames);
+    slot.job = made.job;
+    // Items converting side by side share the cores instead of each taking them all.
+    if (severalAtOnce())
+        slot.job.threads = std::max(1, QThread::idealThreadCount() / m_slotsInUse);
+    slot.output = made.outputPath;
 
     if (made.refusal == JobRefusal::NoFileName) {
-        log(QStringLiteral(" - Not converted: the name template gives no file name for ") +
-            display);
+        logItem(slot,
+                QStringLiteral(" - Not converted: the name template gives no file name for ") +
+                    display);
+        m_asking = true;
         prompt().tell(QStringLiteral("The name template of the Scenario gives no file name for ") +
                       display + QStringLiteral(".\r\n\r\nChoose another name template."));
-        failItem(kNotConverted);
+        questionAnswered();
+        failItem(slot, kNotConverted);
         return;
     }
 
     // Two items of one run never share an output: the later one gets a numbered name.
     m_usedNames.insert(made.outputName);
     if (made.outputName != made.templateName)
-        log(QStringLiteral(" - The output name ") + made.templateName +
-            QStringLiteral(" is taken by an earlier item; writing ") + made.outputName);
-    const QString &output = made.outputPath;
+        logItem(slot, QStringLiteral(" - The output name ") + made.templateName +
+                          QStringLiteral(" is taken by an earlier item; writing ") +
+                          made.outputName);
+    const QString output = made.outputPath;
 
     // Only a file the user agreed to overwrite is ever replaced; any other file found at the
     // end (one another program wrote meanwhile) is kept and the item fails.
     if (fileExists(output)) {
         // Writing over the item's own source would destroy it: refuse the item.
         if (made.refusal == JobRefusal::OutputIsSource) {
-            log(QStringLiteral(" - Not converted: the output file is the source file ") + source);
+            logItem(slot, QStringLiteral(" - Not converted: the output file is the source file ") +
+                              source);
+            m_asking = true;
             prompt().tell(QStringLiteral("The output file is the source file itself:\r\n") +
                           source +
                           QStringLiteral("\r\n\r\nChoose another destination folder or name "
                                          "template; this file was not converted."));
-            failItem(kNotConverted);
+            questionAnswered();
+            failItem(slot, kNotConverted);
             return;
         }
         // So would writing over the source of another item (a.mp4 to a.avi beside a.avi).
         if (isSourceOfRun(output)) {
-            log(QStringLiteral(" - Not converted: the output file is the source of another item ") +
-                output);
+            logItem(slot, QStringLiteral(
+                              " - Not converted: the output file is the source of another item ") +
+                              output);
+            m_asking = true;
             prompt().tell(QStringLiteral("The output file is the source of another item:\r\n") +
                           output +
                           QStringLiteral("\r\n\r\nChoose another destination folder or name "
                                          "template; this file was not converted."));
-            failItem(kNotConverted);
+            questionAnswered();
+            failItem(slot, kNotConverted);
             return;
         }
         const QString question = QStringLiteral("The file: \r\n") + output +
                                  QStringLiteral("\r\nis already exists, overwrite it?");
-        switch (prompt().ask(question, PromptButtons::YesNoCancel)) {
+        m_asking = true;
+        const PromptAnswer answer = prompt().ask(question, PromptButtons::YesNoCancel);
+        questionAnswered();
+        switch (answer) {
         case PromptAnswer::No:
             // The existing file is kept as this item's output.
-            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
+            finishItem(slot, ItemOutput::Present, ItemOutcome::Skipped);
             return;
         case PromptAnswer::Yes:
-            m_job.existingDestination = engine::ExistingDestination::Replace;
+            slot.job.existingDestination = engine::ExistingDestination::Replace;
             break;
         default:
             m_aborted = true;
-            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
+            abortOtherSlots(slot);
+            finishItem(slot, ItemOutput::Present, ItemOutcome::Skipped);
             return;
         }
-        if (m_aborted) { // Abort came while the question was open
-            finishItem(ItemOutput::Present, ItemOutcome::Skipped);
+        if (m_aborted || !m_running) { // Abort came while the question was open
+            finishItem(slot, ItemOutput::Present, ItemOutcome::Skipped);
             return;
         }
     }
 
-    m_itemValue = 0;
-    log(QStringLiteral(" - Opening ") + getFileNameFromPath(source));
-    // The source is probed on the engine's worker; the item goes on in onSourceOpened.
-    m_opening = true;
-    m_engine->openSourceInBackground(source);
+    logItem(slot, QStringLiteral(" - Opening ") + getFileNameFromPath(source));
+    // The source is probed on the slot engine's worker; the item goes on in onSourceOpened.
+    slot.opening = true;
+    slot.engine->openSourceInBackground(source);
 }
 
-void BatchConverter::onSourceOpened(int result)
+void BatchConverter::onSourceOpened(Slot &slot, int result)
 {
-    if (!m_opening)
+    if (!slot.opening)
         return;
-    m_opening = false;
+    slot.opening = false;
     if (!m_running)
         return;
     if (m_aborted) { // Abort came while the source was probed
-        finishItem(ItemOutput::Present, ItemOutcome::Skipped);
+        finishItem(slot, ItemOutput::Present, ItemOutcome::Skipped);
         return;
     }
-    const QString &source = m_item.sourcePath;
+    const QString source = slot.item.sourcePath;
     if (result != 0) {
+        m_asking = true;
         prompt().tell(kOpenError);
-        log(kOpenError);
+        questionAnswered();
+        logItem(slot, kOpenError);
         // No conversion starts, so no Done follows: the run goes on with the next item.
-        failItem(kOpenError);
+        failItem(slot, kOpenError);
         return;
     }
 
-    m_sourceLength = m_engine->sourceLength().toInt();
+    slot.sourceLength = slot.engine->sourceLength().toInt();
+    slot.position = 0;
+    slot.percent = 0;
+    slot.fps = 0;
 
-    QString shownName = getFileNameFromPath(source);
-    if (shownName.size() > 50)
-        shownName = shownName.left(50) + QStringLiteral("...");
-    m_progressCurrent = QStringLiteral("Converting - ") + shownName;
-
-    log(QStringLiteral(" - Start convert..."));
-    m_timer.start();
-    m_elapsed = 1;
-    m_position = 0;
-    m_converting = true;
+    logItem(slot, QStringLiteral(" - Start convert..."));
+    if (!severalAtOnce()) {
+        QString shownName = getFileNameFromPath(source);
+        if (shownName.size() > 50)
+            shownName = shownName.left(50) + QStringLiteral("...");
+        m_progressCurrent = QStringLiteral("Converting - ") + shownName;
+        m_timer.start();
+        m_elapsed = 1;
+    } else if (!m_timer.isActive()) {
+        // The time left of several items follows the whole run: the clock runs from the first.
+        m_timer.start();
+        m_elapsed = std::max(m_elapsed, 1);
+    }
+    slot.converting = true;
     // Events from the engine are queued, so none reaches this object before the signals below.
-    m_engine->startConvert(m_job);
+    slot.engine->startConvert(slot.job);
+    if (severalAtOnce())
+        showTotal();
     emit stateChanged();
-    emit itemStarted(currentRow(), getFileNameFromPath(source));
+    emit itemStarted(rowOf(slot) + 1, getFileNameFromPath(source));
+    emit runningItemsChanged();
 }
 
-void BatchConverter::failItem(const QString &cellText)
+void BatchConverter::questionAnswered()
 {
-    m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
-    drawProgress(cellText, ProgressText::Plain);
+    m_asking = false;
+    // A slot that ended while the question was open waits for this.
+    if (severalAtOnce())
+        scheduleNextItem();
+}
+
+void BatchConverter::stopTimerWhenIdle()
+{
+    if (!severalAtOnce() || !anyConverting())
+        m_timer.stop();
+}
+
+void BatchConverter::failItem(Slot &slot, const QString &cellText)
+{
+    slot.active = false;
+    stopTimerWhenIdle();
+    if (!severalAtOnce() || !anyConverting())
+        m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+    drawProgress(slot, cellText, ProgressText::Plain);
     setRunFailed(true);
     ++m_failedCount;
-    const int row = currentRow();
+    const int row = rowOf(slot) + 1;
     ++m_row;
+    if (severalAtOnce())
+        showTotal();
     emit stateChanged();
     emit itemFinished(row, cellText, true);
     scheduleNextItem();
 }
 
-void BatchConverter::onDone()
+void BatchConverter::onDone(Slot &slot)
 {
-    if (!m_converting)
+    if (!slot.converting)
         return;
-    m_converting = false;
-    finishItem(m_engine->destinationFile().isEmpty() ? ItemOutput::Missing : ItemOutput::Present,
+    slot.converting = false;
+    finishItem(slot,
+               slot.engine->destinationFile().isEmpty() ? ItemOutput::Missing : ItemOutput::Present,
                ItemOutcome::Converted);
+    emit runningItemsChanged();
 }
 
-void BatchConverter::finishItem(ItemOutput output, ItemOutcome outcome)
+void BatchConverter::finishItem(Slot &slot, ItemOutput output, ItemOutcome outcome)
 {
+    slot.active = false;
+    slot.converting = false;
     const bool outputPresent = output == ItemOutput::Present;
     const bool skipped = outcome == ItemOutcome::Skipped;
-    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
-    const bool failed = !m_aborted && (!m_itemErrorCell.isEmpty() || !outputPresent);
+    if (!severalAtOnce() || !anyConverting())
+        m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+    const bool failed = !m_aborted && (!slot.errorCell.isEmpty() || !outputPresent);
     QString cellText = QStringLiteral("Done.");
     if (m_aborted)
         cellText = QStringLiteral("Aborted.");
-    else if (!m_itemErrorCell.isEmpty())
-        cellText = m_itemErrorCell; // an engine error is not shown as "Done."
+    else if (!slot.errorCell.isEmpty())
+        cellText = slot.errorCell; // an engine error is not shown as "Done."
     else if (!outputPresent)
         cellText = QStringLiteral("Cannot convert.");
-    drawProgress(cellText, ProgressText::Plain);
-    const int row = currentRow();
+    drawProgress(slot, cellText, ProgressText::Plain);
+    const int row = rowOf(slot) + 1;
     ++m_row;
-    m_timer.stop();
+    stopTimerWhenIdle();
 
     if (!outputPresent) {
         m_errorLink = true;
         setRunFailed(true);
         m_progressCurrent = kCannotConvert;
-        log(kCannotConvert);
+        logItem(slot, kCannotConvert);
     }
     if (!m_aborted && !runFailed())
-        log(QStringLiteral(" - Success."));
+        logItem(slot, QStringLiteral(" - Success."));
 
     if (failed)
         ++m_failedCount;
     else if (!m_aborted && !skipped)
         ++m_convertedCount;
+    if (severalAtOnce())
+        showTotal();
     emit stateChanged();
     emit itemFinished(row, cellText, failed);
     scheduleNextItem();
 }
 
-void BatchConverter::onError(int code, const QString &message)
+void BatchConverter::onError(Slot &slot, int code, const QString &message)
 {
     if (!m_running)
         return;
+    emit itemEngineError(rowOf(slot) + 1, code, message);
     if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
         return;
-    m_timer.stop();
+    if (!severalAtOnce())
+        m_timer.stop();
     setRunFailed(true);
 
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_itemErrorCell = QStringLiteral("Conversion Error") + codeText;
-    drawProgress(m_itemErrorCell, ProgressText::Plain);
+    slot.errorCell = QStringLiteral("Conversion Error") + codeText;
+    drawProgress(slot, slot.errorCell, ProgressText::Plain);
     m_progressCurrent = message + codeText;
 
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     QString firstLine = crlf < 0 ? QString() : message.left(crlf + 1);
     firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    log(firstLine + codeText);
+    logItem(slot, firstLine + codeText);
 
     writeTextFile(message, lastErrorPath());
     emit stateChanged();
@@ -487,32 +647,84 @@ void BatchConverter::onError(int code, const QString &message)
     }
 }
 
-void BatchConverter::onProgress(int percent, double position, double fps)
+void BatchConverter::onProgress(Slot &slot, int percent, double position, double fps)
 {
-    if (!m_converting || percent == 0)
+    if (!slot.converting || percent == 0)
         return;
-    m_position = position;
+    slot.position = position;
+    slot.percent = percent;
+    slot.fps = fps;
+    drawProgress(slot, QString::number(percent), ProgressText::Percent);
+    if (severalAtOnce()) {
+        showTotal();
+        emit stateChanged();
+        emit runningItemsChanged();
+        return;
+    }
     m_fps = QStringLiteral("FPS:") + QString::number(fps);
     m_itemValue = percent;
     m_itemText = QString::number(percent) + QStringLiteral(" %");
-    drawProgress(QString::number(percent), ProgressText::Percent);
     const int count = std::max(1, m_count);
     m_runValue = m_row * 100 + percent - 100;
     m_runText = QString::number(std::lround(double(m_runValue) / count)) + QStringLiteral(" %");
     setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
+    emit runningItemsChanged();
+}
+
+void BatchConverter::showTotal()
+{
+    // The items ended count whole; the running ones with their fractions.
+    int percents = (m_row - 1) * 100;
+    double fps = 0;
+    for (int i = 0; i < m_slotsInUse; ++i) {
+        const Slot &slot = *m_slots[size_t(i)];
+        if (slot.converting) {
+            percents += slot.percent;
+            fps += slot.fps;
+        }
+    }
+    QStringList names;
+    for (const RunningItem &item : runningItems())
+        names << item.name;
+    const int count = std::max(1, m_count);
+    m_runValue = std::min(percents, count * 100);
+    const int total = int(std::lround(double(m_runValue) / count));
+    m_runText = QString::number(total) + QStringLiteral(" %");
+    m_itemValue = total;
+    m_itemText = m_runText;
+    m_fps = QStringLiteral("FPS:") + QString::number(fps);
+    if (!names.isEmpty()) {
+        QString shown = names.join(QStringLiteral(", "));
+        if (shown.size() > 50)
+            shown = shown.left(50) + QStringLiteral("...");
+        m_progressCurrent = QStringLiteral("Converting %1 - ").arg(names.size()) + shown;
+    }
+    if (m_running && !m_aborted && m_runValue > 0)
+        setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
 }
 
 void BatchConverter::tick()
 {
     ++m_elapsed;
-    // elapsed / done * (length - done), counted from the range start when the item has one.
-    const double start = std::max(0.0, m_job.startFrom);
-    double length = m_sourceLength - start;
-    if (m_job.length > 0)
-        length = std::min(length, m_job.length);
-    const double done = m_position - start;
     qint64 left = 0;
+    if (severalAtOnce()) {
+        // elapsed / done * (all - done) over the whole run.
+        const double all = std::max(1, m_count) * 100.0;
+        const double done = m_runValue;
+        if (done > 0)
+            left = std::max<qint64>(0, std::llround(m_elapsed / done * (all - done)));
+        m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+        emit stateChanged();
+        return;
+    }
+    // elapsed / done * (length - done), counted from the range start when the item has one.
+    const Slot &slot = *m_current;
+    const double start = std::max(0.0, slot.job.startFrom);
+    double length = slot.sourceLength - start;
+    if (slot.job.length > 0)
+        length = std::min(length, slot.job.length);
+    const double done = slot.position - start;
     if (done > 0)
         left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
     m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
@@ -528,8 +740,8 @@ void BatchConverter::endRun()
         log(QStringLiteral(" - Done."));
 
     m_running = false;
-    m_converting = false;
-    m_opening = false;
+    for (const std::unique_ptr<Slot> &slot : m_slots)
+        slot->opening = slot->converting = slot->active = false;
     const bool aborted = m_aborted;
     const bool failed = runFailed();
     m_progressCurrent = QStringLiteral("Ready");
@@ -558,13 +770,23 @@ bool BatchConverter::abort()
     return true;
 }
 
+void BatchConverter::abortOtherSlots(const Slot &except)
+{
+    for (int i = 0; i < m_slotsInUse; ++i) {
+        Slot &slot = *m_slots[size_t(i)];
+        if (&slot != &except && slot.converting)
+            slot.engine->abort();
+    }
+}
+
 void BatchConverter::abortNow()
 {
     if (!m_running || m_aborted)
         return;
     m_aborted = true;
     log(QStringLiteral("Aborted"));
-    m_engine->abort();
+    for (int i = 0; i < m_slotsInUse; ++i)
+        m_slots[size_t(i)]->engine->abort();
     m_timer.stop();
     setCaption(appTitle());
     emit abortRequested();

@@ -14,12 +14,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qm {
 
 class ConversionEngine;
 class ItemsModel;
+struct ConversionSlot;
 enum class ProgressText;
+
+// An item converting now, as a front end lists it.
+struct RunningItem {
+    int row = 0;  // its 1-based row at that moment (0 when it left the grid)
+    QString name; // the source's file name
+    int percent = 0;
+};
 
 // A batch conversion run: every item of an items grid, first to last, with one Scenario into one
 // destination folder, on its one ConversionEngine. The converter window binds its controls to
@@ -36,6 +45,13 @@ enum class ProgressText;
 //
 // The settings of a run come from the Scenario loaded from the store at Start (or the one the
 // command line read from a file); each item's job is made by makeJob (ConversionJob.h).
+//
+// Several items may convert at once (setSimultaneousConversions): the run then has that many
+// slots, each with its own engine and item. Items start in grid order as slots free up; each row
+// shows its own progress; the item bar, its text, the caption and the time left follow the whole
+// run; log lines of an item begin with its file name; the end-of-run actions run once, when the
+// last slot ends. The codec threads are shared out between the slots. With one slot everything
+// is as described above.
 class BatchConverter : public QObject {
     Q_OBJECT
 public:
@@ -80,7 +96,8 @@ public:
     // its items as the whole list would.
     void setNameRow(std::function<int(int row)> nameRow) { m_nameRow = std::move(nameRow); }
 
-    ConversionEngine &engine() { return *m_engine; }
+    // The first slot's engine (the only one with one conversion at a time).
+    ConversionEngine &engine();
 
     // --- operations ---
     // Start: refuses a Scenario that cannot be read, checks (and offers to create) the
@@ -101,20 +118,23 @@ public:
     bool isRunning() const { return m_running; }
     // The row of the item in work now (1-based; 0 when it was removed from the grid).
     int currentRow() const;
-    // The job of the current (or last) item.
-    const engine::Job &currentJob() const { return m_job; }
+    // The job of the current (or last) item: the latest begun one.
+    const engine::Job &currentJob() const;
     int itemCount() const;
     bool isAborted() const { return m_aborted; }
     bool errorBoxShown() const { return m_errorBoxShown; }
     int elapsedSeconds() const { return m_elapsed; }
-    double position() const { return m_position; }
-    int sourceLength() const { return m_sourceLength; }
+    // Of the current item.
+    double position() const;
+    int sourceLength() const;
     const QTimer &timer() const { return m_timer; }
     // Items that failed in the current (or last) run, and items converted.
     int failedCount() const { return m_failedCount; }
     int convertedCount() const { return m_convertedCount; }
     // The output path of the current (or last) item.
-    QString currentOutput() const { return m_currentOutput; }
+    QString currentOutput() const;
+    // The items converting now, in grid order.
+    QList<RunningItem> runningItems() const;
 
     // --- what the window shows ---
     QString progressCurrentText() const { return m_progressCurrent; } // lblProgressCurrent
@@ -154,27 +174,46 @@ signals:
     void itemFinished(int row, const QString &outcome, bool failed);
     // The run has ended and its end-of-run actions have been started.
     void runFinished(bool aborted, bool failed);
+    // An engine of the run reported an error or a warning (as ConversionEngine::error) for the
+    // item in the 1-based `row`.
+    void itemEngineError(int row, int code, const QString &message);
+    // runningItems() changed: an item began or ended converting, or its percent moved.
+    void runningItemsChanged();
 
 private:
-    void beginItem();
-    void onSourceOpened(int result);
+    using Slot = ConversionSlot;
+    Slot &addSlot();
+    void fillSlots();
+    void beginItem(Slot &slot);
+    void onSourceOpened(Slot &slot, int result);
     void countRemovedTaken(int first, int last);
-    bool takeNextItem();
-    int rowOfCurrent() const;
+    bool takeNextItem(Slot &slot);
+    int rowOf(const Slot &slot) const;
     void scheduleNextItem();
     enum class ItemOutput { Missing, Present };
     enum class ItemOutcome { Converted, Skipped };
-    void finishItem(ItemOutput output, ItemOutcome outcome);
-    void failItem(const QString &cellText);
+    void finishItem(Slot &slot, ItemOutput output, ItemOutcome outcome);
+    void failItem(Slot &slot, const QString &cellText);
     void endRun();
-    void onProgress(int percent, double position, double fps);
-    void onDone();
-    void onError(int code, const QString &message);
+    void onProgress(Slot &slot, int percent, double position, double fps);
+    void onDone(Slot &slot);
+    void onError(Slot &slot, int code, const QString &message);
     void setCaption(const QString &caption);
-    void drawProgress(const QString &text, ProgressText kind);
+    void drawProgress(const Slot &slot, const QString &text, ProgressText kind);
     bool isSourceOfRun(const QString &path);
+    bool severalAtOnce() const { return m_slotsInUse > 1; }
+    void logItem(const Slot &slot, const QString &text);
+    bool anyActive() const;
+    bool anyConverting() const;
+    void stopTimerWhenIdle();
+    void questionAnswered();
+    void showTotal();
+    void abortOtherSlots(const Slot &except);
 
-    std::unique_ptr<ConversionEngine> m_engine;
+    // The slots; the first is made with the converter, the others when a run first needs them.
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    int m_slotsInUse = 1; // the slots of the run in work
+    Slot *m_current;      // the slot of the latest begun item
     ItemsModel *m_items = nullptr;
     QString m_destination;
     QString m_scenarioName;
@@ -189,31 +228,23 @@ private:
 
     // run state
     bool m_running = false;
-    bool m_converting = false; // startConvert was called and its Done has not come yet
     bool m_nextQueued = false;
-    bool m_opening = false; // the current item's source is being probed
-    int m_row = 1;          // the item's place in the run (1-based): "Total (n/count)"
+    bool m_asking = false; // a question about an item is open
+    int m_row = 1;         // the items ended + 1: "Total (n/count)" with one slot
+    int m_takenCount = 0;  // items this run has taken
     int m_count = 0;
-    Item m_item; // the item in work
-    engine::Job m_job;
     QSet<quint64> m_taken;  // identities of the items this run has taken
     int m_removedTaken = 0; // taken items whose rows were removed since
     int m_firstUntaken = 0; // rows before it are all taken, while the layout is unchanged
     quint64 m_scanLayout = ~0ull;
-    mutable int m_cachedRow = -1; // the current item's row, for m_cachedLayout
-    mutable quint64 m_cachedLayout = ~0ull;
     bool m_aborted = false;
     bool m_errorBoxShown = false;
     int m_elapsed = 0;
-    double m_position = 0;
-    int m_sourceLength = 0;
-    QString m_currentOutput;
     QSet<QString> m_usedNames; // output names given out in this run
     // File identities (device, inode) of the run's sources, for the grid layout counted in
     // m_sourceIdsLayout.
     QSet<QPair<quint64, quint64>> m_sourceIds;
     quint64 m_sourceIdsLayout = ~0ull;
-    QString m_itemErrorCell; // the grid text of an engine error in the current item
     int m_failedCount = 0;
     int m_convertedCount = 0;
 

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
 
 namespace qm {
 
@@ -60,6 +63,14 @@ QString readText(const RegistryRoutines &reg, const char *name)
     return reg.getRegistryValue(QString::fromLatin1(name)).toString();
 }
 
+// "0" (Automatic) to "4"; anything else converts one item at a time.
+int readSimultaneous(const RegistryRoutines &reg)
+{
+    bool ok = false;
+    const int n = readText(reg, "SimultaneousConversions").trimmed().toInt(&ok);
+    return ok && n >= kSimultaneousAutomatic && n <= kMostSimultaneous ? n : 1;
+}
+
 } // namespace
 
 AppOptions &appOptions() { return g_options; }
@@ -79,6 +90,7 @@ void getOptions()
     readColor(reg, "picColor", o.appColor, kDefaultAppColor);
     readColor(reg, "picTextColor", o.fontColor, kDefaultFontColor);
     o.videoPlayerMode = readText(reg, "VideoPlayerMode") == QLatin1String("1") ? 1 : 0;
+    o.simultaneousConversions = readSimultaneous(reg);
 
     QString toPath = readText(reg, "txtToPath");
     if (toPath.isEmpty()) {
@@ -126,6 +138,13 @@ QString firstDestinationFolder()
     if (!isFolder(videos) && createFolderPath(videos) != 0)
         return QString();
     return withTrailingSlash(QDir::cleanPath(videos));
+}
+
+int simultaneousConversionSlots(int option)
+{
+    if (option == kSimultaneousAutomatic)
+        return std::clamp(QThread::idealThreadCount(), 1, kMostSimultaneous);
+    return std::clamp(option, 1, kMostSimultaneous);
 }
 
 void saveWidthHeight(int width, int height)

@@ -12,6 +12,10 @@ constexpr int kDefaultMainHeight = 7935;
 constexpr qint32 kDefaultAppColor = 0x00A0522D;
 constexpr qint32 kDefaultFontColor = 0x00FFFFFF;
 
+// "Simultaneous conversions" set to Automatic (stored as 0), and the most slots it gives.
+constexpr int kSimultaneousAutomatic = 0;
+constexpr int kMostSimultaneous = 4;
+
 // The program-wide options, filled by getOptions() at start and after the Options dialog's OK;
 // every window reads its options from here. Settings value names in the comments
 // ("subkey / value"); a missing value gives 0, false or "" unless another default is named.
@@ -19,12 +23,14 @@ struct AppOptions {
     bool closeAddWindowAfterAddingFiles = false; // General / chkCloseAddWindowAfterAddingFiles
     bool displaySplash = false;                  // General / chkDisplaySplash
     int videoPlayerMode = 0;                     // General / VideoPlayerMode: 1 only for "1"
-    bool openAddMenu = false;                    // General / chkOpenAddMenu
-    QString toPath;                              // General / txtToPath; default AppDir + "/Main/"
-    bool displayPlayer = true;                   // General / chkDisplayPlayer; missing: true
-    bool displayGridLine = false;                // General / chkDisplayGridLine
-    bool displayGridHotTrack = false;            // General / chkDisplayGridHotTrack
-    bool displayTitle = false;                   // General / chkDisplayTitle
+    // General / SimultaneousConversions: "1".."4", "0" = Automatic; missing or unreadable 1.
+    int simultaneousConversions = 1;
+    bool openAddMenu = false;             // General / chkOpenAddMenu
+    QString toPath;                       // General / txtToPath; default AppDir + "/Main/"
+    bool displayPlayer = true;            // General / chkDisplayPlayer; missing: true
+    bool displayGridLine = false;         // General / chkDisplayGridLine
+    bool displayGridHotTrack = false;     // General / chkDisplayGridHotTrack
+    bool displayTitle = false;            // General / chkDisplayTitle
     qint32 appColor = kDefaultAppColor;   // General / picColor: 0x00BBGGRR, < 0 system colours
     qint32 fontColor = kDefaultFontColor; // General / picTextColor
     int mainWidth = 0;  // General / l_Width, twips; 0 or less means kDefaultMainWidth
@@ -48,6 +54,10 @@ AppOptions &appOptions();
 // List main directory AppDir + "/Main/" is used, created when missing and stored as
 // "txtToPath"; when the path history is empty, firstDestinationFolder() goes into it.
 void getOptions();
+
+// How many items a run converts at once for the "Simultaneous conversions" option: the option
+// itself, or for Automatic the machine's cores, at most kMostSimultaneous.
+int simultaneousConversionSlots(int option);
 
 // The first destination offered to a new user: the Videos folder (QStandardPaths'
 // MoviesLocation) with a trailing '/', created when missing; "" when there is none.

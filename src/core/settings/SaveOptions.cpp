@@ -47,6 +47,11 @@ SaveOptionsResult saveOptions(const AppOptions &form)
     const int playerMode = form.videoPlayerMode == 1 ? 1 : 0;
     w.number("VideoPlayerMode", playerMode);
     appOptions().videoPlayerMode = playerMode;
+    const int simultaneous = form.simultaneousConversions;
+    w.number("SimultaneousConversions",
+             simultaneous >= kSimultaneousAutomatic && simultaneous <= kMostSimultaneous
+                 ? simultaneous
+                 : 1);
     result.listsFolderChanged = form.toPath != appOptions().toPath;
     appOptions().toPath = form.toPath;
     w.text("txtToPath", form.toPath);

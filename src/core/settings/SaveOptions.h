@@ -19,12 +19,13 @@ struct SaveOptionsResult {
 // Order: "General": chkDisplayPlayer, chkDisplayGridHotTrack, chkDisplayTitle,
 // chkDisplayGridLine, picColor, picTextColor, chkCloseAddWindowAfterAddingFiles,
 // chkDisplaySplash, chkOpenAddMenu, VideoPlayerMode ("1" or "0", in appOptions() at once),
-// txtToPath (compared with appOptions().toPath first, then copied there); "Events":
-// chkOpenDestFolder, chkTurnOffComputer, chkPlaySound, txtPlayAtEnd, chkNoticeApp,
-// txtAppNotice; "IDv Tags": txtIDvTitle, txtIDvAuthor, txtIDvComment. Check boxes are "0"/"1",
-// colours the decimal text of their signed 32-bit value. Missing subkeys are created first.
-// Afterwards getOptions() runs and toPath is the form's directory again. A value that cannot
-// be written keeps its old stored value and makes `stored` false; the others are still written.
+// SimultaneousConversions ("0" Automatic, "1".."4"; another number is stored as "1"), txtToPath
+// (compared with appOptions().toPath first, then copied there); "Events": chkOpenDestFolder,
+// chkTurnOffComputer, chkPlaySound, txtPlayAtEnd, chkNoticeApp, txtAppNotice; "IDv Tags":
+// txtIDvTitle, txtIDvAuthor, txtIDvComment. Check boxes are "0"/"1", colours the decimal text of
+// their signed 32-bit value. Missing subkeys are created first. Afterwards getOptions() runs and
+// toPath is the form's directory again. A value that cannot be written keeps its old stored value
+// and makes `stored` false; the others are still written.
 SaveOptionsResult saveOptions(const AppOptions &form);
 
 // A colour picked with a swatch of the Options dialog, stored at once under "Display"

@@ -255,6 +255,8 @@ void ConverterWindow::startClicked()
     m_converter.setItems(items());
     m_converter.setDestination(m_choices->destination());
     m_converter.setScenarioName(scenario);
+    m_converter.setSimultaneousConversions(
+        simultaneousConversionSlots(appOptions().simultaneousConversions));
     updateEndChoices();
     const bool started = m_converter.start();
     const QString folder = m_converter.destination();

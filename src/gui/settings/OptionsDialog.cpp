@@ -201,6 +201,21 @@ QWidget *OptionsDialog::buildGeneralPage()
     playerLayout->addWidget(m_directShow);
     playerLayout->addWidget(m_ffmpeg);
     layout->addWidget(player);
+
+    // "1".."4" store their number, "Automatic" 0.
+    auto *simultaneousLabel = new QLabel(QStringLiteral("Simultaneous conversions:"), page);
+    simultaneousLabel->setObjectName(QStringLiteral("lblSimultaneousConversions"));
+    m_simultaneous = new QComboBox(page);
+    m_simultaneous->setObjectName(QStringLiteral("cboSimultaneousConversions"));
+    for (int n = 1; n <= kMostSimultaneous; ++n)
+        m_simultaneous->addItem(QString::number(n), n);
+    m_simultaneous->addItem(QStringLiteral("Automatic"), kSimultaneousAutomatic);
+    simultaneousLabel->setBuddy(m_simultaneous);
+    auto *simultaneousRow = new QHBoxLayout;
+    simultaneousRow->addWidget(simultaneousLabel);
+    simultaneousRow->addWidget(m_simultaneous);
+    simultaneousRow->addStretch();
+    layout->addLayout(simultaneousRow);
     layout->addStretch();
     return page;
 }
@@ -323,6 +338,8 @@ void OptionsDialog::loadControls()
     m_fontColor = o.fontColor;
     showColors();
     (o.videoPlayerMode == 1 ? m_directShow : m_ffmpeg)->setChecked(true);
+    const int simultaneous = m_simultaneous->findData(o.simultaneousConversions);
+    m_simultaneous->setCurrentIndex(simultaneous < 0 ? 0 : simultaneous);
     m_displaySplash->setChecked(o.displaySplash);
     m_openAddMenu->setChecked(o.openAddMenu);
 
@@ -357,6 +374,7 @@ AppOptions OptionsDialog::formValues() const
     form.displaySplash = m_displaySplash->isChecked();
     form.openAddMenu = m_openAddMenu->isChecked();
     form.videoPlayerMode = m_directShow->isChecked() ? 1 : 0;
+    form.simultaneousConversions = m_simultaneous->currentData().toInt();
     form.toPath = m_toPath->currentText();
     form.openDestFolderAtEnd = m_openDestFolder->isChecked();
     form.turnOffComputer = m_turnOffComputer->isChecked();

@@ -85,6 +85,7 @@ private:
     QCheckBox *m_closeAddWindow = nullptr;
     QRadioButton *m_directShow = nullptr;
     QRadioButton *m_ffmpeg = nullptr;
+    QComboBox *m_simultaneous = nullptr; // cboSimultaneousConversions
 
     QCheckBox *m_playSound = nullptr;
     QLineEdit *m_playAtEnd = nullptr;

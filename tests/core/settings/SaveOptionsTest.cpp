@@ -7,6 +7,9 @@
 #include "core/settings/SaveOptions.h"
 
 #include <QFile>
+#include <QThread>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +88,49 @@ TEST_F(SaveOptionsTest, MissingSubkeysAreCreated)
     EXPECT_TRUE(storeDisplayColor(OptionsColor::Application, 0x00ABCDEF));
     EXPECT_EQ(stored("Display", "picColor"), QString::number(0x00ABCDEF));
     EXPECT_EQ(stored("General", "picColor"), QString::number(kDefaultAppColor));
+}
+
+// "Simultaneous conversions": what the dialog sets is stored as text and read back the same;
+// a stored text that is no choice (or none at all) converts one item at a time.
+TEST_F(SaveOptionsTest, SimultaneousConversionsRoundTrip)
+{
+    const struct {
+        int chosen;
+        const char *storedText;
+        int readBack;
+    } saved[] = {{1, "1", 1}, {2, "2", 2}, {4, "4", 4}, {kSimultaneousAutomatic, "0", 0},
+                 {5, "1", 1}, {-1, "1", 1}};
+    for (const auto &r : saved) {
+        AppOptions form = appOptions();
+        form.simultaneousConversions = r.chosen;
+        EXPECT_TRUE(saveOptions(form).stored) << r.chosen;
+        EXPECT_EQ(stored("General", "SimultaneousConversions"), r.storedText) << r.chosen;
+        EXPECT_EQ(appOptions().simultaneousConversions, r.readBack) << r.chosen;
+    }
+    const struct {
+        const char *text; // null: no value stored
+        int read;
+    } found[] = {{nullptr, 1}, {"3", 3},  {" 2 ", 2}, {"0", 0},
+                 {"9", 1},     {"-2", 1}, {"two", 1}, {"", 1}};
+    for (const auto &r : found) {
+        RegistryRoutines reg;
+        reg.subkey = QStringLiteral("General");
+        if (r.text)
+            ASSERT_TRUE(reg.setRegistryValue(QStringLiteral("SimultaneousConversions"),
+                                             QString::fromLatin1(r.text)));
+        else
+            reg.deleteValue(QStringLiteral("SimultaneousConversions"));
+        appOptions().simultaneousConversions = 4;
+        getOptions();
+        EXPECT_EQ(appOptions().simultaneousConversions, r.read) << (r.text ? r.text : "missing");
+    }
+}
+
+// Automatic takes the machine's cores, never more than four; a number is taken as it is.
+TEST_F(SaveOptionsTest, SlotsForTheSimultaneousOption)
+{
+    EXPECT_EQ(simultaneousConversionSlots(kSimultaneousAutomatic),
+              std::clamp(QThread::idealThreadCount(), 1, 4));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(simultaneousConversionSlots(n), n);
 }

@@ -98,6 +98,11 @@ std::vector<ControlRow> everyControl(const QString &folder)
         check("chkOpenAddMenu", "General"),
         {"ptnBasedonMSDirectShow", [](D &d, S &) { tick(d, "ptnBasedonMSDirectShow"); }, "General",
          "VideoPlayerMode", "1"},
+        {"cboSimultaneousConversions",
+         [](D &d, S &) {
+             child<QComboBox>(d, "cboSimultaneousConversions")->setCurrentText("Automatic");
+         },
+         "General", "SimultaneousConversions", "0"},
         {"picColor",
          [](D &d, S &s) {
              s.colors = {0x00112233};
@@ -172,6 +177,7 @@ TEST_F(OptionsDialogTest, OkStoresEveryControlAndReadsItBack)
     EXPECT_EQ(child<QLineEdit>(again, "txtPlayAtEnd")->text(), "bell.wav");
     EXPECT_EQ(child<QLineEdit>(again, "txtPlayAtEnd")->toolTip(), "/sounds/bell.wav");
     EXPECT_TRUE(child<QRadioButton>(again, "ptnBasedonMSDirectShow")->isChecked());
+    EXPECT_EQ(child<QComboBox>(again, "cboSimultaneousConversions")->currentText(), "Automatic");
     EXPECT_TRUE(child<QCheckBox>(again, "chkDisplayGridLine")->isChecked());
     EXPECT_EQ(child<QPlainTextEdit>(again, "txtAppNotice")->toPlainText(),
               "notify-send \"done, 100%\"");
@@ -376,4 +382,28 @@ TEST_F(OptionsDialogTest, AStoreThatCannotBeWrittenKeepsTheDialogOpen)
     EXPECT_EQ(child<QLineEdit>(dialog, "txtIDvTitle")->text(), "kept");
     EXPECT_EQ(applied.count(), 1); // the options were read again all the same
     QDir(settingsFilePath()).removeRecursively();
+}
+
+// The choices of "Simultaneous conversions", the one a fresh store shows, and a stored number
+// shown as its choice.
+TEST_F(OptionsDialogTest, SimultaneousConversionsChoices)
+{
+    OptionsDialog fresh;
+    auto *combo = child<QComboBox>(fresh, "cboSimultaneousConversions");
+    ASSERT_NE(combo, nullptr);
+    QStringList choices;
+    for (int i = 0; i < combo->count(); ++i)
+        choices << combo->itemText(i);
+    EXPECT_EQ(choices, (QStringList{"1", "2", "3", "4", "Automatic"}));
+    EXPECT_EQ(combo->currentText(), "1");
+    auto *label = child<QLabel>(fresh, "lblSimultaneousConversions");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Simultaneous conversions:");
+    EXPECT_EQ(label->buddy(), combo);
+
+    RegistryRoutines reg;
+    reg.subkey = QStringLiteral("General");
+    ASSERT_TRUE(reg.setRegistryValue(QStringLiteral("SimultaneousConversions"), "3"));
+    OptionsDialog stored3;
+    EXPECT_EQ(child<QComboBox>(stored3, "cboSimultaneousConversions")->currentText(), "3");
 }
