@@ -2,7 +2,8 @@
 # Installs a build into a temporary prefix and checks the desktop files it lays out:
 #   check-install.sh BUILD_DIR
 # Exit 0 when both programs, the worker they start, the launcher entry, the icons and the
-# metainfo file are in their places and desktop-file-validate and appstreamcli accept them; 77 (skip) without those tools.
+# metainfo file are in their places and desktop-file-validate and appstreamcli accept them;
+# 77 (skip) without those tools.
 set -u
 build=${1:?usage: check-install.sh BUILD_DIR}
 id=com.brenwick.Quillmoor
