@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks the desktop files it lays out:
 #   check-install.sh BUILD_DIR
-# Exit 0 when both programs, the launcher entry, the icons and the metainfo file are in their
-# places and desktop-file-validate and appstreamcli accept them; 77 (skip) without those tools.
+# Exit 0 when both programs, the worker they start, the launcher entry, the icons and the
+# metainfo file are in their places and desktop-file-validate and appstreamcli accept them;
+# 77 (skip) without those tools.
 set -u
 build=${1:?usage: check-install.sh BUILD_DIR}
 id=com.brenwick.Quillmoor
@@ -32,6 +33,7 @@ expect() {
 }
 expect bin/quillmoor
 expect bin/quillmoor-cli
+expect libexec/quillmoor/quillmoor-worker
 expect share/applications/$id.desktop
 expect share/metainfo/$id.metainfo.xml
 for size in 16 22 24 32 48 64 128; do
@@ -39,9 +41,9 @@ for size in 16 22 24 32 48 64 128; do
 done
 [ $status -eq 0 ] || exit 1
 
-for program in quillmoor quillmoor-cli; do
-  if [ ! -x "$prefix/bin/$program" ]; then
-    echo "FAIL: bin/$program is not executable"
+for program in bin/quillmoor bin/quillmoor-cli libexec/quillmoor/quillmoor-worker; do
+  if [ ! -x "$prefix/$program" ]; then
+    echo "FAIL: $program is not executable"
     status=1
   fi
 done

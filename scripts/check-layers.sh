@@ -29,16 +29,17 @@ gui/conversion    engine core/common core/settings core/items core/scenarios cor
 gui/app           engine core platform gui
 app               engine core platform gui app
 cli               engine core platform cli
+worker            engine worker
 '
 # Folders that may include no Qt header at all, and folders that may include no Qt Widgets one.
-readonly NO_QT='engine'
+readonly NO_QT='engine worker'
 readonly NO_WIDGETS='engine core'
 
 # Single includes that break the rules today, each with the reason it is still here.
 readonly EXCEPTIONS='
 '
 
-readonly LAYERS=' engine core platform gui app cli '
+readonly LAYERS=' engine core platform gui app cli worker '
 
 usage() {
     echo "usage: bash scripts/check-layers.sh [--widgets-headers DIR] [SRC]" >&2

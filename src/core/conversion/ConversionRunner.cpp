@@ -1,6 +1,9 @@
 #include "core/conversion/ConversionRunner.h"
 
 #include "core/conversion/InProcessRunner.h"
+#include "core/conversion/WorkerProcessRunner.h"
+
+#include <cstdio>
 
 namespace qm {
 
@@ -20,7 +23,22 @@ ConversionRunnerMaker conversionRunnerMaker()
 {
     if (chosenMaker())
         return chosenMaker();
-    return makeInProcessRunner;
+    // Each job in a worker process, so a decoder that crashes ends one item, not the program.
+    static const QString worker = WorkerProcessRunner::findWorkerProgram();
+    if (worker.isEmpty()) {
+        static const bool warned = [] {
+            std::fputs("quillmoor: the worker program quillmoor-worker was not found; "
+                       "conversions run inside this program.\n",
+                       stderr);
+            return true;
+        }();
+        (void)warned;
+        return makeInProcessRunner;
+    }
+    return [](const engine::Job &job, ConversionRunner::Events events, QObject *context) {
+        return std::unique_ptr<ConversionRunner>(
+            std::make_unique<WorkerProcessRunner>(worker, job, std::move(events), context));
+    };
 }
 
 std::unique_ptr<ConversionRunner>
