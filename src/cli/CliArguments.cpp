@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "ArgumentBytes.h"
+#include "JobCount.h"
 
 #include <QDir>
 
@@ -16,6 +17,8 @@ CliCommand commandNamed(const QString &word)
         return CliCommand::Probe;
     if (word == QLatin1String("scenarios"))
         return CliCommand::Scenarios;
+    if (word == QLatin1String("watch"))
+        return CliCommand::Watch;
     if (word == QLatin1String("help"))
         return CliCommand::Help;
     return CliCommand::None;
@@ -23,7 +26,8 @@ CliCommand commandNamed(const QString &word)
 
 bool takesValue(const QString &name)
 {
-    for (const char *known : {"--appdir", "--scenario", "--dest", "--template", "--overwrite"}) {
+    for (const char *known :
+         {"--appdir", "--scenario", "--dest", "--template", "--overwrite", "--jobs", "--shard"}) {
         if (name == QLatin1String(known))
             return true;
     }
@@ -129,6 +133,20 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
                 a.nameTemplate = value;
             } else if (name == QLatin1String("--overwrite")) {
                 setOverwrite(value);
+            } else if (name == QLatin1String("--jobs")) {
+                a.jobs = parseJobCount(value);
+                if (a.jobs == 0 && !value.isEmpty())
+                    fail(QStringLiteral("--jobs takes a number from 1 to %1 or \"auto\", not "
+                                        "\"%2\".")
+                             .arg(kMaxJobs)
+                             .arg(value));
+            } else if (name == QLatin1String("--shard")) {
+                if (const std::optional<ShardChoice> shard = parseShardChoice(value))
+                    a.shard = *shard;
+                else if (!value.isEmpty())
+                    fail(QStringLiteral("--shard takes K/N, whole numbers with 1 <= K <= N, not "
+                                        "\"%1\".")
+                             .arg(value));
             }
             if (value.isEmpty() && name != QLatin1String("--template"))
                 fail(name + QStringLiteral(" needs a value."));
@@ -153,14 +171,25 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
     if ((a.command == CliCommand::Convert || a.command == CliCommand::Probe) &&
         a.inputs.isEmpty() && a.undecodableInputs.isEmpty())
         fail(QStringLiteral("No files given."));
+    if (a.command == CliCommand::Watch) {
+        if (!a.undecodableInputs.isEmpty())
+            fail(a.undecodableInputs.first() + QStringLiteral(": ") + undecodableNameText());
+        else if (a.inputs.size() != 1)
+            fail(QStringLiteral("\"watch\" takes one folder."));
+        if (a.destination.isEmpty())
+            fail(QStringLiteral("\"watch\" needs --dest DIR."));
+    }
     if (a.command == CliCommand::Scenarios &&
         (!a.inputs.isEmpty() || !a.undecodableInputs.isEmpty()))
         fail(QStringLiteral("\"scenarios\" takes no files."));
-    if (a.command != CliCommand::Convert &&
+    const bool converts = a.command == CliCommand::Convert || a.command == CliCommand::Watch;
+    if (!converts &&
         (!a.scenario.isEmpty() || !a.destination.isEmpty() || !a.nameTemplate.isEmpty() ||
-         a.overwrite != OverwritePolicy::Default))
-        fail(QStringLiteral("--scenario, --dest, --template and --overwrite belong to "
-                            "\"convert\"."));
+         a.overwrite != OverwritePolicy::Default || a.jobs != 0))
+        fail(QStringLiteral("--scenario, --dest, --template, --overwrite and --jobs belong to "
+                            "\"convert\" and \"watch\"."));
+    if (a.command != CliCommand::Convert && !a.shard.isWholeList())
+        fail(QStringLiteral("--shard belongs to \"convert\"."));
     return a;
 }
 

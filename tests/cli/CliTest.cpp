@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "MediaFixtures.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -29,39 +30,6 @@ namespace qm {
 namespace {
 
 const QString kMobile = QStringLiteral("MP4 H.264 AAC - 320x240 Mobile");
-
-QString cliPath()
-{
-    const QByteArray fromEnv = qgetenv("QUILLMOOR_CLI");
-    if (!fromEnv.isEmpty())
-        return QString::fromLocal8Bit(fromEnv);
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/cli/quillmoor-cli");
-}
-
-struct CliResult {
-    int status = -1;
-    QString out, err;
-};
-
-// Runs a program to its end, without a terminal on either side.
-CliResult runProgram(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, args);
-    CliResult r;
-    if (!p.waitForStarted() || !p.waitForFinished(240000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-CliResult runCli(const QStringList &args) { return runProgram(cliPath(), args); }
 
 // Runs a bash script with the program as $0 and `args` as $1...; the script can hand the
 // program bytes that a QString cannot carry, or set limits and mounts first.
