@@ -140,8 +140,10 @@ TEST(CliTest, InfoCommandsPrintWhatTheProgramKnows)
 {
     EXPECT_EQ(runCli({"--version"}).out, QStringLiteral("Quillmoor 1.0\n"));
     const QString usage = runCli({"-h"}).out;
-    for (const char *text : {"--version", "-y ", "-n ", "-h", "Exit status:",
-                             "created without\n                             asking"})
+    for (const char *text :
+         {"--version", "-y ", "-n ", "-h",
+          "Exit status:", "created without\n                             asking", "--jobs N|auto",
+          "--shard K/N", "$SLURM_ARRAY_TASK_ID/$N", "JOB_COMPLETION_INDEX+1", "watch DIR --dest D"})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(text))) << text;
 
     const QString clip = test::makeClip(QStringLiteral("probe.mp4"), 2.0);
