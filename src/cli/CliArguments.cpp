@@ -1,6 +1,7 @@
 #include "CliArguments.h"
 
 #include "ArgumentBytes.h"
+#include "JobCount.h"
 
 #include <QDir>
 
@@ -16,6 +17,8 @@ CliCommand commandNamed(const QString &word)
         return CliCommand::Probe;
     if (word == QLatin1String("scenarios"))
         return CliCommand::Scenarios;
+    if (word == QLatin1String("watch"))
+        return CliCommand::Watch;
     if (word == QLatin1String("help"))
         return CliCommand::Help;
     return CliCommand::None;
@@ -23,7 +26,8 @@ CliCommand commandNamed(const QString &word)
 
 bool takesValue(const QString &name)
 {
-    for (const char *known : {"--appdir", "--scenario", "--dest", "--template", "--overwrite"}) {
+    for (const char *known :
+         {"--appdir", "--scenario", "--dest", "--template", "--overwrite", "--jobs", "--shard"}) {
         if (name == QLatin1String(known))
             return true;
     }
@@ -129,6 +133,20 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
                 a.nameTemplate = value;
             } else if (name == QLatin1String("--overwrite")) {
                 setOverwrite(value);
+            } else if (name == QLatin1String("--jobs")) {
+                a.jobs = parseJobCount(value);
+                if (a.jobs == 0 && !value.isEmpty())
+                    fail(QStringLiteral("--jobs takes a number from 1 to %1 or \"auto\", not "
+                                        "\"%2\".")
+                             .arg(kMaxJobs)
+                             .arg(value));
+            } else if (name == QLatin1String("--shard")) {
+                if (const std::optional<ShardChoice> shard = parseShardChoice(value))
+                    a.shard = *shard;
+                else if (!value.isEmpty())
+                    fail(QStringLiteral("--shard takes K/N, whole numbers with 1 <= K <= N, not "
+                                        "\"%1\".")
+                             .arg(value));
             }
             if (value.isEmpty() && name != QLatin1String("--template"))
                 fail(name + QStringLiteral(" needs a value."));
@@ -153,14 +171,25 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
     if ((a.command == CliCommand::Convert || a.command == CliCommand::Probe) &&
         a.inputs.isEmpty() && a.undecodableInputs.isEmpty())
         fail(QStringLiteral("No files given."));
+    if (a.command == CliCommand::Watch) {
+        if (!a.undecodableInputs.isEmpty())
+            fail(a.undecodableInputs.first() + QStringLiteral(": ") + undecodableNameText());
+        else if (a.inputs.size() != 1)
+            fail(QStringLiteral("\"watch\" takes one folder."));
+        if (a.destination.isEmpty())
+            fail(QStringLiteral("\"watch\" needs --dest DIR."));
+    }
     if (a.command == CliCommand::Scenarios &&
         (!a.inputs.isEmpty() || !a.undecodableInputs.isEmpty()))
         fail(QStringLiteral("\"scenarios\" takes no files."));
-    if (a.command != CliCommand::Convert &&
+    const bool converts = a.command == CliCommand::Convert || a.command == CliCommand::Watch;
+    if (!converts &&
         (!a.scenario.isEmpty() || !a.destination.isEmpty() || !a.nameTemplate.isEmpty() ||
-         a.overwrite != OverwritePolicy::Default))
-        fail(QStringLiteral("--scenario, --dest, --template and --overwrite belong to "
-                            "\"convert\"."));
+         a.overwrite != OverwritePolicy::Default || a.jobs != 0))
+        fail(QStringLiteral("--scenario, --dest, --template, --overwrite and --jobs belong to "
+                            "\"convert\" and \"watch\"."));
+    if (a.command != CliCommand::Convert && !a.shard.isWholeList())
+        fail(QStringLiteral("--shard belongs to \"convert\"."));
     return a;
 }
 
@@ -171,9 +200,14 @@ QString cliUsageText()
         "       quillmoor-cli --help | -h | --version\n"
         "\n"
         "Commands:\n"
-        "  convert FILE|LIST.flst...  convert media files, or the items of Items Lists, one\n"
-        "                             after the other with one Scenario; a file named twice\n"
-        "                             is converted once\n"
+        "  convert FILE|LIST.flst...  convert media files, or the items of Items Lists, with\n"
+        "                             one Scenario; a file named twice is converted once\n"
+        "  watch DIR --dest D         convert each media file that appears in DIR, and those\n"
+        "                             there that were never converted, once it is complete\n"
+        "                             (unchanged for 2 s), until Ctrl-C; D holds the record\n"
+        "                             .quillmoor-watch-record of what was done, so no file is\n"
+        "                             converted twice; files in D and hidden files are never\n"
+        "                             taken; a file that fails is left in place\n"
         "  probe FILE...              show the source properties of media files\n"
         "  scenarios                  list the Scenarios\n"
         "\n"
@@ -190,6 +224,18 @@ QString cliUsageText()
         "                             or keep it; default: ask on a terminal, else keep it\n"
         "  -y                         the same as --overwrite yes\n"
         "  -n                         the same as --overwrite no\n"
+        "  --jobs N|auto              convert N items at once (1 to 16; auto: the machine's\n"
+        "                             cores, at most 4); default: the \"Simultaneous\n"
+        "                             conversions\" option\n"
+        "  --shard K/N                convert only share K of N of the list: the items whose\n"
+        "                             position (from 0, in the order of the files and lists)\n"
+        "                             leaves K-1 divided by N; [123] numbers items as the\n"
+        "                             whole list would. N runs, on one machine or several,\n"
+        "                             convert every item once:\n"
+        "                               Slurm: --shard $SLURM_ARRAY_TASK_ID/$N\n"
+        "                               Kubernetes: --shard $((JOB_COMPLETION_INDEX+1))/$N\n"
+        "                               parallel quillmoor-cli convert --shard {}/2 ... ::: 1 2\n"
+        "  watch takes --scenario, --template, --overwrite and --jobs as convert does\n"
         "\n"
         "  --appdir DIR               the program's folder (also QUILLMOOR_APPDIR), shared with\n"
         "                             the desktop program: Scenarios, history, settings,\n"
@@ -204,7 +250,8 @@ QString cliUsageText()
         "     -n, or the answer \"no\" on the terminal)\n"
         "  1  any file failed or was not added, an existing file was kept only because no\n"
         "     terminal could be asked, or the command was interrupted\n"
-        "  2  a usage error, or a Scenario that is unknown or cannot be read\n");
+        "  2  a usage error, or a Scenario that is unknown or cannot be read\n"
+        "watch ends with 0 after Ctrl-C when no file failed, else 1.\n");
 }
 
 } // namespace qm::cli

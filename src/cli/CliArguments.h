@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShardChoice.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,7 +9,7 @@
 
 namespace qm::cli {
 
-enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios };
+enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios, Watch };
 
 // What to do when an output file exists already.
 enum class OverwritePolicy {
@@ -20,8 +22,9 @@ enum class OverwritePolicy {
 // The command line of quillmoor-cli, read but not yet acted on.
 struct CliArguments {
     CliCommand command = CliCommand::None;
-    QString appDir;     // --appdir DIR
-    QStringList inputs; // media files and .flst lists (convert), media files (probe)
+    QString appDir; // --appdir DIR
+    // media files and .flst lists (convert), media files (probe), the watched folder (watch)
+    QStringList inputs;
     // Inputs whose names are not valid UTF-8, shown with their odd bytes as \xNN; they are
     // refused one by one (see ArgumentBytes.h).
     QStringList undecodableInputs;
@@ -29,7 +32,9 @@ struct CliArguments {
     QString destination;  // --dest DIR, a leading "~" expanded
     QString nameTemplate; // --template TEXT
     OverwritePolicy overwrite = OverwritePolicy::Default;
-    QString error; // a usage error; the program exits with status 2
+    int jobs = 0;      // --jobs N|auto (convert, watch): 1 to kMaxJobs; 0 = the stored option
+    ShardChoice shard; // --shard K/N (convert); the whole list when not given
+    QString error;     // a usage error; the program exits with status 2
 };
 
 // Reads the arguments after the program name, as the bytes the program was given. Options take

@@ -2,7 +2,11 @@
 
 #include "ArgumentBytes.h"
 #include "CliPrompt.h"
+#include "CliText.h"
 #include "InterruptWatcher.h"
+#include "JobCount.h"
+#include "ProgressLines.h"
+#include "ScenarioChoice.h"
 
 #include "core/common/Interruption.h"
 #include "core/common/PathHistory.h"
@@ -13,17 +17,12 @@
 #include "core/items/ItemsAdder.h"
 #include "core/items/ItemsListFile.h"
 #include "core/items/ItemsListReader.h"
-#include "core/scenarios/ScenarioLoad.h"
-#include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
-#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,39 +32,9 @@ namespace qm::cli {
 
 namespace {
 
-int terminalWidth()
-{
-    struct winsize size {};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20)
-        return size.ws_col;
-    return 80;
-}
-
 bool isItemsList(const QString &path)
 {
     return path.endsWith(QLatin1String(".flst"), Qt::CaseInsensitive);
-}
-
-// A Scenario given as a file rather than a name.
-bool looksLikeScenarioFile(const QString &text)
-{
-    return text.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
-           text.contains(QLatin1Char('/'));
-}
-
-// A log entry as one line: the CR LF that ends it and any CR or LF inside it (an engine error
-// entry carries one) become blanks between its parts.
-QString oneLine(const QString &entry)
-{
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-    QStringList parts = entry.split(lineBreaks, Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        parts[i] = i == 0 ? parts[i] : parts[i].trimmed();
-        while (parts[i].endsWith(QLatin1Char(' ')))
-            parts[i].chop(1);
-    }
-    parts.removeAll(QString());
-    return parts.join(QLatin1Char(' '));
 }
 
 // What makes two names one file: device and inode, or the absolute path when it cannot be read.
@@ -81,7 +50,8 @@ QString fileIdentity(const QString &path)
 
 ConvertCommand::ConvertCommand(const CliArguments &arguments, CliPrompt &prompt,
                                bool stdoutIsTerminal)
-    : m_args(arguments), m_prompt(prompt), m_terminal(stdoutIsTerminal)
+    : m_args(arguments), m_prompt(prompt), m_terminal(stdoutIsTerminal),
+      m_jobs(effectiveJobCount(arguments.jobs))
 {
     m_prompt.beforeOutput = [this] { clearProgress(); };
 }
@@ -95,17 +65,41 @@ void ConvertCommand::printLine(const QString &text)
 
 void ConvertCommand::clearProgress()
 {
-    if (!m_lineShown)
+    if (m_shownLines == 0)
         return;
-    std::fprintf(stdout, "\r\033[K");
+    if (m_shownLines == 1)
+        std::fprintf(stdout, "\r\033[K");
+    else
+        std::fputs(redrawnBlock(m_shownLines, {}).constData(), stdout);
     std::fflush(stdout);
-    m_lineShown = false;
+    m_shownLines = 0;
+}
+
+QList<RunningItemProgress> ConvertCommand::runningItems()
+{
+    // The item the converter's engine works on.
+    const int row = m_converter.currentRow();
+    if (row < 1 || !m_converter.engine().isConverting())
+        return {};
+    return {{QFileInfo(m_items.text(row - 1, COL_SOURCE)).fileName(), m_converter.itemBarValue()}};
 }
 
 void ConvertCommand::showProgress()
 {
     if (!m_terminal || !m_converter.isRunning() || !m_converter.engine().isConverting())
         return;
+    if (m_jobs > 1) {
+        const QString total =
+            QStringLiteral("total %1 of %2 items  %3 | %4")
+                .arg(m_converter.convertedCount() + m_converter.failedCount())
+                .arg(m_converter.itemCount())
+                .arg(m_converter.runBarText(), m_converter.timeLeftText().toLower());
+        const QStringList lines = progressLines(runningItems(), total, terminalWidth());
+        std::fputs(redrawnBlock(m_shownLines, lines).constData(), stdout);
+        std::fflush(stdout);
+        m_shownLines = int(lines.size());
+        return;
+    }
     const int row = m_converter.currentRow();
     const QString name = QFileInfo(m_items.text(row - 1, COL_SOURCE)).fileName();
     QString line = QStringLiteral("[%1/%2] %3  %4 | total %5 | %6")
@@ -118,56 +112,7 @@ void ConvertCommand::showProgress()
         line = line.left(width);
     std::fprintf(stdout, "\r%s\033[K", qPrintable(line));
     std::fflush(stdout);
-    m_lineShown = true;
-}
-
-int ConvertCommand::chooseScenario()
-{
-    const QString wanted = m_args.scenario;
-    if (!wanted.isEmpty() && !scenarioExists(wanted) && looksLikeScenarioFile(wanted)) {
-        const ScenarioLoadResult loaded = loadScenarioFile(wanted);
-        if (!loaded.ok()) {
-            std::fprintf(stderr, "Cannot read the Scenario file %s: %s\n", qPrintable(wanted),
-                         qPrintable(oneLine(loaded.reason)));
-            return 2;
-        }
-        m_converter.setScenario(loaded.record);
-        m_scenarioShown = QFileInfo(wanted).fileName();
-        return 0;
-    }
-    const QStringList names = listScenarioNames();
-    QString name = wanted;
-    if (name.isEmpty()) {
-        name = loadMainScen();
-        if (!names.contains(name))
-            name = names.value(0);
-    }
-    if (name.isEmpty() || !names.contains(name)) {
-        if (names.isEmpty())
-            std::fprintf(stderr, "There are no Scenarios in %s.\n", qPrintable(scensFolder()));
-        else
-            std::fprintf(stderr,
-                         "There is no Scenario named \"%s\"; \"quillmoor-cli scenarios\" lists "
-                         "them.\n",
-                         qPrintable(name));
-        return 2;
-    }
-    // Read once here, so that a Scenario that cannot be read stops the command before anything
-    // runs, rather than leaving the run with the values of no Scenario at all.
-    const ScenarioLoadResult loaded = loadScenario(name);
-    if (!loaded.ok()) {
-        std::fprintf(stderr,
-                     "The Scenario \"%s\" cannot be read: %s\nIts file is %s; nothing was "
-                     "converted.\n",
-                     qPrintable(name), qPrintable(oneLine(loaded.reason)),
-                     qPrintable(scenarioFilePath(name)));
-        return 2;
-    }
-    // The run loads it again at Start, as every run does; the value read here only decides
-    // that the command goes on.
-    m_converter.setScenarioName(name);
-    m_scenarioShown = name;
-    return 0;
+    m_shownLines = 1;
 }
 
 QString ConvertCommand::destinationFolder() const
@@ -200,24 +145,49 @@ int ConvertCommand::addInputs()
         ++m_notAdded;
     }
 
+    // Media files waiting to be probed and added, with their positions in the whole list.
     QStringList files;
+    QList<qsizetype> filePositions;
     auto addFiles = [&] {
         if (files.isEmpty())
             return;
+        const int before = m_items.rowCount();
         ItemsAdder adder(&m_items);
         adder.setDefaultTags(o.idvTitle, o.idvAuthor, o.idvComment);
         m_adder = &adder;
         const int added = adder.run(files);
         m_adder = nullptr;
         m_notAdded += int(files.size()) - added - m_prompt.takeDuplicates();
+        // The rows added are the files in their order, less those refused.
+        qsizetype next = 0;
+        for (int r = before; r < m_items.rowCount(); ++r) {
+            const QString source = m_items.text(r, COL_SOURCE);
+            while (next < files.size() && files.at(next) != source)
+                ++next;
+            m_rowPositions << (next < files.size() ? filePositions.at(next++) : r);
+        }
         files.clear();
+        filePositions.clear();
     };
 
+    // Every item of the whole list takes a position, also one this share leaves to another or
+    // one that turns out missing, so that every share counts the same positions.
+    qsizetype position = 0;
+    const ShardChoice &shard = m_args.shard;
     for (const QString &input : m_args.inputs) {
         if (m_interrupted || interruptRequested())
             break;
         const QFileInfo info(input);
-        if (!info.isFile() || info.size() == 0) {
+        const bool usable = info.isFile() && info.size() > 0;
+        if (usable && isNamedAgain(input)) {
+            // Not a question of overwriting: the same source is simply not added twice.
+            std::fprintf(stderr, "%s: named twice, %s\n", qPrintable(input),
+                         isItemsList(input) ? "read once" : "added once");
+            continue;
+        }
+        if (!isItemsList(input) && !shard.takes(position++))
+            continue;
+        if (!usable) {
             m_prompt.beforeOutput();
             std::fprintf(stderr, "%s: %s\n", qPrintable(input),
                          info.exists() ? (info.isDir() ? "a folder, not a file" : "empty file")
@@ -225,14 +195,9 @@ int ConvertCommand::addInputs()
             ++m_notAdded;
             continue;
         }
-        if (isNamedAgain(input)) {
-            // Not a question of overwriting: the same source is simply not added twice.
-            std::fprintf(stderr, "%s: named twice, %s\n", qPrintable(input),
-                         isItemsList(input) ? "read once" : "added once");
-            continue;
-        }
         if (!isItemsList(input)) {
             files << info.absoluteFilePath();
+            filePositions << position - 1;
             continue;
         }
         addFiles();
@@ -257,10 +222,16 @@ int ConvertCommand::addInputs()
                 std::fprintf(stderr, "%s: named twice, added once\n", qPrintable(row[COL_SOURCE]));
                 continue;
             }
+            if (!shard.takes(position++))
+                continue;
             m_items.appendRow(row);
+            m_rowPositions << position - 1;
         }
     }
     addFiles();
+    if (!shard.isWholeList())
+        std::fprintf(stderr, "Share %d of %d: %d of the %lld item(s) of the whole list\n",
+                     shard.index, shard.count, m_items.rowCount(), qlonglong(position));
     return m_items.rowCount();
 }
 
@@ -288,20 +259,10 @@ int ConvertCommand::reportInterrupted()
 
 void ConvertCommand::onEngineError(int code, const QString &message)
 {
-    // The same warnings the run itself lets pass.
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (isPassedWarning(code, message))
         return;
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    const QString summary = oneLine(crlf < 0 ? message : message.left(crlf));
-    const QString detail = crlf < 0 ? QString() : oneLine(message.mid(crlf + 2));
-    const QString source = m_items.text(m_converter.currentRow() - 1, COL_SOURCE);
     m_prompt.beforeOutput();
-    std::fprintf(stderr, "Conversion error (%d) in %s: %s\n", code, qPrintable(source),
-                 qPrintable(summary));
-    if (!detail.isEmpty())
-        std::fprintf(stderr, "  %s\n", qPrintable(detail));
-    std::fprintf(stderr, "  The whole message is kept in %s\n", qPrintable(lastErrorPath()));
-    std::fflush(stderr);
+    printEngineError(code, message, m_items.text(m_converter.currentRow() - 1, COL_SOURCE));
 }
 
 void ConvertCommand::onLogLine(const QString &line)
@@ -348,12 +309,19 @@ int ConvertCommand::run()
 
     m_converter.setItems(&m_items);
     m_converter.setRunEndEvents(false);
+    m_converter.setSimultaneousConversions(m_jobs);
+    // Output names number the items as the whole list would, so that shares of one list never
+    // give two items the same name.
+    m_converter.setNameRow([this](int row) {
+        return row >= 1 && row <= m_rowPositions.size() ? int(m_rowPositions.at(row - 1)) + 1 : row;
+    });
     int rows = 0;
     {
         // Until the run starts nothing is written, so a signal may end the program at once,
         // even while a read of a list or a Scenario is held up.
         InterruptWatcher::ExitAtOnceScope nothingWrittenYet;
-        if (const int status = chooseScenario(); status != 0)
+        if (const int status = chooseScenario(m_args.scenario, m_converter, &m_scenarioShown);
+            status != 0)
             return status;
         m_converter.setNameTemplateOverride(m_args.nameTemplate);
         m_converter.setDestination(destinationFolder());
@@ -373,9 +341,10 @@ int ConvertCommand::run()
     if (m_terminal)
         connect(&m_converter, &BatchConverter::stateChanged, this, &ConvertCommand::showProgress);
 
-    printLine(QStringLiteral("Scenario: %1; destination: %2; %3 item(s)")
+    printLine(QStringLiteral("Scenario: %1; destination: %2; %3 item(s)%4")
                   .arg(m_scenarioShown, m_converter.destination())
-                  .arg(rows));
+                  .arg(rows)
+                  .arg(m_jobs > 1 ? QStringLiteral("; %1 at once").arg(m_jobs) : QString()));
     QEventLoop loop;
     bool finished = false;
     connect(&m_converter, &BatchConverter::runFinished, &loop, [&] {

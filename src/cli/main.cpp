@@ -3,6 +3,7 @@
 #include "CliPrompt.h"
 #include "ConvertCommand.h"
 #include "InfoCommands.h"
+#include "WatchCommand.h"
 
 #include "core/app/FirstStart.h"
 #include "core/common/AppPaths.h"
@@ -60,6 +61,11 @@ int main(int argc, char **argv)
     switch (args.command) {
     case CliCommand::Convert: {
         ConvertCommand command(args, prompt, ::isatty(STDOUT_FILENO) == 1);
+        status = command.run();
+        break;
+    }
+    case CliCommand::Watch: {
+        WatchCommand command(args, prompt);
         status = command.run();
         break;
     }

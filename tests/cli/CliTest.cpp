@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "MediaFixtures.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -29,39 +30,6 @@ namespace qm {
 namespace {
 
 const QString kMobile = QStringLiteral("MP4 H.264 AAC - 320x240 Mobile");
-
-QString cliPath()
-{
-    const QByteArray fromEnv = qgetenv("QUILLMOOR_CLI");
-    if (!fromEnv.isEmpty())
-        return QString::fromLocal8Bit(fromEnv);
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/cli/quillmoor-cli");
-}
-
-struct CliResult {
-    int status = -1;
-    QString out, err;
-};
-
-// Runs a program to its end, without a terminal on either side.
-CliResult runProgram(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, args);
-    CliResult r;
-    if (!p.waitForStarted() || !p.waitForFinished(240000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-CliResult runCli(const QStringList &args) { return runProgram(cliPath(), args); }
 
 // Runs a bash script with the program as $0 and `args` as $1...; the script can hand the
 // program bytes that a QString cannot carry, or set limits and mounts first.
@@ -172,8 +140,10 @@ TEST(CliTest, InfoCommandsPrintWhatTheProgramKnows)
 {
     EXPECT_EQ(runCli({"--version"}).out, QStringLiteral("Quillmoor 1.0\n"));
     const QString usage = runCli({"-h"}).out;
-    for (const char *text : {"--version", "-y ", "-n ", "-h", "Exit status:",
-                             "created without\n                             asking"})
+    for (const char *text :
+         {"--version", "-y ", "-n ", "-h",
+          "Exit status:", "created without\n                             asking", "--jobs N|auto",
+          "--shard K/N", "$SLURM_ARRAY_TASK_ID/$N", "JOB_COMPLETION_INDEX+1", "watch DIR --dest D"})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(text))) << text;
 
     const QString clip = test::makeClip(QStringLiteral("probe.mp4"), 2.0);
