@@ -77,18 +77,18 @@ void ConvertCommand::clearProgress()
 
 QList<RunningItemProgress> ConvertCommand::runningItems()
 {
-    // The item the converter's engine works on.
-    const int row = m_converter.currentRow();
-    if (row < 1 || !m_converter.engine().isConverting())
-        return {};
-    return {{QFileInfo(m_items.text(row - 1, COL_SOURCE)).fileName(), m_converter.itemBarValue()}};
+    QList<RunningItemProgress> items;
+    for (const RunningItem &item : m_converter.runningItems())
+        items.append({item.name, item.percent});
+    return items;
 }
 
 void ConvertCommand::showProgress()
 {
-    if (!m_terminal || !m_converter.isRunning() || !m_converter.engine().isConverting())
+    if (!m_terminal || !m_converter.isRunning())
         return;
     if (m_jobs > 1) {
+        // Every running item on a line of its own, redrawn in place.
         const QString total =
             QStringLiteral("total %1 of %2 items  %3 | %4")
                 .arg(m_converter.convertedCount() + m_converter.failedCount())
@@ -100,6 +100,8 @@ void ConvertCommand::showProgress()
         m_shownLines = int(lines.size());
         return;
     }
+    if (!m_converter.engine().isConverting())
+        return;
     const int row = m_converter.currentRow();
     const QString name = QFileInfo(m_items.text(row - 1, COL_SOURCE)).fileName();
     QString line = QStringLiteral("[%1/%2] %3  %4 | total %5 | %6")
@@ -257,12 +259,12 @@ int ConvertCommand::reportInterrupted()
     return 1;
 }
 
-void ConvertCommand::onEngineError(int code, const QString &message)
+void ConvertCommand::onEngineError(int row, int code, const QString &message)
 {
     if (isPassedWarning(code, message))
         return;
     m_prompt.beforeOutput();
-    printEngineError(code, message, m_items.text(m_converter.currentRow() - 1, COL_SOURCE));
+    printEngineError(code, message, m_items.text(row - 1, COL_SOURCE));
 }
 
 void ConvertCommand::onLogLine(const QString &line)
@@ -335,11 +337,14 @@ int ConvertCommand::run()
         return 1;
     }
 
-    connect(&m_converter.engine(), &ConversionEngine::error, this, &ConvertCommand::onEngineError);
+    connect(&m_converter, &BatchConverter::itemEngineError, this, &ConvertCommand::onEngineError);
     connect(&m_converter, &BatchConverter::logAppended, this, &ConvertCommand::onLogLine);
     connect(&m_converter, &BatchConverter::itemFinished, this, &ConvertCommand::onItemFinished);
-    if (m_terminal)
+    if (m_terminal) {
         connect(&m_converter, &BatchConverter::stateChanged, this, &ConvertCommand::showProgress);
+        connect(&m_converter, &BatchConverter::runningItemsChanged, this,
+                &ConvertCommand::showProgress);
+    }
 
     printLine(QStringLiteral("Scenario: %1; destination: %2; %3 item(s)%4")
                   .arg(m_scenarioShown, m_converter.destination())

@@ -1,21 +1,12 @@
 #include "JobCount.h"
 
-#include "core/settings/RegistryRoutines.h"
+#include "core/settings/AppOptions.h"
 
 #include <QRegularExpression>
-#include <QThread>
-
-#include <algorithm>
 
 namespace qm::cli {
 
-namespace {
-
-constexpr int kMaxStoredChoice = 4; // the Options dialog offers 1 to 4 and Automatic (0)
-
-} // namespace
-
-int automaticJobCount() { return std::clamp(QThread::idealThreadCount(), 1, kMaxAutomaticJobs); }
+int automaticJobCount() { return simultaneousConversionSlots(kSimultaneousAutomatic); }
 
 int parseJobCount(const QString &text)
 {
@@ -30,15 +21,7 @@ int parseJobCount(const QString &text)
 
 int storedSimultaneousConversions()
 {
-    RegistryRoutines settings;
-    settings.subkey = QStringLiteral("General");
-    const QString stored =
-        settings.getRegistryValue(QStringLiteral("SimultaneousConversions")).toString().trimmed();
-    bool ok = false;
-    const int choice = stored.toInt(&ok);
-    if (!ok || choice < 0 || choice > kMaxStoredChoice)
-        return 1;
-    return choice == 0 ? automaticJobCount() : choice;
+    return simultaneousConversionSlots(appOptions().simultaneousConversions);
 }
 
 int effectiveJobCount(int given) { return given > 0 ? given : storedSimultaneousConversions(); }

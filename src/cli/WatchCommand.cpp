@@ -282,11 +282,10 @@ int WatchCommand::run()
     m_converter.setSimultaneousConversions(jobs);
     m_converter.setNameTemplateOverride(m_args.nameTemplate);
     m_converter.setDestination(m_destination + QLatin1Char('/'));
-    connect(&m_converter.engine(), &ConversionEngine::error, this,
-            [this](int code, const QString &message) {
+    connect(&m_converter, &BatchConverter::itemEngineError, this,
+            [this](int row, int code, const QString &message) {
                 if (!isPassedWarning(code, message))
-                    printEngineError(code, message,
-                                     m_items.text(m_converter.currentRow() - 1, COL_SOURCE));
+                    printEngineError(code, message, m_items.text(row - 1, COL_SOURCE));
             });
     connect(&m_converter, &BatchConverter::logAppended, this, [this](const QString &line) {
         const QString text = oneLine(line);

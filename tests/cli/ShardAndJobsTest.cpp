@@ -7,6 +7,7 @@
 #include "cli/ShardChoice.h"
 #include "core/common/TextFile.h"
 #include "core/items/ItemsListFile.h"
+#include "core/settings/AppOptions.h"
 #include "core/settings/RegistryRoutines.h"
 
 #include <QDir>
@@ -127,7 +128,7 @@ TEST(JobsTest, JobCountComesFromTheCommandLineOrTheStoredOption)
 {
     const int automatic = cli::automaticJobCount();
     EXPECT_GE(automatic, 1);
-    EXPECT_LE(automatic, cli::kMaxAutomaticJobs);
+    EXPECT_LE(automatic, kMostSimultaneous);
     EXPECT_EQ(cli::parseJobCount("auto"), automatic);
     EXPECT_EQ(cli::parseJobCount("16"), 16);
     EXPECT_EQ(cli::parseJobCount("1"), 1);
@@ -143,6 +144,7 @@ TEST(JobsTest, JobCountComesFromTheCommandLineOrTheStoredOption)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " / " + std::to_string(c.given));
         storeSimultaneousConversions(QString::fromUtf8(c.stored));
+        getOptions();
         EXPECT_EQ(cli::effectiveJobCount(c.given), c.expected);
     }
 }

@@ -23,6 +23,11 @@ ConversionRunnerMaker conversionRunnerMaker()
 {
     if (chosenMaker())
         return chosenMaker();
+    // QUILLMOOR_WORKER=in-process keeps conversions inside this program (for measuring what
+    // the worker processes cost).
+    static const bool inProcess = qEnvironmentVariable("QUILLMOOR_WORKER") == "in-process";
+    if (inProcess)
+        return makeInProcessRunner;
     // Each job in a worker process, so a decoder that crashes ends one item, not the program.
     static const QString worker = WorkerProcessRunner::findWorkerProgram();
     if (worker.isEmpty()) {
