@@ -40,6 +40,12 @@ void EventWriter::result(const engine::JobResult &result)
     writeLine(engine::encodeResult(result));
 }
 
+void EventWriter::startJob()
+{
+    m_lastPercent = -1;
+    m_lastSent = {};
+}
+
 void EventWriter::writeLine(const std::string &line)
 {
     size_t done = 0;

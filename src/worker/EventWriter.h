@@ -17,6 +17,8 @@ public:
     void progress(double percent, double positionSeconds, double fps) override;
     void warning(int code, const std::string &message) override;
     void result(const engine::JobResult &result);
+    // A new job begins: its progress is thinned afresh.
+    void startJob();
 
 private:
     void writeLine(const std::string &line);

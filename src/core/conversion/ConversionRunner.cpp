@@ -28,7 +28,8 @@ ConversionRunnerMaker conversionRunnerMaker()
     static const bool inProcess = qEnvironmentVariable("QUILLMOOR_WORKER") == "in-process";
     if (inProcess)
         return makeInProcessRunner;
-    // Each job in a worker process, so a decoder that crashes ends one item, not the program.
+    // Jobs in worker processes, so a decoder that crashes ends one item, not the program. The
+    // workers are reused from job to job (WorkerPool).
     static const QString worker = WorkerProcessRunner::findWorkerProgram();
     if (worker.isEmpty()) {
         static const bool warned = [] {

@@ -1,5 +1,7 @@
 #include "core/conversion/WorkerProcessRunner.h"
 
+#include "core/conversion/WorkerPool.h"
+
 #include "engine/EngineCodes.h"
 #include "engine/JobWire.h"
 #include "engine/OutputFile.h"
@@ -96,8 +98,8 @@ QString WorkerProcessRunner::findWorkerProgram()
 WorkerProcessRunner::WorkerProcessRunner(const QString &program, const engine::Job &job,
                                          Events events, QObject *context,
                                          std::chrono::milliseconds silenceLimit)
-    : m_job(job), m_events(std::move(events)), m_context(context), m_silenceLimit(silenceLimit),
-      m_process(std::make_unique<QProcess>())
+    : m_program(program), m_job(job), m_events(std::move(events)), m_context(context),
+      m_silenceLimit(silenceLimit)
 {
     m_silenceTimer.setSingleShot(true);
     m_silenceTimer.setInterval(m_silenceLimit);
@@ -109,10 +111,29 @@ WorkerProcessRunner::WorkerProcessRunner(const QString &program, const engine::J
     m_killTimer.setInterval(kWorkerStopGraceMs);
     QObject::connect(&m_killTimer, &QTimer::timeout, [this] { m_process->kill(); });
 
-    QProcess *process = m_process.get();
-    process->setProgram(program);
+    if (WorkerPool *pool = WorkerPool::instance())
+        m_process = pool->take(m_program);
+    m_reused = bool(m_process);
+    if (m_reused)
+        connectWorker();
+    else
+        startWorker();
+    sendJob();
+}
+
+void WorkerProcessRunner::startWorker()
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(m_program);
     // The worker's own complaints (it has few) go where this program's go.
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connectWorker();
+    m_process->start(QIODevice::ReadWrite);
+}
+
+void WorkerProcessRunner::connectWorker()
+{
+    QProcess *process = m_process.get();
     QObject::connect(process, &QProcess::readyReadStandardOutput, [this] { readEvents(); });
     QObject::connect(
         process, &QProcess::finished,
@@ -121,9 +142,12 @@ WorkerProcessRunner::WorkerProcessRunner(const QString &program, const engine::J
         if (error == QProcess::FailedToStart)
             onStartFailed();
     });
-    process->start(QIODevice::ReadWrite);
+}
+
+void WorkerProcessRunner::sendJob()
+{
     const std::string text = engine::encodeJob(m_job);
-    process->write(text.data(), qint64(text.size()));
+    m_process->write(text.data(), qint64(text.size()));
     m_silenceTimer.start();
 }
 
@@ -131,7 +155,7 @@ WorkerProcessRunner::~WorkerProcessRunner()
 {
     m_silenceTimer.stop();
     m_killTimer.stop();
-    if (m_process->state() == QProcess::NotRunning)
+    if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
     // No news is handed on from here: the runner is going away.
     m_process->disconnect();
@@ -150,7 +174,7 @@ void WorkerProcessRunner::cancel()
     if (m_cancelled)
         return;
     m_cancelled = true;
-    if (m_process->state() == QProcess::NotRunning)
+    if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
     // Either tells the worker to stop; it then removes its unfinished output and reports.
     m_process->closeWriteChannel();
@@ -160,7 +184,7 @@ void WorkerProcessRunner::cancel()
 
 qint64 WorkerProcessRunner::workerPid() const
 {
-    return m_process->state() == QProcess::Running ? m_process->processId() : 0;
+    return m_process && m_process->state() == QProcess::Running ? m_process->processId() : 0;
 }
 
 void WorkerProcessRunner::readEvents()
@@ -176,6 +200,10 @@ void WorkerProcessRunner::readEvents()
     if (lineStart > 0)
         m_pending.remove(0, lineStart);
     m_scanned = m_pending.size();
+    if (m_result) {
+        jobDone();
+        return;
+    }
     if (m_pending.size() > kMaxWorkerLineBytes) {
         m_pending.clear();
         m_scanned = 0;
@@ -189,6 +217,7 @@ void WorkerProcessRunner::handleLine(const QByteArray &line)
 {
     if (m_result || m_brokenWhy)
         return; // nothing counts after the result or once the worker is being stopped
+    m_heard = true;
     m_silenceTimer.start();
     engine::JobEvent event;
     std::string error;
@@ -217,9 +246,27 @@ void WorkerProcessRunner::handleLine(const QByteArray &line)
     }
 }
 
+void WorkerProcessRunner::jobDone()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return; // it has ended already: onWorkerEnded reports
+    WorkerPool *pool = WorkerPool::instance();
+    // A worker that was stopped leaves by itself after its result.
+    if (m_cancelled || m_brokenWhy || m_result->aborted || !pool) {
+        // Not to be reused: it leaves once its input ends, and onWorkerEnded reports.
+        m_process->closeWriteChannel();
+        return;
+    }
+    m_silenceTimer.stop();
+    m_killTimer.stop();
+    m_process->disconnect();
+    pool->giveBack(m_program, std::move(m_process));
+    postFinished(m_result->code, m_result->aborted, m_result->message);
+}
+
 void WorkerProcessRunner::failBrokenWorker(const QString &why, const QString &details)
 {
-    if (m_brokenWhy || m_process->state() == QProcess::NotRunning)
+    if (m_brokenWhy || !m_process || m_process->state() == QProcess::NotRunning)
         return;
     m_brokenWhy = why;
     m_brokenDetails = details;
@@ -237,6 +284,17 @@ void WorkerProcessRunner::onWorkerEnded(int exitCode, QProcess::ExitStatus statu
     }
     // The worker left its temporary output behind; now that it is gone, the file can go.
     removeTemporaryOutput();
+    if (m_reused && !m_heard && !m_cancelled && !m_brokenWhy) {
+        // An idle worker that died before it took the job: the job goes to a fresh one.
+        m_reused = false;
+        m_process->disconnect();
+        m_process.release()->deleteLater(); // it is emitting the signal that brought us here
+        m_pending.clear();
+        m_scanned = 0;
+        startWorker();
+        sendJob();
+        return;
+    }
     if (m_cancelled) {
         postFinished(engine::CodeOk, true, QString());
         return;

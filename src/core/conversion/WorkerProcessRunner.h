@@ -25,6 +25,12 @@ inline constexpr qsizetype kMaxWorkerLineBytes = 1 << 20;
 // context's thread. A worker that dies or falls silent without a result ends the job with
 // engine::CodeProcessing and "The conversion stopped unexpectedly: <why>.", and its temporary
 // output is removed. Must be made and used on the context's thread.
+//
+// On the application's thread, workers are reused (WorkerPool): the runner takes an idle worker
+// of the same program when there is one, and gives its worker back once the job ended with a
+// result (success or an engine error). A worker that was cancelled, died, fell silent or sent a
+// broken line is never given back. A reused worker that dies before it said anything about the
+// job is taken for one that died while idle: the job goes to a fresh worker.
 class WorkerProcessRunner final : public ConversionRunner {
 public:
     WorkerProcessRunner(
@@ -33,7 +39,7 @@ public:
     ~WorkerProcessRunner() override; // cancels and waits for the worker
 
     void cancel() override;
-    // The worker's process id while it runs, else 0 (for tests that end it from outside).
+    // The worker's process id while it runs the job, else 0 (for tests that end it from outside).
     qint64 workerPid() const;
 
     // Where the worker program is: $QUILLMOOR_WORKER, next to the running program, the install's
@@ -41,7 +47,11 @@ public:
     static QString findWorkerProgram();
 
 private:
+    void startWorker();
+    void connectWorker();
+    void sendJob();
     void readEvents();
+    void jobDone();
     void handleLine(const QByteArray &line);
     void onWorkerEnded(int exitCode, QProcess::ExitStatus status);
     void onStartFailed();
@@ -50,6 +60,7 @@ private:
     void post(std::function<void()> call);
     void postFinished(int code, bool aborted, const QString &message);
 
+    QString m_program;
     engine::Job m_job;
     Events m_events;
     QObject *m_context;
@@ -60,6 +71,8 @@ private:
     QByteArray m_pending;    // received bytes not yet ended by a line break
     qsizetype m_scanned = 0; // bytes of m_pending already searched for a line break
     bool m_cancelled = false;
+    bool m_reused = false; // the worker came from the pool
+    bool m_heard = false;  // the worker sent a line about this job
     bool m_finishedPosted = false;
     // Why the worker had to be stopped by the runner (silence, a broken line), if it was.
     std::optional<QString> m_brokenWhy;

@@ -3,16 +3,21 @@
 #include "WaitFor.h"
 
 #include "core/conversion/ConversionEngine.h"
+#include "core/conversion/WorkerPool.h"
 #include "core/conversion/WorkerProcessRunner.h"
 #include "engine/EngineCodes.h"
+#include "engine/JobWire.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <vector>
 
 using namespace qm;
 using namespace qm::test;
@@ -88,6 +93,38 @@ QString unexpectedStop(const QString &why)
 {
     return QStringLiteral("The conversion stopped unexpectedly: %1.\r\n").arg(why);
 }
+
+// Starts and ends a test with no idle worker, the usual idle limit and no fake worker mode, so
+// workers kept by one test never serve another.
+struct FreshPool {
+    WorkerPool *pool = WorkerPool::instance();
+
+    explicit FreshPool(const char *fakeMode = nullptr)
+    {
+        pool->clear();
+        if (fakeMode)
+            qputenv("QM_FAKE_WORKER_MODE", fakeMode);
+    }
+    ~FreshPool()
+    {
+        pool->clear();
+        pool->setIdleLimit(std::chrono::seconds(kWorkerIdleLimitSeconds));
+        qunsetenv("QM_FAKE_WORKER_MODE");
+    }
+};
+
+// Runs one job to its end and gives its finished code (-1 when none came).
+int runJob(const QString &program, const engine::Job &job, QString *message = nullptr)
+{
+    RunnerHarness harness;
+    harness.start(program, job);
+    harness.waitForFinished();
+    if (message)
+        *message = harness.message;
+    return harness.code;
+}
+
+bool processGone(qint64 pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
 
 } // namespace
 
@@ -234,4 +271,127 @@ TEST(WorkerProcessRunner, TheEngineReportsACrashedWorkerAsAnErrorThenDone)
     EXPECT_TRUE(errors[0][1].toString().startsWith(unexpectedStop("signal 6 (aborted)")));
     EXPECT_EQ(dones.size(), 1);
     EXPECT_TRUE(engine.destinationFile().isEmpty());
+}
+
+TEST(WorkerProcessRunner, OneWorkerConvertsJobsOneAfterTheOther)
+{
+    FreshPool fresh;
+    const QString dir = scratchDir();
+    const QString source = makeClip("worker-clip.mp4", 2.0);
+    QList<qint64> pids;
+    for (const QString name : {"first.avi", "second.avi"}) {
+        QString message;
+        EXPECT_EQ(runJob(kRealWorker, jobFor(source, dir + "/" + name), &message), engine::CodeOk)
+            << message.toStdString();
+        EXPECT_EQ(ffprobeSummary(dir + "/" + name), "mpeg4 320x240 mp3") << name.toStdString();
+        pids << fresh.pool->idlePids();
+    }
+    ASSERT_EQ(pids.size(), 2);
+    EXPECT_EQ(pids[0], pids[1]) << "the second job went to the idle worker";
+    EXPECT_EQ(filesIn(dir), (QStringList{"first.avi", "second.avi"}));
+}
+
+TEST(WorkerProcessRunner, AWorkerThatCrashedOrDiedIdleIsNotReused)
+{
+    FreshPool fresh("serve");
+    const QString dir = scratchDir();
+    const engine::Job good = jobFor(dir + "/in.mp4", dir + "/out.avi");
+
+    // Crashed in the middle of a job: the item fails, the next job gets a fresh worker.
+    ASSERT_EQ(runJob(kFakeWorker, good), engine::CodeOk);
+    const QList<qint64> first = fresh.pool->idlePids();
+    ASSERT_EQ(first.size(), 1);
+    QString message;
+    EXPECT_EQ(runJob(kFakeWorker, jobFor(dir + "/crash", dir + "/out.avi"), &message),
+              engine::CodeProcessing);
+    EXPECT_TRUE(message.startsWith(unexpectedStop("signal 6 (aborted)"))) << message.toStdString();
+    EXPECT_TRUE(fresh.pool->idlePids().isEmpty());
+    EXPECT_EQ(runJob(kFakeWorker, good), engine::CodeOk);
+    const QList<qint64> second = fresh.pool->idlePids();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NE(second[0], first[0]);
+
+    // Killed while idle, the pool seeing it end or not yet: the next job does not fail.
+    for (const bool seenEnded : {false, true}) {
+        const qint64 idle = fresh.pool->idlePids().value(0);
+        ASSERT_GT(idle, 0);
+        ::kill(pid_t(idle), SIGKILL);
+        if (seenEnded) {
+            ASSERT_TRUE(waitUntil([&] { return fresh.pool->idlePids().isEmpty(); }));
+        }
+        EXPECT_EQ(runJob(kFakeWorker, good, &message), engine::CodeOk)
+            << seenEnded << ": " << message.toStdString();
+        const QList<qint64> now = fresh.pool->idlePids();
+        ASSERT_EQ(now.size(), 1) << seenEnded;
+        EXPECT_NE(now[0], idle) << seenEnded;
+    }
+}
+
+TEST(WorkerProcessRunner, IdleWorkersAreFewAndEndAfterTheIdleLimitOrWhenCleared)
+{
+    FreshPool fresh("serve");
+    const QString dir = scratchDir();
+
+    // Five jobs at once start five workers; four stay for the next jobs.
+    std::vector<std::unique_ptr<RunnerHarness>> harnesses;
+    for (int i = 0; i < kMaxIdleWorkers + 1; ++i) {
+        harnesses.push_back(std::make_unique<RunnerHarness>());
+        harnesses.back()->start(kFakeWorker, jobFor(dir + "/in.mp4", dir + "/out.avi"));
+    }
+    for (const auto &harness : harnesses) {
+        harness->waitForFinished();
+        EXPECT_EQ(harness->code, engine::CodeOk);
+    }
+    const QList<qint64> kept = fresh.pool->idlePids();
+    EXPECT_EQ(kept.size(), kMaxIdleWorkers);
+
+    // Cleared: every idle worker has ended when clear() returns.
+    fresh.pool->clear();
+    EXPECT_TRUE(fresh.pool->idlePids().isEmpty());
+    for (const qint64 pid : kept)
+        EXPECT_TRUE(processGone(pid)) << pid;
+
+    // Idle past the limit: ended.
+    fresh.pool->setIdleLimit(200ms);
+    ASSERT_EQ(runJob(kFakeWorker, jobFor(dir + "/in.mp4", dir + "/out.avi")), engine::CodeOk);
+    const QList<qint64> idle = fresh.pool->idlePids();
+    ASSERT_EQ(idle.size(), 1);
+    EXPECT_TRUE(
+        waitUntil([&] { return fresh.pool->idlePids().isEmpty() && processGone(idle[0]); }));
+}
+
+TEST(WorkerProcessRunner, TheWorkerServesQueuedJobsAndLeavesWhenItsInputEnds)
+{
+    // Both jobs are written at once: the second waits in the worker's queue for the first.
+    const QString dir = scratchDir();
+    const QString source = makeClip("worker-clip.mp4", 2.0);
+    QProcess worker;
+    worker.start(kRealWorker);
+    ASSERT_TRUE(worker.waitForStarted());
+    for (const QString name : {"one.avi", "two.avi"}) {
+        const std::string text = engine::encodeJob(jobFor(source, dir + "/" + name));
+        worker.write(text.data(), qint64(text.size()));
+    }
+    QList<int> results;
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] {
+        output += worker.readAllStandardOutput();
+        results.clear();
+        for (const QByteArray &line : output.split('\n')) {
+            engine::JobEvent event;
+            std::string error;
+            if (engine::decodeEvent(line.toStdString(), event, error) &&
+                event.kind == engine::JobEvent::Kind::Result)
+                results << event.code;
+        }
+        return results.size() == 2;
+    }));
+    EXPECT_EQ(results, (QList<int>{engine::CodeOk, engine::CodeOk}));
+    EXPECT_EQ(worker.state(), QProcess::Running) << "it waits for the next job";
+    worker.closeWriteChannel();
+    ASSERT_TRUE(worker.waitForFinished());
+    EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(worker.exitCode(), 0);
+    EXPECT_EQ(filesIn(dir), (QStringList{"one.avi", "two.avi"}));
+    EXPECT_EQ(ffprobeSummary(dir + "/two.avi"), "mpeg4 320x240 mp3");
 }
