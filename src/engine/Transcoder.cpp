@@ -15,6 +15,7 @@ extern "C" {
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
@@ -505,8 +506,18 @@ void Transcode::cleanUp()
 
 JobResult runJob(const Job &job, JobObserver &observer, const CancelToken &cancel)
 {
-    Transcode t(job, observer, cancel);
-    return t.run();
+    JobResult result;
+    try {
+        Transcode t(job, observer, cancel);
+        return t.run();
+    } catch (const std::exception &e) {
+        result.code = CodeProcessing;
+        result.message = std::string("Conversion failed.\r\n") + e.what();
+    } catch (...) {
+        result.code = CodeProcessing;
+        result.message = "Conversion failed.\r\nUnknown failure.";
+    }
+    return result;
 }
 
 } // namespace qm::engine

@@ -27,7 +27,8 @@ struct JobResult {
 
 // Runs one conversion to the end on the calling thread. The output goes to a temporary file
 // beside the destination, renamed over the destination only on success; after a failure or an
-// abort nothing is left behind and an existing destination file is untouched.
+// abort nothing is left behind and an existing destination file is untouched. Never throws:
+// any failure, also one the engine did not foresee (out of memory), ends as a result.
 JobResult runJob(const Job &job, JobObserver &observer, const CancelToken &cancel);
 
 } // namespace qm::engine

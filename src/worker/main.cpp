@@ -22,7 +22,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <string>
 
 using namespace qm;
@@ -52,21 +51,6 @@ void installSignals()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-}
-
-engine::JobResult runGuarded(const engine::Job &job, worker::EventWriter &events)
-{
-    engine::JobResult result;
-    try {
-        result = engine::runJob(job, events, g_cancel);
-    } catch (const std::exception &e) {
-        result.code = engine::CodeProcessing;
-        result.message = std::string("Conversion failed.\r\n") + e.what();
-    } catch (...) {
-        result.code = engine::CodeProcessing;
-        result.message = "Conversion failed.\r\nUnknown failure.";
-    }
-    return result;
 }
 
 const char *inputProblem(worker::JobInputStatus status)
@@ -127,7 +111,7 @@ int main(int argc, char **)
         if (g_stop.load())
             g_cancel.cancel();
         events.startJob();
-        const engine::JobResult result = runGuarded(job, events);
+        const engine::JobResult result = engine::runJob(job, events, g_cancel);
         input.jobEnded();
         events.result(result);
         if (g_cancel.isCancelled())

@@ -1,7 +1,7 @@
 #include "core/conversion/InProcessRunner.h"
 
-#include "core/conversion/ProgressThinner.h"
 #include "engine/EngineCodes.h"
+#include "engine/ProgressThinner.h"
 #include "engine/Transcoder.h"
 
 #include <QMetaObject>
@@ -48,7 +48,7 @@ public:
 private:
     QObject *m_owner;
     const ConversionRunner::Events &m_events;
-    ProgressThinner m_thinner;
+    engine::ProgressThinner m_thinner;
 };
 
 } // namespace
@@ -69,16 +69,7 @@ InProcessRunner::~InProcessRunner()
 void InProcessRunner::run(const engine::Job &job)
 {
     QueuedObserver observer(m_context, m_events);
-    engine::JobResult result;
-    try {
-        result = engine::runJob(job, observer, m_cancel);
-    } catch (const std::exception &e) {
-        result.code = engine::CodeProcessing;
-        result.message = std::string("Conversion failed.\r\n") + e.what();
-    } catch (...) {
-        result.code = engine::CodeProcessing;
-        result.message = "Conversion failed.\r\nUnknown failure.";
-    }
+    const engine::JobResult result = engine::runJob(job, observer, m_cancel);
     const QString message = QString::fromStdString(result.message);
     const int code = result.code;
     const bool aborted = result.aborted;
