@@ -1,9 +1,9 @@
-#include "core/conversion/ProgressThinner.h"
+#include "engine/ProgressThinner.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qm {
+namespace qm::engine {
 
 std::optional<ProgressThinner::Step> ProgressThinner::take(double percent, double position,
                                                            double fps)
@@ -19,4 +19,4 @@ std::optional<ProgressThinner::Step> ProgressThinner::take(double percent, doubl
     return Step{whole, position, fps};
 }
 
-} // namespace qm
+} // namespace qm::engine

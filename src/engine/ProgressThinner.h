@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-namespace qm {
+namespace qm::engine {
 
 // Thins a job's progress reports to what a window can show: one per whole percent, and at most
 // four a second in between; 100 % always passes.
@@ -21,4 +21,4 @@ private:
     std::chrono::steady_clock::time_point m_lastSent{};
 };
 
-} // namespace qm
+} // namespace qm::engine

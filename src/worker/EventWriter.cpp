@@ -4,30 +4,14 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 
 namespace qm::worker {
 
-namespace {
-
-constexpr std::chrono::milliseconds kSamePercentGap{250};
-constexpr std::chrono::milliseconds kNextPercentGap{40};
-
-} // namespace
-
 void EventWriter::progress(double percent, double positionSeconds, double fps)
 {
-    const int whole = std::clamp(int(std::floor(percent)), 0, 100);
-    const auto now = std::chrono::steady_clock::now();
-    if (whole == m_lastPercent && now - m_lastSent < kSamePercentGap)
-        return;
-    if (whole != m_lastPercent && now - m_lastSent < kNextPercentGap && whole < 100)
-        return;
-    m_lastPercent = whole;
-    m_lastSent = now;
-    writeLine(engine::encodeProgress(whole, positionSeconds, fps));
+    if (const auto step = m_thinner.take(percent, positionSeconds, fps))
+        writeLine(engine::encodeProgress(step->percent, step->position, step->fps));
 }
 
 void EventWriter::warning(int code, const std::string &message)
@@ -40,11 +24,7 @@ void EventWriter::result(const engine::JobResult &result)
     writeLine(engine::encodeResult(result));
 }
 
-void EventWriter::startJob()
-{
-    m_lastPercent = -1;
-    m_lastSent = {};
-}
+void EventWriter::startJob() { m_thinner = engine::ProgressThinner(); }
 
 void EventWriter::writeLine(const std::string &line)
 {

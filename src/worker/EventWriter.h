@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/ProgressThinner.h"
 #include "engine/Transcoder.h"
 
-#include <chrono>
 #include <string>
 
 namespace qm::worker {
@@ -25,8 +25,7 @@ private:
 
     int m_fd;
     engine::CancelToken &m_cancel;
-    int m_lastPercent = -1;
-    std::chrono::steady_clock::time_point m_lastSent{};
+    engine::ProgressThinner m_thinner;
 };
 
 } // namespace qm::worker
