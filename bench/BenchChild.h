@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,55 @@ inline int execTool(const std::vector<std::string> &args, ToolErrors errors)
     return 127;
 }
 
+// `s` in single quotes for sh -c.
+inline std::string quoted(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The middle value (the upper one of the two middle values of an even count); 0 when empty.
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The ffmpeg command that makes a test clip at `path`: `seconds` of testsrc2 pictures of `size`
+// at 25 frames a second as H.264 (veryfast) and a sine tone of `frequency` Hz at 44.1 kHz as
+// AAC. `extra` output options go before the path.
+inline std::vector<std::string> clipCommand(const std::string &size, int seconds, int frequency,
+                                            const std::string &path,
+                                            const std::vector<std::string> &extra = {})
+{
+    const std::string d = std::to_string(seconds);
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "testsrc2=size=" + size + ":rate=25:duration=" + d,
+                                     "-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=" + std::to_string(frequency) +
+                                         ":sample_rate=44100:duration=" + d,
+                                     "-c:v",
+                                     "libx264",
+                                     "-preset",
+                                     "veryfast",
+                                     "-c:a",
+                                     "aac"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(path);
+    return args;
+}
+
 // Makes the 60-second 1280x720 H.264/AAC test clip at `path` with the ffmpeg tool, unless it is
 // there from an earlier run; written under another name and renamed, so a stopped run leaves
 // no half clip. False (and a message) when ffmpeg fails.
@@ -73,28 +123,7 @@ inline bool ensureClip720p(const std::string &path)
     std::fflush(stdout);
     const std::string part = path + ".part.mp4";
     const ChildMeasure m = inChild([&] {
-        return execTool({"ffmpeg",
-                         "-hide_banner",
-                         "-loglevel",
-                         "error",
-                         "-y",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "testsrc2=size=1280x720:rate=25:duration=60",
-                         "-f",
-                         "lavfi",
-                         "-i",
-                         "sine=frequency=440:sample_rate=44100:duration=60",
-                         "-c:v",
-                         "libx264",
-                         "-preset",
-                         "veryfast",
-                         "-c:a",
-                         "aac",
-                         "-b:a",
-                         "128k",
-                         part},
+        return execTool(clipCommand("1280x720", 60, 440, part, {"-b:a", "128k"}),
                         ToolErrors::Shown);
     });
     if (m.status != 0) {

@@ -90,24 +90,10 @@ Measure run(const std::vector<std::string> &args)
     return m;
 }
 
-std::string quoted(const std::string &s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 int envInt(const char *name, int fallback)
 {
     const char *v = std::getenv(name);
     return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
@@ -133,28 +119,7 @@ int main(int, char **argv)
     std::vector<std::string> clips;
     for (int i = 1; i <= kClips; ++i) {
         const std::string clip = (dir / "clips" / ("clip" + std::to_string(i) + ".mkv")).string();
-        const std::string d = std::to_string(seconds);
-        const Measure m = run(
-            {"ffmpeg",
-             "-hide_banner",
-             "-loglevel",
-             "error",
-             "-y",
-             "-f",
-             "lavfi",
-             "-i",
-             "testsrc2=size=640x480:rate=25:duration=" + d,
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=frequency=330+" + std::to_string(i * 40) + ":sample_rate=44100:duration=" + d,
-             "-c:v",
-             "libx264",
-             "-preset",
-             "veryfast",
-             "-c:a",
-             "aac",
-             clip});
+        const Measure m = run(qm::bench::clipCommand("640x480", seconds, 330 + i * 40, clip));
         if (m.status != 0) {
             std::fprintf(stderr, "ffmpeg could not make the clips\n");
             return 1;
@@ -171,12 +136,12 @@ int main(int, char **argv)
                                         "convert",         "--scenario", "A General",
                                         "--overwrite=yes", "--dest",     outCli};
     cliArgs.insert(cliArgs.end(), clips.begin(), clips.end());
-    std::string loop = "mkdir -p " + quoted(outLoop) + " && for f in";
+    std::string loop = "mkdir -p " + qm::bench::quoted(outLoop) + " && for f in";
     for (const std::string &c : clips)
-        loop += " " + quoted(c);
+        loop += " " + qm::bench::quoted(c);
     loop += "; do ffmpeg -hide_banner -loglevel error -y -i \"$f\" -c:v libx264 -c:a aac -b:a "
             "128k -f mp4 " +
-            quoted(outLoop + "/") + "\"$(basename \"$f\" .mkv).mp4\" || exit 1; done";
+            qm::bench::quoted(outLoop + "/") + "\"$(basename \"$f\" .mkv).mp4\" || exit 1; done";
     const std::vector<std::string> loopArgs = {"sh", "-c", loop};
     run({cli.string(), "--appdir", appDir, "scenarios"}); // lays out AppDir first
 
@@ -208,8 +173,8 @@ int main(int, char **argv)
     }
     std::printf("wall-time ratio quillmoor-cli / ffmpeg loop: median %.3f (best %.3f, worst "
                 "%.3f); cpu-time ratio median %.3f\n",
-                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), median(cpuRatios));
+                qm::bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), qm::bench::median(cpuRatios));
     fs::remove_all(dir);
     return 0;
 }

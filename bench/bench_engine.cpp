@@ -52,12 +52,6 @@ Measure engineRun(const qm::engine::Job &job)
     });
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Case {
     const char *name;
     qm::engine::Job job;
@@ -123,9 +117,10 @@ int main()
             em.push_back(e.maxRssKb / 1024.0);
             fm.push_back(f.maxRssKb / 1024.0);
         }
-        const double te = median(et), tf = median(ft), me = median(em), mf = median(fm);
+        const double te = qm::bench::median(et), tf = qm::bench::median(ft),
+                     me = qm::bench::median(em), mf = qm::bench::median(fm);
         std::printf("%-24s %10.2f %10.2f %8.3f %8.3f %12.1f %12.1f %8.3f\n", c.name, te, tf,
-                    te / tf, median(ec) / median(fc), me, mf, me / mf);
+                    te / tf, qm::bench::median(ec) / qm::bench::median(fc), me, mf, me / mf);
         std::fflush(stdout);
     }
 

@@ -115,20 +115,6 @@ Measure run(const std::vector<std::string> &args, const std::vector<std::string>
     return m;
 }
 
-std::string quoted(const std::string &s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 bool makeClips(const fs::path &folder, std::vector<std::string> *clips)
 {
     fs::create_directories(folder);
@@ -137,29 +123,8 @@ bool makeClips(const fs::path &folder, std::vector<std::string> *clips)
         clips->push_back(clip.string());
         if (fs::exists(clip))
             continue;
-        const std::string d = std::to_string(kClipSeconds);
         const std::string part = clip.string() + ".part.mp4";
-        const Measure m = run(
-            {"ffmpeg",
-             "-hide_banner",
-             "-loglevel",
-             "error",
-             "-y",
-             "-f",
-             "lavfi",
-             "-i",
-             "testsrc2=size=1280x720:rate=25:duration=" + d,
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=frequency=330+" + std::to_string(i * 40) + ":sample_rate=44100:duration=" + d,
-             "-c:v",
-             "libx264",
-             "-preset",
-             "veryfast",
-             "-c:a",
-             "aac",
-             part});
+        const Measure m = run(qm::bench::clipCommand("1280x720", kClipSeconds, 330 + i * 40, part));
         if (m.status != 0)
             return false;
         fs::rename(part, clip);
@@ -204,14 +169,17 @@ int main(int, char **argv)
     };
     const std::string tool = "ffmpeg -hide_banner -loglevel error -y -i \"$0\" -c:v mpeg4 -vtag "
                              "DIVX -b:v 1500k -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 " +
-                             quoted(out.string() + "/") + "\"$(basename \"$0\" .mp4).avi\"";
+                             qm::bench::quoted(out.string() + "/") +
+                             "\"$(basename \"$0\" .mp4).avi\"";
     std::string list;
     for (const std::string &c : clips)
-        list += " " + quoted(c);
-    const std::vector<std::string> loop = {
-        "sh", "-c", "for f in" + list + "; do sh -c " + quoted(tool) + " \"$f\" || exit 1; done"};
+        list += " " + qm::bench::quoted(c);
+    const std::vector<std::string> loop = {"sh", "-c",
+                                           "for f in" + list + "; do sh -c " +
+                                               qm::bench::quoted(tool) + " \"$f\" || exit 1; done"};
     const std::vector<std::string> xargs = {
-        "sh", "-c", "printf '%s\\0'" + list + " | xargs -0 -n 1 -P 2 sh -c " + quoted(tool)};
+        "sh", "-c",
+        "printf '%s\\0'" + list + " | xargs -0 -n 1 -P 2 sh -c " + qm::bench::quoted(tool)};
     run({cli.string(), "--appdir", appDir, "scenarios"}); // lays out AppDir first
 
     struct Runner {
@@ -247,7 +215,7 @@ int main(int, char **argv)
             std::fflush(stdout);
         }
     }
-    auto med = [&](int i) { return median(runners[i].seconds); };
+    auto med = [&](int i) { return qm::bench::median(runners[i].seconds); };
     std::printf("median wall s: jobs auto %.2f, loop %.2f, xargs -P 2 %.2f, jobs 1 %.2f, "
                 "in-process %.2f\n",
                 med(0), med(1), med(2), med(3), med(4));
