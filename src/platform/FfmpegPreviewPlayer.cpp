@@ -99,7 +99,7 @@ void FfmpegPreviewPlayer::play(const QString &path)
 
 void FfmpegPreviewPlayer::pause()
 {
-    if (m_state != PlayerState::Playing)
+    if (state() != PlayerState::Playing)
         return;
     if (m_sink)
         m_sink->suspend();
@@ -110,7 +110,7 @@ void FfmpegPreviewPlayer::pause()
 
 void FfmpegPreviewPlayer::resume()
 {
-    if (m_state != PlayerState::Paused)
+    if (state() != PlayerState::Paused)
         return;
     if (m_outputStarted) {
         if (m_sink)
@@ -130,7 +130,7 @@ void FfmpegPreviewPlayer::stop()
 
 void FfmpegPreviewPlayer::seek(qint64 positionMs)
 {
-    if (m_state == PlayerState::Stopped)
+    if (state() == PlayerState::Stopped)
         return;
     qint64 target = std::max<qint64>(0, positionMs);
     if (m_durationMs > 0)
@@ -148,7 +148,7 @@ void FfmpegPreviewPlayer::seek(qint64 positionMs)
         m_feed->open(QIODevice::ReadOnly);
         m_sinkStartMs = target;
         m_sink->start(m_feed.get());
-        if (m_state == PlayerState::Paused)
+        if (state() == PlayerState::Paused)
             m_sink->suspend();
     } else {
         m_wallClock.seek(target);
@@ -157,7 +157,7 @@ void FfmpegPreviewPlayer::seek(qint64 positionMs)
 
 qint64 FfmpegPreviewPlayer::positionMs() const
 {
-    if (m_state == PlayerState::Stopped)
+    if (state() == PlayerState::Stopped)
         return 0;
     if (!m_outputStarted)
         return m_startMs;
@@ -178,7 +178,7 @@ qint64 FfmpegPreviewPlayer::clockMs() const
 
 void FfmpegPreviewPlayer::tick()
 {
-    if (m_state == PlayerState::Stopped)
+    if (state() == PlayerState::Stopped)
         return;
     switch (m_decoder.status()) {
     case engine::PlaybackDecoder::Status::Failed:
@@ -216,7 +216,7 @@ void FfmpegPreviewPlayer::tick()
     }
     int waitMs = kMaxWaitMs;
     const qint64 next = m_decoder.nextVideoPtsMs();
-    if (m_state == PlayerState::Playing && next >= 0)
+    if (state() == PlayerState::Playing && next >= 0)
         waitMs = static_cast<int>(std::clamp<qint64>(next - clock, 1, kMaxWaitMs));
     m_timer.start(waitMs);
 }
@@ -231,7 +231,7 @@ void FfmpegPreviewPlayer::startOutput()
     if (m_sound == PlayerSound::Device && facts.hasAudio && startSound())
         return;
     m_wallClock.start(m_startMs);
-    if (m_state == PlayerState::Paused)
+    if (state() == PlayerState::Paused)
         m_wallClock.pause();
 }
 
@@ -250,7 +250,7 @@ bool FfmpegPreviewPlayer::startSound()
         m_feed.reset();
         return false;
     }
-    if (m_state == PlayerState::Paused)
+    if (state() == PlayerState::Paused)
         m_sink->suspend();
     // A device that goes away (unplugged, sound server ended) leaves the video playing.
     connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
@@ -270,7 +270,7 @@ void FfmpegPreviewPlayer::dropSound()
     m_sink.reset();
     m_feed.reset();
     m_wallClock.start(at);
-    if (m_state == PlayerState::Paused)
+    if (state() == PlayerState::Paused)
         m_wallClock.pause();
 }
 
@@ -295,14 +295,6 @@ void FfmpegPreviewPlayer::fail(const QString &message)
     release();
     setState(PlayerState::Stopped);
     emit error(message);
-}
-
-void FfmpegPreviewPlayer::setState(PlayerState state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    emit stateChanged(state);
 }
 
 } // namespace qm

@@ -35,7 +35,6 @@ public:
     void stop() override;
     void seek(qint64 positionMs) override;
 
-    PlayerState state() const override { return m_state; }
     qint64 positionMs() const override;
     qint64 durationMs() const override { return m_durationMs; }
 
@@ -49,7 +48,6 @@ private:
     void dropSound(); // back to the wall clock from the sound's position
     void release();
     void fail(const QString &message);
-    void setState(PlayerState state);
     qint64 clockMs() const;
 
     QPointer<VideoFrameView> m_view;
@@ -63,7 +61,6 @@ private:
     mutable qint64 m_lastClockMs = 0;
     QTimer m_timer;
     QString m_path;
-    PlayerState m_state = PlayerState::Stopped;
     qint64 m_durationMs = 0;
     qint64 m_startMs = 0; // where play starts once the file is open
     bool m_outputStarted = false;

@@ -50,13 +50,13 @@ void QtMediaPreviewPlayer::play(const QString &path)
 
 void QtMediaPreviewPlayer::pause()
 {
-    if (m_state == PlayerState::Playing)
+    if (state() == PlayerState::Playing)
         m_player.pause();
 }
 
 void QtMediaPreviewPlayer::resume()
 {
-    if (m_state == PlayerState::Paused)
+    if (state() == PlayerState::Paused)
         m_player.play();
 }
 
@@ -69,13 +69,13 @@ void QtMediaPreviewPlayer::stop()
 
 void QtMediaPreviewPlayer::seek(qint64 positionMs)
 {
-    if (m_state != PlayerState::Stopped)
+    if (state() != PlayerState::Stopped)
         m_player.setPosition(std::max<qint64>(0, positionMs));
 }
 
 qint64 QtMediaPreviewPlayer::positionMs() const
 {
-    return m_state == PlayerState::Stopped ? 0 : m_player.position();
+    return state() == PlayerState::Stopped ? 0 : m_player.position();
 }
 
 void QtMediaPreviewPlayer::onPlaybackState(QMediaPlayer::PlaybackState state)
@@ -108,14 +108,6 @@ void QtMediaPreviewPlayer::onError(QMediaPlayer::Error code, const QString &text
     m_player.stop();
     setState(PlayerState::Stopped);
     emit error(text.isEmpty() ? QStringLiteral("The file cannot be played.") : text);
-}
-
-void QtMediaPreviewPlayer::setState(PlayerState state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    emit stateChanged(state);
 }
 
 } // namespace qm

@@ -26,7 +26,6 @@ public:
     void stop() override;
     void seek(qint64 positionMs) override;
 
-    PlayerState state() const override { return m_state; }
     qint64 positionMs() const override;
     qint64 durationMs() const override { return m_player.duration(); }
 
@@ -37,12 +36,10 @@ private:
     void onPlaybackState(QMediaPlayer::PlaybackState state);
     void onMediaStatus(QMediaPlayer::MediaStatus status);
     void onError(QMediaPlayer::Error code, const QString &text);
-    void setState(PlayerState state);
 
     QMediaPlayer m_player;
     QPointer<QVideoWidget> m_video;
     QAudioOutput *m_output = nullptr;
-    PlayerState m_state = PlayerState::Stopped;
 };
 
 } // namespace qm

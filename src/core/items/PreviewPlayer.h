@@ -31,7 +31,7 @@ public:
     virtual void stop() = 0;
     virtual void seek(qint64 positionMs) = 0;
 
-    virtual PlayerState state() const = 0;
+    PlayerState state() const { return m_state; }
     virtual qint64 positionMs() const = 0;
     virtual qint64 durationMs() const = 0; // 0 until known
 
@@ -40,6 +40,19 @@ signals:
     void durationChanged(qint64 durationMs);
     void finished(); // played to the end; the player is Stopped
     void error(const QString &message);
+
+protected:
+    // Moves to `state`, telling stateChanged when it differs.
+    void setState(PlayerState state)
+    {
+        if (m_state == state)
+            return;
+        m_state = state;
+        emit stateChanged(state);
+    }
+
+private:
+    PlayerState m_state = PlayerState::Stopped;
 };
 
 // Makes a player of a kind; the GUI's factory gives the real ones, tests give fakes.

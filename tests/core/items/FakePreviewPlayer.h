@@ -37,13 +37,13 @@ public:
     void pause() override
     {
         m_calls->append(QStringLiteral("pause"));
-        if (m_state == PlayerState::Playing)
+        if (state() == PlayerState::Playing)
             setState(PlayerState::Paused);
     }
     void resume() override
     {
         m_calls->append(QStringLiteral("resume"));
-        if (m_state == PlayerState::Paused)
+        if (state() == PlayerState::Paused)
             setState(PlayerState::Playing);
     }
     void stop() override
@@ -58,7 +58,6 @@ public:
         m_position = positionMs;
     }
 
-    PlayerState state() const override { return m_state; }
     qint64 positionMs() const override { return m_position; }
     qint64 durationMs() const override { return m_duration; }
 
@@ -77,19 +76,10 @@ public:
     }
 
 private:
-    void setState(PlayerState state)
-    {
-        if (m_state == state)
-            return;
-        m_state = state;
-        emit stateChanged(state);
-    }
-
     PlayerKind m_kind;
     QStringList *m_calls;
     bool m_failOpen;
     QString m_file;
-    PlayerState m_state = PlayerState::Stopped;
     qint64 m_position = 0;
     qint64 m_duration = 0;
 };
