@@ -15,6 +15,9 @@ namespace {
 
 const QByteArray kHeader = "Quillmoor watch record 1";
 constexpr qint64 kNsPerSecond = 1000000000;
+constexpr qint64 kReadPiece = 1 << 20;
+// About four million converted files; anything larger is not a record this program wrote.
+constexpr qint64 kMostRecordBytes = qint64(256) << 20;
 
 QByteArray escapedName(const QString &name)
 {
@@ -119,7 +122,29 @@ bool WatchRecord::load(QString *error)
         *error = info.isFile() ? file.errorString() : QStringLiteral("it is not a file");
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    if (info.size() > kMostRecordBytes) {
+        m_writable = false;
+        *error = QStringLiteral("it is larger than %1 bytes").arg(kMostRecordBytes);
+        return false;
+    }
+    // Read in pieces, so that Ctrl-C stops a long read at once.
+    QByteArray bytes;
+    while (true) {
+        if (interruptRequested()) {
+            m_writable = false;
+            *error = QStringLiteral("reading it was interrupted");
+            return false;
+        }
+        const QByteArray piece = file.read(kReadPiece);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        if (bytes.size() > kMostRecordBytes) {
+            m_writable = false;
+            *error = QStringLiteral("it is larger than %1 bytes").arg(kMostRecordBytes);
+            return false;
+        }
+    }
     if (file.error() != QFileDevice::NoError) {
         m_writable = false;
         *error = file.errorString();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,15 @@ TEST(WatchTest, ARecordThatCannotBeReadIsReportedAndKept)
     EXPECT_TRUE(r.err.contains(QStringLiteral("cannot be read: line 2 is not")))
         << r.err.toStdString();
     EXPECT_EQ(test::fileBytes(record), garbage);
+
+    // One far larger than any record this program writes (a sparse file) is not read at all.
+    QFile huge(record);
+    ASSERT_TRUE(huge.resize(qint64(1) << 30));
+    const CliResult h = runCli({"watch", folder, "--scenario", kWav, "--dest", dest});
+    EXPECT_EQ(h.status, 1);
+    EXPECT_TRUE(h.err.contains(QStringLiteral("cannot be read: it is larger than")))
+        << h.err.toStdString();
+    EXPECT_EQ(QFileInfo(record).size(), qint64(1) << 30);
 }
 
 TEST(WatchTest, UsageErrors)
