@@ -30,6 +30,11 @@ constexpr ContainerEntry kContainers[] = {
     {"AC3 - Dolby Digital", "ac3", "ac3", "", "", "ac3", true},
     {"MP2 - MPEG-1 Audio Layer II", "mp2", "mp2", "", "", "mp2", true},
     {"WMA - Windows Media Audio", "wma", "asf", "", "", "wmav2", true},
+    {"MKV - Matroska Video", "mkv", "matroska", "libx264", "", "aac", false},
+    {"WebM - Web Media Video", "webm", "webm", "libvpx-vp9", "", "libopus", false},
+    {"M4A - MPEG-4 Audio", "m4a", "ipod", "", "", "aac", true},
+    {"FLAC - Free Lossless Audio Codec", "flac", "flac", "", "", "flac", true},
+    {"Opus - Opus Audio", "opus", "opus", "", "", "libopus", true},
 };
 
 // text, choice, encoder, codec, fourcc, profile
@@ -52,6 +57,10 @@ constexpr VideoCodecEntry kVideoCodecs[] = {
     {"Windows Media Video v1", SC::Encode, "wmv1", "wmv1", "", -1},
     {"Windows Media Video v2", SC::Encode, "wmv2", "wmv2", "", -1},
     {"Snow", SC::Encode, "snow", "snow", "", -1},
+    {"H.265/HEVC", SC::Encode, "libx265", "hevc", "", -1},
+    {"VP9", SC::Encode, "libvpx-vp9", "vp9", "", -1},
+    {"AV1", SC::Encode, "libsvtav1", "av1", "", -1},
+    {"H.264/AVC", SC::Encode, "libx264", "h264", "", -1},
 };
 
 // text, kind, frame width, frame height, picture height
@@ -76,11 +85,16 @@ constexpr ResolutionEntry kResolutions[] = {
     {"704x576 - Letterbox 704x528 (VCD)", RK::Size, 704, 576, 528},
     {"720x340 - Cinema 2.35:1 (SVCD/DVD)", RK::Size, 720, 340, 340},
     {"720x480  - WideScreen 16:9 (DVD)", RK::Size, 720, 480, 480},
+    {"1280x720 - HD 720p", RK::Size, 1280, 720, 720},
+    {"1920x1080 - Full HD 1080p", RK::Size, 1920, 1080, 1080},
+    {"2560x1440 - QHD 1440p", RK::Size, 2560, 1440, 1440},
+    {"3840x2160 - 4K UHD 2160p", RK::Size, 3840, 2160, 2160},
 };
 
-// text, kind, bitrate, min rate, max rate, buffer, qmin, qmax
+// text, kind, bitrate, min rate, max rate, buffer, qmin, qmax, crf
 // Avg/Max entries cap the rate with a one-second buffer at the maximum rate. Quality entries
-// encode at a constant quantiser between qMin and qMax (lower is better).
+// encode at a constant quantiser between qMin and qMax (lower is better). Constant-quality
+// entries give a level on x264's CRF scale; each encoder maps it to its own scale.
 constexpr VideoRateEntry kVideoRates[] = {
     {"As Default", VK::Default, -1, -1, -1, -1, -1, -1},
     {"Same Video Rate", VK::Same, -1, -1, -1, -1, -1, -1},
@@ -101,6 +115,9 @@ constexpr VideoRateEntry kVideoRates[] = {
     {"Insane Quality", VK::Quality, -1, -1, -1, -1, 1, 2},
     {"Medium Quality", VK::Quality, -1, -1, -1, -1, 4, 8},
     {"High Quality", VK::Quality, -1, -1, -1, -1, 2, 4},
+    {"Quality: high (CRF 20)", VK::ConstantQuality, -1, -1, -1, -1, -1, -1, 20},
+    {"Quality: normal (CRF 23)", VK::ConstantQuality, -1, -1, -1, -1, -1, -1, 23},
+    {"Quality: small (CRF 28)", VK::ConstantQuality, -1, -1, -1, -1, -1, -1, 28},
 };
 
 constexpr AspectEntry kAspects[] = {
@@ -141,6 +158,8 @@ constexpr AudioCodecEntry kAudioCodecs[] = {
     {"pcm unsigned 8 bit format", SC::Encode, "pcm_u8"},
     {"pcm unsigned 16 bit big endian format", SC::Encode, "pcm_u16be"},
     {"pcm unsigned 16 bit little endian format", SC::Encode, "pcm_u16le"},
+    {"Opus", SC::Encode, "libopus"},
+    {"FLAC (lossless)", SC::Encode, "flac"},
 };
 
 constexpr AudioRateEntry kAudioRates[] = {

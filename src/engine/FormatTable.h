@@ -71,7 +71,7 @@ struct ResolutionEntry {
     int pictureHeight; // letterbox: the picture's height inside the frame (bars above and below)
 };
 
-enum class VideoRateKind { Default, Same, Bitrate, Quality };
+enum class VideoRateKind { Default, Same, Bitrate, Quality, ConstantQuality };
 
 struct VideoRateEntry {
     std::string_view text;
@@ -82,6 +82,7 @@ struct VideoRateEntry {
     int bufferSize; // kbit
     int qMin;
     int qMax;
+    int crf = -1; // constant-quality level on x264's CRF scale (0..51), -1 = none
 };
 
 struct AspectEntry {
@@ -134,6 +135,11 @@ std::span<const AudioRateEntry> audioRateEntries();
 std::span<const AudioSampleEntry> audioSampleEntries();
 std::span<const AudioChannelsEntry> audioChannelsEntries();
 std::span<const AudioProfileEntry> audioProfileEntries();
+
+// Entries appended to the lists since the first ones (stored Scenarios keep their positions):
+// Matroska, WebM, M4A, FLAC and Opus destinations; HEVC, VP9, AV1 and H.264 video; Opus and FLAC
+// audio; HD frame sizes; constant-quality video rates. An encoder name with alternatives
+// (AV1) names the first choice; videoEncoderFor() gives the one this FFmpeg has.
 
 // The entry at a position counted from 1 (channels: index from 0); nullptr when out of range.
 template <typename T> const T *entryAt(std::span<const T> entries, int position)

@@ -1,5 +1,6 @@
 #include "engine/TranscodePlan.h"
 
+#include "engine/ContainerRules.h"
 #include "engine/EngineCodes.h"
 
 extern "C" {
@@ -33,38 +34,10 @@ std::string rateText(int num, int den)
     return t;
 }
 
-// 1 the container holds the codec, 0 it cannot, -1 FFmpeg cannot tell (the muxer decides later).
+// 1 the container holds the codec, 0 it cannot, -1 FFmpeg cannot tell.
 int containerAccepts(std::string_view muxer, AVCodecID id)
 {
-    if (id == AV_CODEC_ID_NONE)
-        return -1;
-    // Muxers that FFmpeg cannot be asked, with the codecs they take.
-    auto oneOf = [id](std::initializer_list<AVCodecID> ids) {
-        return std::find(ids.begin(), ids.end(), id) != ids.end() ? 1 : 0;
-    };
-    if (muxer == "mpeg")
-        return oneOf({AV_CODEC_ID_MPEG1VIDEO, AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_H264,
-                      AV_CODEC_ID_MPEG4, AV_CODEC_ID_HEVC, AV_CODEC_ID_MP1, AV_CODEC_ID_MP2,
-                      AV_CODEC_ID_MP3, AV_CODEC_ID_AC3, AV_CODEC_ID_DTS, AV_CODEC_ID_PCM_DVD,
-                      AV_CODEC_ID_PCM_S16BE});
-    if (muxer == "ogg")
-        return oneOf({AV_CODEC_ID_THEORA, AV_CODEC_ID_VORBIS, AV_CODEC_ID_OPUS, AV_CODEC_ID_FLAC,
-                      AV_CODEC_ID_SPEEX, AV_CODEC_ID_VP8});
-    if (muxer == "swf")
-        return oneOf({AV_CODEC_ID_FLV1, AV_CODEC_ID_MJPEG, AV_CODEC_ID_MP3});
-    if (muxer == "adts")
-        return oneOf({AV_CODEC_ID_AAC});
-    if (muxer == "mp3")
-        return oneOf({AV_CODEC_ID_MP3});
-    if (muxer == "mp2")
-        return oneOf({AV_CODEC_ID_MP2, AV_CODEC_ID_MP1});
-    if (muxer == "ac3")
-        return oneOf({AV_CODEC_ID_AC3});
-    const AVOutputFormat *fmt = av_guess_format(std::string(muxer).c_str(), nullptr, nullptr);
-    if (!fmt)
-        return -1;
-    const int rc = avformat_query_codec(fmt, id, FF_COMPLIANCE_NORMAL);
-    return rc == 1 ? 1 : (rc == 0 ? 0 : -1);
+    return int(containerHolds(muxer, avcodec_get_name(id)));
 }
 
 AVCodecID codecIdByName(const std::string &name)

@@ -20,28 +20,36 @@ namespace {
 
 TEST(FormatTable, ListsHaveTheirEntriesInOrder)
 {
+    // Entries added later are appended, so stored positions keep their meaning: the last of the
+    // first lists stays where it was.
     struct Case {
         EngineList list;
         size_t count;
         const char *first, *last;
+        int firstListEnd;
+        const char *firstListLast;
     } cases[] = {
-        {EngineList::ConvertTo, 18, "AVI - Audio-Video Interleave", "WMA - Windows Media Audio"},
-        {EngineList::VideoCodec, 18, "As Default", "Snow"},
-        {EngineList::VideoResolution, 20, "As Default", "720x480  - WideScreen 16:9 (DVD)"},
-        {EngineList::VideoRate, 19, "As Default", "High Quality"},
-        {EngineList::VideoAspect, 8, "As Default", "16:9"},
-        {EngineList::VideoFPS, 10, "As Default", "High Quality MP4"},
-        {EngineList::AudioCodec, 18, "As Default", "pcm unsigned 16 bit little endian format"},
-        {EngineList::AudioRate, 13, "As Default", "528 kbps"},
-        {EngineList::AudioSample, 7, "As Default", "48 KHz (DVD)"},
-        {EngineList::AudioChannels, 3, "As Default", "Stereo"},
-        {EngineList::AudioProfile, 3, "As Default", "AAC_MAIN"},
+        {EngineList::ConvertTo, 23, "AVI - Audio-Video Interleave", "Opus - Opus Audio", 18,
+         "WMA - Windows Media Audio"},
+        {EngineList::VideoCodec, 22, "As Default", "H.264/AVC", 18, "Snow"},
+        {EngineList::VideoResolution, 24, "As Default", "3840x2160 - 4K UHD 2160p", 20,
+         "720x480  - WideScreen 16:9 (DVD)"},
+        {EngineList::VideoRate, 22, "As Default", "Quality: small (CRF 28)", 19, "High Quality"},
+        {EngineList::VideoAspect, 8, "As Default", "16:9", 8, "16:9"},
+        {EngineList::VideoFPS, 10, "As Default", "High Quality MP4", 10, "High Quality MP4"},
+        {EngineList::AudioCodec, 20, "As Default", "FLAC (lossless)", 18,
+         "pcm unsigned 16 bit little endian format"},
+        {EngineList::AudioRate, 13, "As Default", "528 kbps", 13, "528 kbps"},
+        {EngineList::AudioSample, 7, "As Default", "48 KHz (DVD)", 7, "48 KHz (DVD)"},
+        {EngineList::AudioChannels, 3, "As Default", "Stereo", 3, "Stereo"},
+        {EngineList::AudioProfile, 3, "As Default", "AAC_MAIN", 3, "AAC_MAIN"},
     };
     for (const Case &c : cases) {
         const auto &entries = listEntries(c.list);
         ASSERT_EQ(entries.size(), c.count) << c.first;
         EXPECT_EQ(entries.front(), c.first);
         EXPECT_EQ(entries.back(), c.last);
+        EXPECT_EQ(listPosition(c.list, c.firstListLast), c.firstListEnd) << c.firstListLast;
     }
     // Doubled blanks are part of the texts.
     EXPECT_EQ(listPosition(EngineList::AudioRate, "288  kbps"), 8);
