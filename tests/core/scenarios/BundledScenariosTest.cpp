@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -154,4 +155,23 @@ TEST(BundledScenarios, AreWellFormedAndLoadAsStored)
     }
     EXPECT_TRUE(bridge) << "the joiner needs a Joining Bridge Scenario with MPEG output";
     EXPECT_TRUE(p.texts.isEmpty()) << p.texts.join('|').toStdString();
+}
+
+// The help page names every bundled Scenario and every destination format, so a list that grows
+// is not left out of the help.
+TEST(BundledScenarios, TheHelpPageListsThemAndEveryFormat)
+{
+    QFile page(QStringLiteral(":/help/scenarios.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll()).simplified();
+    for (const QString &name : bundledScenarioNames())
+        EXPECT_TRUE(html.contains("<i>" + name + "</i>")) << name.toStdString();
+    for (const QString &format : ScenarioEditorModel::listEntries(ScenarioField::ConvertTo)) {
+        const QString word = format.section(" - ", 0, 0);
+        EXPECT_TRUE(
+            html.contains(QRegularExpression("\\b" + QRegularExpression::escape(word) + "\\b")))
+            << word.toStdString();
+    }
+    for (const QString &entry : {"Quality: high (CRF 20)", "H.265/HEVC", "FLAC (lossless)"})
+        EXPECT_TRUE(html.contains(entry)) << entry.toStdString();
 }
