@@ -92,6 +92,10 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
                 a.command = CliCommand::Version;
                 continue;
             }
+            if (arg == QLatin1String("--long")) {
+                a.longList = true;
+                continue;
+            }
             if (arg == QLatin1String("-y")) {
                 setOverwrite(QStringLiteral("yes"));
                 continue;
@@ -188,6 +192,8 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
          a.overwrite != OverwritePolicy::Default || a.jobs != 0))
         fail(QStringLiteral("--scenario, --dest, --template, --overwrite and --jobs belong to "
                             "\"convert\" and \"watch\"."));
+    if (a.command != CliCommand::Scenarios && a.longList)
+        fail(QStringLiteral("--long belongs to \"scenarios\"."));
     if (a.command != CliCommand::Convert && !a.shard.isWholeList())
         fail(QStringLiteral("--shard belongs to \"convert\"."));
     return a;
@@ -209,7 +215,9 @@ QString cliUsageText()
         "                             converted twice; files in D and hidden files are never\n"
         "                             taken; a file that fails is left in place\n"
         "  probe FILE...              show the source properties of media files\n"
-        "  scenarios                  list the Scenarios\n"
+        "  scenarios [--long]         list the Scenarios; --long adds, on each Scenario's\n"
+        "                             line, its format and its video and audio codec\n"
+        "                             (a file that cannot be read is listed with a note)\n"
         "\n"
         "Options of convert:\n"
         "  --scenario NAME|FILE.xml   the Scenario by name or a Scenario file\n"
@@ -249,7 +257,8 @@ QString cliUsageText()
         "  0  every file was converted, or kept because you asked for that (--overwrite no,\n"
         "     -n, or the answer \"no\" on the terminal)\n"
         "  1  any file failed or was not added, an existing file was kept only because no\n"
-        "     terminal could be asked, or the command was interrupted\n"
+        "     terminal could be asked, or the command was interrupted; for scenarios: no\n"
+        "     Scenarios, or (--long) a Scenario file that cannot be read\n"
         "  2  a usage error, or a Scenario that is unknown or cannot be read\n"
         "watch ends with 0 after Ctrl-C when no file failed, else 1.\n");
 }

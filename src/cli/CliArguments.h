@@ -32,9 +32,10 @@ struct CliArguments {
     QString destination;  // --dest DIR, a leading "~" expanded
     QString nameTemplate; // --template TEXT
     OverwritePolicy overwrite = OverwritePolicy::Default;
-    int jobs = 0;      // --jobs N|auto (convert, watch): 1 to kMaxJobs; 0 = the stored option
-    ShardChoice shard; // --shard K/N (convert); the whole list when not given
-    QString error;     // a usage error; the program exits with status 2
+    int jobs = 0;          // --jobs N|auto (convert, watch): 1 to kMaxJobs; 0 = the stored option
+    ShardChoice shard;     // --shard K/N (convert); the whole list when not given
+    bool longList = false; // --long (scenarios): each Scenario's format and codecs too
+    QString error;         // a usage error; the program exits with status 2
 };
 
 // Reads the arguments after the program name, as the bytes the program was given. Options take

@@ -1,6 +1,8 @@
 #include "InfoCommands.h"
 
+#include "core/common/Interruption.h"
 #include "core/items/SourceProbe.h"
+#include "core/scenarios/ScenarioLoad.h"
 #include "core/scenarios/ScenarioStore.h"
 
 #include <cstdio>
@@ -37,17 +39,43 @@ int probeFiles(const QStringList &files)
     return status;
 }
 
-int listScenarios()
+QString scenarioSummaryLine(const QString &name, bool *readable)
+{
+    const ScenarioLoadResult loaded = loadScenario(name);
+    if (readable)
+        *readable = loaded.ok();
+    if (!loaded.ok()) {
+        const QString reason = loaded.status == ScenarioLoadResult::Status::Missing
+                                   ? QStringLiteral("the file is gone")
+                                   : loaded.reason;
+        return name + QStringLiteral("\t(cannot be read: %1)").arg(reason.simplified());
+    }
+    const ScenarioRecord &r = loaded.record;
+    const QString format = r.convertTo.section(QLatin1String(" - "), 0, 0).trimmed();
+    return QStringList{name, format, QStringLiteral("video: ") + r.videoCodec,
+                       QStringLiteral("audio: ") + r.audioCodec}
+        .join(QLatin1Char('\t'));
+}
+
+int listScenarios(bool longList)
 {
     const QStringList names = listScenarioNames();
-    for (const QString &name : names)
-        std::printf("%s\n", qPrintable(name));
+    int status = 0;
+    for (const QString &name : names) {
+        if (interruptRequested())
+            return 1;
+        bool readable = true;
+        const QString line = longList ? scenarioSummaryLine(name, &readable) : name;
+        if (!readable)
+            status = 1;
+        std::printf("%s\n", qPrintable(line));
+    }
     std::fflush(stdout);
     if (names.isEmpty()) {
         std::fprintf(stderr, "There are no Scenarios in %s.\n", qPrintable(scensFolder()));
         return 1;
     }
-    return 0;
+    return status;
 }
 
 } // namespace qm::cli

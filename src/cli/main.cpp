@@ -77,7 +77,7 @@ int main(int argc, char **argv)
         }
         break;
     case CliCommand::Scenarios:
-        status = listScenarios();
+        status = listScenarios(args.longList);
         break;
     default:
         break;

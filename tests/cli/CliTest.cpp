@@ -110,6 +110,7 @@ TEST(CliTest, ExitStatusSaysWhetherEveryFileWasConverted)
          "There is no Scenario named \"No Such One\""},
         {"option value missing", {"convert", clip, "--dest"}, 2, "--dest needs a value."},
         {"convert option on probe", {"probe", "--dest", dest, clip}, 2, "belong to"},
+        {"--long on convert", {"convert", "--long", "--dest", dest, clip}, 2, "--long belongs to"},
         {"help", {"--help"}, 0, ""},
         {"short help", {"convert", "-h"}, 0, ""},
         {"version", {"--version"}, 0, ""},
@@ -159,6 +160,33 @@ TEST(CliTest, InfoCommandsPrintWhatTheProgramKnows)
     EXPECT_TRUE(names.contains(QStringLiteral("A General")));
     EXPECT_TRUE(names.contains(kMobile));
     EXPECT_TRUE(QFileInfo::exists(test::appDir() + "/Scens/A General.xml"));
+}
+
+// Each Scenario on one line with its format and codecs; a file that cannot be read is listed
+// with a note and the list goes on.
+TEST(CliTest, ScenariosLongGivesEachFormatAndCodecs)
+{
+    ASSERT_EQ(runCli({"scenarios"}).status, 0); // lays out the Scenarios folder
+    ASSERT_TRUE(test::putBytes(test::appDir() + "/Scens/Broken.xml", QByteArray(300, '\x9c')));
+    const CliResult r = runCli({"scenarios", "--long"});
+    EXPECT_EQ(r.status, 1) << "a Scenario could not be read";
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    const QStringList names = runCli({"scenarios"}).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), names.size()) << r.out.toStdString();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(names[i] + '\t')) << lines[i].toStdString();
+    for (const char *line :
+         {"MKV copy streams (change container only)\tMKV\tvideo: Same Video Codec\taudio: Same "
+          "Audio Codec",
+          "Audio FLAC - lossless\tFLAC\tvideo: Empty\taudio: FLAC (lossless)",
+          "WebM VP9 Opus - 720p\tWebM\tvideo: VP9\taudio: Opus",
+          "Video AVI - Audio Video Interleave (DIVX)\tAVI\tvideo: DivX Codec\taudio: MP3 (LAME)"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+    const qsizetype broken = names.indexOf("Broken");
+    ASSERT_GE(broken, 0);
+    EXPECT_TRUE(lines[broken].startsWith("Broken\t(cannot be read: "))
+        << lines[broken].toStdString();
+    EXPECT_TRUE(runCli({"--help"}).out.contains("scenarios [--long]"));
 }
 
 struct OverwriteCase {

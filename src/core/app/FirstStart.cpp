@@ -19,10 +19,9 @@ namespace qm {
 bool ensureScensFolder()
 {
     const QString scens = appDirPath(QStringLiteral("Scens"));
-    if (isFolder(scens))
-        return true;
-    // The bundled set goes only into a folder that did not exist before.
-    if (layOutBundledScenarios(scens) > 0)
+    // Bundled Scenarios the folder never had are laid where the user has no file of their name.
+    const bool existed = isFolder(scens);
+    if (layOutBundledScenarios(scens) > 0 || existed)
         return true;
     if (createFolderPath(scens) != 0)
         return false;

@@ -14,7 +14,8 @@ bool prepareAppDir(QString *errorMessage = nullptr);
 
 // Makes sure AppDir/Scens exists. A Scens folder that did not exist yet is created with the
 // bundled Scenarios laid into it; when none could be laid, with the placeholder file
-// "A General" holding one empty line. An existing folder is left as it is. True when the
+// "A General" holding one empty line. An existing folder gets only the bundled Scenarios it
+// never had, where the user has no file of their name (layOutBundledScenarios). True when the
 // folder exists afterwards.
 bool ensureScensFolder();
 

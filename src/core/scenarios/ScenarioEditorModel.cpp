@@ -2,6 +2,7 @@
 
 #include "core/common/PathText.h"
 #include "core/scenarios/BuiltInFormats.h"
+#include "core/scenarios/FormatCodecRules.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
 #include "core/scenarios/ScenarioLoad.h"
 
@@ -121,6 +122,15 @@ QString ScenarioEditorModel::text(ScenarioField field) const
     return m_text[idx(field)];
 }
 
+bool ScenarioEditorModel::isListEntryEnabled(ScenarioField field, int index) const
+{
+    if (field == F::VideoCodec)
+        return formatOffersVideoCodec(listIndex(F::ConvertTo), index);
+    if (field == F::AudioCodec)
+        return formatOffersAudioCodec(listIndex(F::ConvertTo), index);
+    return true;
+}
+
 bool ScenarioEditorModel::isEnabled(ScenarioField field) const
 {
     if (field == F::AudioProfile)
@@ -188,13 +198,13 @@ void ScenarioEditorModel::react(ScenarioField field)
     const QString chosen = text(field);
     const int position = listIndex(field) + 1;
     switch (field) {
-    case F::ConvertTo: {
-        const QString head = chosen.left(3).trimmed();
-        const bool audioOnly = head == QLatin1String("MP3") || head == QLatin1String("WAV") ||
-                               head == QLatin1String("OGG");
-        chooseListText(F::VideoCodec, audioOnly ? kEmpty : kAsDefault);
+    case F::ConvertTo:
+        chooseListText(F::VideoCodec, videoCodecChosenWithFormat(chosen));
+        // A format the user chooses takes only codecs it can hold; a Scenario being loaded
+        // keeps its stored codec (the run moves it to the format's own with a warning).
+        if (!m_applyingStored && !isListEntryEnabled(F::AudioCodec, listIndex(F::AudioCodec)))
+            chooseListText(F::AudioCodec, kAsDefault);
         break;
-    }
     case F::VideoCodec:
         m_videoEnabled = chosen != kEmpty;
         break;
@@ -295,6 +305,8 @@ bool ScenarioEditorModel::handOver(const QString &name, SelectionEvents events)
 
 void ScenarioEditorModel::applyValues(const ScenarioReadResult &values)
 {
+    const bool wasApplying = m_applyingStored;
+    m_applyingStored = true;
     for (const F f : allScenarioFields()) {
         const std::optional<QString> &value = values.values[idx(f)];
         if (!value)
@@ -315,6 +327,7 @@ void ScenarioEditorModel::applyValues(const ScenarioReadResult &values)
             break;
         }
     }
+    m_applyingStored = wasApplying;
 }
 
 void ScenarioEditorModel::loadScenario()

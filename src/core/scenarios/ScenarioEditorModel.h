@@ -36,6 +36,10 @@ public:
     QString text(ScenarioField field) const;
     bool isManualRes() const { return m_manualRes != 0; } // the manual-resolution panel shows
     bool isEnabled(ScenarioField field) const;
+    // Whether the entry at index of a list can be chosen: the video and audio codec lists offer
+    // only the codecs the chosen format can hold ("As Default", "Empty" and "Same ... Codec"
+    // always). A loaded Scenario may still hold an entry that is not offered.
+    bool isListEntryEnabled(ScenarioField field, int index) const;
     bool videoControlsEnabled() const { return m_videoEnabled; }
     bool audioControlsEnabled() const { return m_audioEnabled; }
     bool audioProfileEnabled() const { return m_profileEnabled; }
@@ -119,6 +123,7 @@ private:
     QStringList m_scenarios;
     int m_scenarioIndex = -1;
     bool m_loading = false;
+    bool m_applyingStored = false; // the values of a file are being put into the controls
     int m_changeDepth = 0;
     bool m_dirty = false;
 };

@@ -1,5 +1,6 @@
 #include "core/scenarios/ScenarioLoad.h"
 
+#include "core/scenarios/FormatCodecRules.h"
 #include "core/scenarios/NameTemplates.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
 #include "core/scenarios/ScenarioStore.h"
@@ -47,7 +48,6 @@ std::optional<engine::EngineList> engineListOf(ScenarioField field)
     }
 }
 
-const QString kEmpty = QStringLiteral("Empty");
 const QString kAsDefault = QStringLiteral("As Default");
 
 // What choosing an entry does to the other fields (the editor runs the same rules).
@@ -56,13 +56,11 @@ void react(ScenarioRecord &r, ScenarioField field)
     const QString chosen = r.value(field);
     const int position = scenarioListEntries(field).indexOf(chosen) + 1;
     switch (field) {
-    case F::ConvertTo: {
-        const QString head = chosen.left(3).trimmed();
-        const bool audioOnly = head == QLatin1String("MP3") || head == QLatin1String("WAV") ||
-                               head == QLatin1String("OGG");
-        chooseScenarioEntry(r, F::VideoCodec, audioOnly ? kEmpty : kAsDefault);
+    case F::ConvertTo:
+        // A stored codec the format cannot hold is kept: the run moves it to the format's own
+        // codec with a warning.
+        chooseScenarioEntry(r, F::VideoCodec, videoCodecChosenWithFormat(chosen));
         break;
-    }
     case F::VideoResolution: {
         const QString word = chosen.section(QLatin1Char(' '), 0, 0);
         if (word == QLatin1String("Same")) {

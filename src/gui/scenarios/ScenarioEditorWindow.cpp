@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -289,6 +290,8 @@ void ScenarioEditorWindow::refresh()
         for (QLabel *label : m_labels[int(f)])
             label->setEnabled(enabled);
     }
+    greyUnheldCodecs(F::VideoCodec);
+    greyUnheldCodecs(F::AudioCodec);
     m_videoCodecLabel->setEnabled(m_model.videoControlsEnabled());
     {
         const QSignalBlocker block(m_manualRes);
@@ -310,6 +313,22 @@ void ScenarioEditorWindow::refresh()
         m_scens->setCurrentIndex(m_model.scenarioIndex());
     }
     m_erase->setEnabled(m_model.isEraseEnabled());
+}
+
+void ScenarioEditorWindow::greyUnheldCodecs(ScenarioField field)
+{
+    QComboBox *combo = m_combos[int(field)];
+    auto *items = qobject_cast<QStandardItemModel *>(combo->model());
+    if (!items)
+        return;
+    const QString format = m_model.text(F::ConvertTo);
+    for (int i = 0; i < items->rowCount(); ++i) {
+        QStandardItem *item = items->item(i);
+        const bool offered = m_model.isListEntryEnabled(field, i);
+        item->setEnabled(offered);
+        item->setToolTip(offered ? QString()
+                                 : tr("The format \"%1\" cannot hold this codec.").arg(format));
+    }
 }
 
 void ScenarioEditorWindow::focusScenarios() { m_scens->setFocus(); }

@@ -70,6 +70,8 @@ private:
     QLineEdit *addEdit(ScenarioField field, const QString &name);
     QLabel *addLabel(const QString &name, const QString &text, ScenarioField field);
     void refresh();
+    // Greys the entries of a codec list the chosen format cannot hold; the tooltip says why.
+    void greyUnheldCodecs(ScenarioField field);
     void focusScenarios();
 
     ScenarioEditorModel m_model;

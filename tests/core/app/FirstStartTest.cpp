@@ -56,7 +56,9 @@ TEST_F(FreshAppDir, AStartNeverOverwritesTheUsersFiles)
     ASSERT_TRUE(writeTextFile("/mine/", dir + "/PathHistory"));
     ASSERT_TRUE(writeTextFile("my sound", dir + "/sound/notify.wav"));
     ASSERT_TRUE(prepareAppDir());
-    EXPECT_TRUE(QDir(dir + "/Scens").isEmpty()); // the user's own (empty) Scens stays so
+    // The user's own (empty) Scens gets only the bundled Scenarios an earlier version never laid.
+    EXPECT_FALSE(QFileInfo::exists(dir + "/Scens/A General.xml"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/Scens/Audio FLAC - lossless.xml"));
     EXPECT_EQ(readTextFile(dir + "/PathHistory"), "/mine/");
     EXPECT_EQ(readTextFile(dir + "/sound/notify.wav"), "my sound");
 }

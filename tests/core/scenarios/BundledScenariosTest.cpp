@@ -9,34 +9,115 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 using namespace qm;
 using namespace qm::test;
 
-TEST(BundledScenarios, AreLaidOutOnlyIntoAFolderThatDidNotExist)
+namespace {
+
+// The bundled Scenarios that came after the first set; a folder without a record of what was
+// laid gets only these.
+const QStringList kLaterBundled = {
+    "Audio FLAC - lossless",
+    "Audio Opus - 128 kbps",
+    "MKV H.265 AAC - Same size, quality normal",
+    "MKV copy streams (change container only)",
+    "MP4 AV1 Opus - quality normal",
+    "MP4 H.264 AAC - 1080p quality high",
+    "WebM VP9 Opus - 720p",
+};
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(BundledScenarios, AFreshFolderGetsThemAll)
 {
     const QStringList bundled = bundledScenarioNames();
     ASSERT_TRUE(bundled.contains(kDefaultScenarioName));
     ASSERT_TRUE(bundled.contains(defaultBuiltInFormat().scenarioName));
     for (const BuiltInFormat &f : builtInFormats())
         EXPECT_TRUE(bundled.contains(f.scenarioName)) << f.scenarioName;
+    for (const QString &name : kLaterBundled)
+        EXPECT_TRUE(bundled.contains(name)) << name.toStdString();
 
     QDir(scensFolder()).removeRecursively();
     EXPECT_EQ(layOutBundledScenarios(scensFolder()), bundled.size());
-    EXPECT_EQ(listScenarioNames().size(), bundled.size());
+    EXPECT_EQ(sorted(listScenarioNames()), sorted(bundled));
     EXPECT_TRUE(QFileInfo(scenarioFilePath(kDefaultScenarioName)).isWritable());
+    // A second start finds everything laid already.
+    EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
+    EXPECT_EQ(sorted(listScenarioNames()), sorted(bundled));
+}
 
-    // A folder that exists is the user's: nothing is added or overwritten, even when empty.
-    writeRawScenario(kDefaultScenarioName, "mine");
-    QFile::remove(scenarioFilePath(bundled.last()));
-    EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
-    EXPECT_EQ(test::fileBytes(scenarioFilePath(kDefaultScenarioName)), "mine");
-    EXPECT_FALSE(scenarioExists(bundled.last()));
-    freshScensFolder();
-    EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
-    EXPECT_TRUE(listScenarioNames().isEmpty());
+// Folders as users have them: what a start adds, and that the user's files stay as they are.
+TEST(BundledScenarios, AnExistingFolderGetsOnlyWhatItNeverHad)
+{
+    const QString mine = kLaterBundled[2];
+    struct Case {
+        const char *what;
+        std::function<void()> setUp; // from an empty Scens folder
+        QStringList expectedNames;   // the Scenario names afterwards
+        int written;
+        QStringList keptAsUsers; // files that must still hold the user's bytes
+    };
+    const QStringList originalsKept = {kDefaultScenarioName, "Video WMV - Windows Media Video"};
+    const Case cases[] = {
+        {"an empty folder of an earlier version gets only the later ones", [] {}, kLaterBundled,
+         int(kLaterBundled.size())},
+        {"an earlier version's folder: erased originals stay erased, user files stay",
+         [&] {
+             for (const QString &name : originalsKept)
+                 writeRawScenario(name, "old");
+             writeRawScenario("My Own", "mine");
+         },
+         originalsKept + QStringList{"My Own"} + kLaterBundled, int(kLaterBundled.size()),
+         originalsKept + QStringList{"My Own"}},
+        {"a user's own file of a bundled name is never replaced",
+         [&] { writeRawScenario(mine, "mine"); },
+         kLaterBundled,
+         int(kLaterBundled.size()) - 1,
+         {mine}},
+        {"a bundled Scenario erased after it was laid stays erased",
+         [&] {
+             layOutBundledScenarios(scensFolder());
+             QFile::remove(scenarioFilePath(mine));
+             QFile::remove(scenarioFilePath(kDefaultScenarioName));
+         },
+         [&] {
+             QStringList rest = kLaterBundled;
+             rest.removeAll(mine);
+             return rest;
+         }(),
+         0},
+        {"a record that cannot be read lays nothing",
+         [] { QDir().mkpath(bundledRecordPath(scensFolder())); },
+         {},
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshScensFolder();
+        c.setUp();
+        EXPECT_EQ(layOutBundledScenarios(scensFolder()), c.written);
+        EXPECT_EQ(sorted(listScenarioNames()), sorted(c.expectedNames));
+        for (const QString &name : c.keptAsUsers) {
+            const QByteArray bytes = test::fileBytes(scenarioFilePath(name));
+            EXPECT_TRUE(bytes == "old" || bytes == "mine") << name.toStdString();
+        }
+        // What was laid is recorded: a second start adds nothing.
+        EXPECT_EQ(layOutBundledScenarios(scensFolder()), 0);
+        EXPECT_EQ(sorted(listScenarioNames()), sorted(c.expectedNames));
+    }
 }
 
 TEST(BundledScenarios, AreWellFormedAndLoadAsStored)
@@ -74,4 +155,23 @@ TEST(BundledScenarios, AreWellFormedAndLoadAsStored)
     }
     EXPECT_TRUE(bridge) << "the joiner needs a Joining Bridge Scenario with MPEG output";
     EXPECT_TRUE(p.texts.isEmpty()) << p.texts.join('|').toStdString();
+}
+
+// The help page names every bundled Scenario and every destination format, so a list that grows
+// is not left out of the help.
+TEST(BundledScenarios, TheHelpPageListsThemAndEveryFormat)
+{
+    QFile page(QStringLiteral(":/help/scenarios.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll()).simplified();
+    for (const QString &name : bundledScenarioNames())
+        EXPECT_TRUE(html.contains("<i>" + name + "</i>")) << name.toStdString();
+    for (const QString &format : ScenarioEditorModel::listEntries(ScenarioField::ConvertTo)) {
+        const QString word = format.section(" - ", 0, 0);
+        EXPECT_TRUE(
+            html.contains(QRegularExpression("\\b" + QRegularExpression::escape(word) + "\\b")))
+            << word.toStdString();
+    }
+    for (const QString &entry : {"Quality: high (CRF 20)", "H.265/HEVC", "FLAC (lossless)"})
+        EXPECT_TRUE(html.contains(entry)) << entry.toStdString();
 }

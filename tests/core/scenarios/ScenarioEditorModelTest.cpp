@@ -4,6 +4,7 @@
 #include "core/common/AppPaths.h"
 #include "core/scenarios/ScenarioEditorModel.h"
 #include "core/scenarios/ScenarioEngineSettings.h"
+#include "core/scenarios/ScenarioLoad.h"
 #include "core/scenarios/ScenarioStore.h"
 
 #include <QFileInfo>
@@ -99,7 +100,38 @@ TEST(ScenarioEditorModel, Reactions)
          {}},
         {F::ConvertTo,
          "AAC - Advanced Audio Coding",
-         {{F::VideoCodec, "As Default"}},
+         {{F::VideoCodec, "As Default"}, {F::AudioCodec, "MP4-AAC"}},
+         true,
+         {},
+         {}},
+        // A format without a picture, and an AAC the format cannot hold goes to its default.
+        {F::ConvertTo,
+         "FLAC - Free Lossless Audio Codec",
+         {{F::VideoCodec, "Empty"}, {F::AudioCodec, "As Default"}},
+         false,
+         {},
+         {}},
+        {F::ConvertTo,
+         "Opus - Opus Audio",
+         {{F::VideoCodec, "Empty"}, {F::AudioCodec, "As Default"}},
+         false,
+         {},
+         {}},
+        {F::ConvertTo,
+         "M4A - MPEG-4 Audio",
+         {{F::VideoCodec, "Empty"}, {F::AudioCodec, "MP4-AAC"}, {F::AudioProfile, "AAC_MAIN"}},
+         false,
+         {},
+         {}},
+        {F::ConvertTo,
+         "WebM - Web Media Video",
+         {{F::VideoCodec, "As Default"}, {F::AudioCodec, "As Default"}},
+         true,
+         {},
+         {}},
+        {F::ConvertTo,
+         "MKV - Matroska Video",
+         {{F::VideoCodec, "As Default"}, {F::AudioCodec, "MP4-AAC"}},
          true,
          {},
          {}},
@@ -181,6 +213,88 @@ TEST(ScenarioEditorModel, Reactions)
             EXPECT_EQ(m.isEnabled(F::AudioProfile), *c.profile);
         }
     }
+}
+
+// Each format offers only the codecs it can hold; the choices that leave the codec to the
+// format, leave the stream out or copy it are offered everywhere.
+TEST(ScenarioEditorModel, FormatsOfferOnlyTheCodecsTheyHold)
+{
+    struct Case {
+        QString format;
+        QStringList videoOffered, videoGreyed, audioOffered, audioGreyed;
+    };
+    const QStringList always = {"As Default", "Empty"};
+    const Case cases[] = {
+        {"MKV - Matroska Video",
+         {"H.265/HEVC", "VP9", "AV1", "H.264/AVC", "Same Video Codec"},
+         {},
+         {"Opus", "FLAC (lossless)", "MP4-AAC", "MP3 (LAME)", "Same Audio Codec"},
+         {}},
+        {"WebM - Web Media Video",
+         {"VP9", "AV1", "Same Video Codec"},
+         {"H.265/HEVC", "H.264/AVC", "DivX Codec"},
+         {"Opus", "OGG Vorbis", "Same Audio Codec"},
+         {"MP4-AAC", "MP3 (LAME)", "FLAC (lossless)"}},
+        {"MP4 - MPEG4 Container",
+         {"H.265/HEVC", "AV1", "H.264/AVC"},
+         {"Windows Media Video v2"},
+         {"Opus", "MP4-AAC"},
+         {"Windows Media Audio v2"}},
+        {"FLAC - Free Lossless Audio Codec",
+         {"Same Video Codec"},
+         {"H.264/AVC", "VP9"},
+         {"FLAC (lossless)", "Same Audio Codec"},
+         {"MP4-AAC", "Opus"}},
+        {"Opus - Opus Audio", {}, {"AV1"}, {"Opus"}, {"OGG Vorbis", "MP3 (LAME)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format.toStdString());
+        ScenarioEditorModel m;
+        ASSERT_TRUE(m.chooseListText(F::ConvertTo, c.format));
+        const auto offered = [&m](F field, const QString &entry) {
+            const int index = ScenarioEditorModel::listEntries(field).indexOf(entry);
+            EXPECT_GE(index, 0) << entry.toStdString();
+            return m.isListEntryEnabled(field, index);
+        };
+        for (const QString &e : always + c.videoOffered)
+            EXPECT_TRUE(offered(F::VideoCodec, e)) << e.toStdString();
+        for (const QString &e : c.videoGreyed)
+            EXPECT_FALSE(offered(F::VideoCodec, e)) << e.toStdString();
+        for (const QString &e : always + c.audioOffered)
+            EXPECT_TRUE(offered(F::AudioCodec, e)) << e.toStdString();
+        for (const QString &e : c.audioGreyed)
+            EXPECT_FALSE(offered(F::AudioCodec, e)) << e.toStdString();
+    }
+}
+
+// A Scenario being loaded keeps its codecs even where its format cannot hold them (the run falls
+// back with a warning); only the user's choice of a format moves them.
+TEST(ScenarioEditorModel, LoadKeepsAStoredCodecTheFormatCannotHold)
+{
+    ScriptedPrompt p;
+    freshScensFolder();
+    ScenarioRecord odd = defaultScenarioRecord();
+    odd.convertTo = "WebM - Web Media Video";
+    odd.videoCodec = "H.265/HEVC";
+    odd.audioCodec = "MP4-AAC";
+    ASSERT_TRUE(writeScenarioFile("Odd", odd));
+    ScenarioEditorModel m;
+    m.listScenarios(0);
+    ASSERT_EQ(m.currentScenario(), "Odd");
+    EXPECT_EQ(m.text(F::VideoCodec), "H.265/HEVC");
+    EXPECT_EQ(m.text(F::AudioCodec), "MP4-AAC");
+    EXPECT_FALSE(m.isListEntryEnabled(F::AudioCodec, m.listIndex(F::AudioCodec)));
+    EXPECT_FALSE(m.isScenarioModified());
+    // A run loads it the same way.
+    const ScenarioLoadResult run = loadScenario("Odd");
+    ASSERT_TRUE(run.ok());
+    EXPECT_EQ(run.record, odd);
+
+    m.chooseListText(F::ConvertTo, "MKV - Matroska Video");
+    EXPECT_EQ(m.text(F::AudioCodec), "MP4-AAC"); // Matroska holds it
+    m.chooseListText(F::ConvertTo, "WebM - Web Media Video");
+    EXPECT_EQ(m.text(F::VideoCodec), "As Default");
+    EXPECT_EQ(m.text(F::AudioCodec), "As Default");
 }
 
 TEST(ScenarioEditorModel, SaveThenLoadGivesBackEveryControl)

@@ -76,7 +76,11 @@ TEST(MainWindowScenarios, SelectsTheStoredScenarioAndKeepsAUsersFolder)
     saveMainScen("Beta");
     MainWindow main;
     main.load();
-    EXPECT_EQ(listScenarioNames(), (QStringList{"Alpha", "Beta"})) << "no bundled files added";
+    // The user's files stay; of the bundled set only those an earlier version never laid come.
+    const QStringList names = listScenarioNames();
+    EXPECT_TRUE(names.contains("Alpha") && names.contains("Beta"));
+    EXPECT_FALSE(names.contains("A General"));
+    EXPECT_TRUE(names.contains("MKV copy streams (change container only)"));
     EXPECT_EQ(main.scenarioCombo()->currentText(), "Beta");
 
     saveMainScen("Gone");

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolBar>
 
@@ -170,6 +171,27 @@ TEST(ScenarioEditorWindow, ControlsFollowTheReactions)
     EXPECT_TRUE(w.model().isManualRes());
     child<QCheckBox>(w, "chkManualRes")->click();
     EXPECT_EQ(stack->currentWidget()->objectName(), "cboVideoResolution");
+}
+
+TEST(ScenarioEditorWindow, GreysTheCodecsTheFormatCannotHold)
+{
+    freshScens({});
+    ScenarioEditorWindow w;
+    auto *audioCodec = child<QComboBox>(w, "cboAudioCodec");
+    auto *items = qobject_cast<QStandardItemModel *>(audioCodec->model());
+    ASSERT_NE(items, nullptr);
+    const auto entry = [&](const QString &text) {
+        return items->item(audioCodec->findText(text, Qt::MatchExactly));
+    };
+    choose(child<QComboBox>(w, "cboConvertTo"), "WebM - Web Media Video");
+    EXPECT_FALSE(entry("MP4-AAC")->isEnabled());
+    EXPECT_TRUE(entry("MP4-AAC")->toolTip().contains("WebM - Web Media Video"));
+    EXPECT_TRUE(entry("Opus")->isEnabled());
+    EXPECT_TRUE(entry("Same Audio Codec")->isEnabled());
+    // The entry comes back with a format that holds it.
+    choose(child<QComboBox>(w, "cboConvertTo"), "MKV - Matroska Video");
+    EXPECT_TRUE(entry("MP4-AAC")->isEnabled());
+    EXPECT_TRUE(entry("MP4-AAC")->toolTip().isEmpty());
 }
 
 TEST(ScenarioEditorWindow, HidesUntilTheProgramExits)
