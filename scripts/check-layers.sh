@@ -19,6 +19,7 @@ core/settings     engine core/common core/settings
 core/items        engine core/common core/settings core/items
 core/scenarios    engine core/common core/settings core/scenarios
 core/conversion   engine core/common core/settings core/items core/scenarios core/conversion
+core/effects      engine core/common core/settings core/items core/effects
 core/app          engine core
 platform          engine core platform
 gui/common        engine core/common core/settings platform gui/common
@@ -26,6 +27,7 @@ gui/settings      engine core/common core/settings core/conversion/EndOfRunServi
 gui/items         engine core/common core/settings core/items platform gui/common gui/items gui/app/MainWindow.h
 gui/scenarios     engine core/common core/settings core/scenarios platform gui/common gui/scenarios gui/app/MainWindow.h
 gui/conversion    engine core/common core/settings core/items core/scenarios core/conversion platform gui/common gui/items gui/scenarios gui/conversion gui/app/MainWindow.h
+gui/effects       engine core/common core/settings core/items core/effects core/app/HelpTopics.h platform gui/common gui/items gui/effects
 gui/app           engine core platform gui
 app               engine core platform gui app
 cli               engine core platform cli

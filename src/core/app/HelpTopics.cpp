@@ -48,6 +48,7 @@ constexpr TopicPage kTopicPages[] = {
     {"Errors", "troubleshooting.html"},
     {"About Video Effects", "video-effects.html"},
     {"Video Effects", "video-effects.html"},
+    {"Video Effects REQ", "video-effects.html"},
     {"Support", "support.html"},
 };
 

@@ -2,7 +2,9 @@
 
 #include "gui/app/ItemPropertiesWindow.h"
 #include "gui/app/ListAndNotesWindows.h"
+#include "gui/app/MainWindow.h"
 #include "gui/app/ToolWindows.h"
+#include "gui/effects/VideoEffectsWindow.h"
 #include "gui/items/PreviewPanel.h"
 
 namespace qm {
@@ -11,6 +13,8 @@ void installToolWindows(MainWindow *main)
 {
     registerItemPropertiesWindow();
     registerListAndNotesWindows();
+    registerToolWindow(ToolWindow::VideoEffects,
+                       [](const ToolWindowRequest &r) { showVideoEffectsWindow(r.main, r.file); });
     installPreviewPanel(main);
 }
 
