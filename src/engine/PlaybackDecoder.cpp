@@ -206,8 +206,7 @@ bool PlaybackDecoder::Worker::open()
     if (video >= 0 && openDecoder(video, &m_videoCtx)) {
         m_videoStream = video;
         m_videoTimeBase = fmt->streams[video]->time_base;
-    }
-    else
+    } else
         m_videoCtx.reset();
     const int audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audio >= 0 && openDecoder(audio, &m_audioCtx)) {

@@ -43,7 +43,11 @@ std::string asUtf8(const std::string &s)
     bool valid = true;
     while (i < s.size() && valid) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        const int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        const int more = c < 0x80         ? 0
+                         : (c >> 5) == 6  ? 1
+                         : (c >> 4) == 14 ? 2
+                         : (c >> 3) == 30 ? 3
+                                          : -1;
         if (more < 0 || i + more >= s.size() + (more == 0 ? 1 : 0)) {
             valid = more == 0;
             break;
@@ -199,10 +203,10 @@ void addEffect(FilterGraphBuilder &graph, const ScriptEffect &e, ChainEnd &video
         const int w = at(2) > 0 ? int(at(2)) : shape.width - l + int(at(2));
         const int h = at(3) > 0 ? int(at(3)) : shape.height - t + int(at(3));
         if (w <= 0 || h <= 0 || l + w > shape.width || t + h > shape.height)
-            failAt(line, "Crop asks for " + std::to_string(w) + "x" + std::to_string(h) +
-                             " at " + std::to_string(l) + "," + std::to_string(t) +
-                             ", outside the " + std::to_string(shape.width) + "x" +
-                             std::to_string(shape.height) + " picture.");
+            failAt(line, "Crop asks for " + std::to_string(w) + "x" + std::to_string(h) + " at " +
+                             std::to_string(l) + "," + std::to_string(t) + ", outside the " +
+                             std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                             " picture.");
         then("crop", {{"out_w", std::to_string(w)},
                       {"out_h", std::to_string(h)},
                       {"x", std::to_string(l)},

@@ -114,7 +114,7 @@ public:
                 out.push_back({Tok::Join, {}, 0, m_line});
                 m_i += 2;
             } else if (c == '(' || c == ')' || c == ',' || c == '=') {
-                const Tok k = c == '(' ? Tok::Open
+                const Tok k = c == '('   ? Tok::Open
                               : c == ')' ? Tok::Close
                               : c == ',' ? Tok::Comma
                                          : Tok::Equals;
@@ -122,10 +122,10 @@ public:
                 ++m_i;
             } else {
                 const unsigned char u = static_cast<unsigned char>(c);
-                fail(m_line, u >= 0x20 && u < 0x7f
-                                 ? "the character \"" + std::string(1, c) + "\" is not understood."
-                                 : "a character that is not understood (code " +
-                                       std::to_string(u) + ").");
+                fail(m_line,
+                     u >= 0x20 && u < 0x7f
+                         ? "the character \"" + std::string(1, c) + "\" is not understood."
+                         : "a character that is not understood (code " + std::to_string(u) + ").");
             }
         }
         out.push_back({Tok::LineEnd, {}, 0, m_line});
@@ -241,8 +241,9 @@ void checkKind(const ScriptArgument &a, char kind, const std::string &function,
     if ((kind == 'i' || kind == 'c') && a.number != std::floor(a.number))
         fail(a.line, function + " expects a whole number for " + what + ".");
     if (kind == 'c' && (a.number < 0 || a.number > 0xFFFFFF))
-        fail(a.line, function + ": the colour for " + what +
-                         " must be a number from 0 to 16777215 (red x 65536 + green x 256 + blue).");
+        fail(a.line,
+             function + ": the colour for " + what +
+                 " must be a number from 0 to 16777215 (red x 65536 + green x 256 + blue).");
 }
 
 // Limits the script language sets on the values (checked here, before anything runs).
@@ -251,8 +252,8 @@ void checkRanges(const ScriptEffect &e)
     auto at = [&](std::size_t i) { return e.positional[i].number; };
     auto atLeast = [&](double v, double least, const std::string &what) {
         if (v < least)
-            fail(e.line, e.function + ": " + what + " must be " + std::to_string(int(least)) +
-                             " or more.");
+            fail(e.line,
+                 e.function + ": " + what + " must be " + std::to_string(int(least)) + " or more.");
     };
     const std::string &f = e.function;
     if (f == "AddBorders") {
@@ -355,7 +356,8 @@ private:
     std::string quotedArgument(const char *function)
     {
         expect(Tok::Open, std::string("\"(\" after ") + function);
-        const std::string path = expect(Tok::Text, std::string("a quoted path in ") + function).text;
+        const std::string path =
+            expect(Tok::Text, std::string("a quoted path in ") + function).text;
         expect(Tok::Close, std::string("\")\" after the path in ") + function);
         return path;
     }

@@ -193,13 +193,12 @@ AVFilterContext *ScriptSource::Impl::audioChain(FilterGraphBuilder &b, Input &in
 {
     const AVCodecContext *a = in.audio;
     AVRational tb = in.fmt->streams[in.audioIndex]->time_base;
-    AVFilterContext *src =
-        b.add("abuffer",
-              {{"time_base", ratio(tb)},
-               {"sample_rate", std::to_string(a->sample_rate)},
-               {"sample_fmt", av_get_sample_fmt_name(a->sample_fmt)},
-               {"channel_layout", layoutName(a->ch_layout)}},
-              in.line);
+    AVFilterContext *src = b.add("abuffer",
+                                 {{"time_base", ratio(tb)},
+                                  {"sample_rate", std::to_string(a->sample_rate)},
+                                  {"sample_fmt", av_get_sample_fmt_name(a->sample_fmt)},
+                                  {"channel_layout", layoutName(a->ch_layout)}},
+                                 in.line);
     end = {src, 0};
     auto then = [&](const char *filter, const FilterGraphBuilder::Options &o) {
         AVFilterContext *ctx = b.add(filter, o, in.line);
@@ -242,8 +241,8 @@ void ScriptSource::Impl::build()
     const Input &first = *clips.front();
     const AVStream *firstStream = first.fmt->streams[first.videoIndex];
     const int width = first.video->width, height = first.video->height;
-    AVRational sar = av_guess_sample_aspect_ratio(first.fmt, const_cast<AVStream *>(firstStream),
-                                                  nullptr);
+    AVRational sar =
+        av_guess_sample_aspect_ratio(first.fmt, const_cast<AVStream *>(firstStream), nullptr);
     if (sar.num <= 0 || sar.den <= 0)
         sar = {1, 1};
     auto rateOf = [](const Input &in) {
@@ -282,7 +281,8 @@ void ScriptSource::Impl::build()
         const AVPixelFormat fmt = formatOf(in);
         if (fmt == AV_PIX_FMT_NONE || in.video->width <= 0)
             failAt(in, "the clip's picture format is not known");
-        AVRational clipSar = av_guess_sample_aspect_ratio(in.fmt, const_cast<AVStream *>(st), nullptr);
+        AVRational clipSar =
+            av_guess_sample_aspect_ratio(in.fmt, const_cast<AVStream *>(st), nullptr);
         if (clipSar.num <= 0 || clipSar.den <= 0)
             clipSar = {1, 1};
         const AVRational clipRate = rateOf(in);
@@ -317,11 +317,12 @@ void ScriptSource::Impl::build()
                 in.audioSource = audioChain(b, in, a);
             } else {
                 // A clip without sound gets silence of its length, so the clips still join.
-                a.filter = b.add("anullsrc",
-                                 {{"sample_rate", std::to_string(sampleRate)},
-                                  {"channel_layout", layout}},
-                                 in.line);
-                AVFilterContext *trim = b.add("atrim", {{"duration", seconds(in.seconds)}}, in.line);
+                a.filter =
+                    b.add("anullsrc",
+                          {{"sample_rate", std::to_string(sampleRate)}, {"channel_layout", layout}},
+                          in.line);
+                AVFilterContext *trim =
+                    b.add("atrim", {{"duration", seconds(in.seconds)}}, in.line);
                 b.link(a.filter, 0, trim, 0, in.line);
                 a = {trim, 0};
             }
@@ -339,11 +340,9 @@ void ScriptSource::Impl::build()
     ChainEnd video = videoEnds.front(), audio = withAudio ? audioEnds.front() : ChainEnd{};
     if (clips.size() > 1) {
         const int line = script.clips.empty() ? 0 : clips.front()->line;
-        AVFilterContext *concat = b.add("concat",
-                                        {{"n", std::to_string(clips.size())},
-                                         {"v", "1"},
-                                         {"a", withAudio ? "1" : "0"}},
-                                        line);
+        AVFilterContext *concat = b.add(
+            "concat",
+            {{"n", std::to_string(clips.size())}, {"v", "1"}, {"a", withAudio ? "1" : "0"}}, line);
         const unsigned per = withAudio ? 2 : 1;
         for (std::size_t i = 0; i < clips.size(); ++i) {
             b.link(videoEnds[i].filter, videoEnds[i].pad, concat, unsigned(i) * per, line);
@@ -379,8 +378,8 @@ void ScriptSource::Impl::build()
         };
         if (script.returns == ScriptReturn::AudioDubEx && withAudio) {
             // The sound track joins the clip's own sound, as long as the clip lasts.
-            AVFilterContext *mix = b.add(
-                "amix", {{"inputs", "2"}, {"duration", "first"}, {"normalize", "0"}}, line);
+            AVFilterContext *mix =
+                b.add("amix", {{"inputs", "2"}, {"duration", "first"}, {"normalize", "0"}}, line);
             b.link(audio.filter, audio.pad, mix, 0, line);
             b.link(w.filter, w.pad, mix, 1, line);
             audio = {mix, 0};

@@ -424,7 +424,8 @@ void Transcode::loopScript()
             continue;
         }
         frame->best_effort_timestamp = frame->pts;
-        s.pushFrame(frame, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); }, onFrame);
+        s.pushFrame(
+            frame, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); }, onFrame);
         av_frame_unref(frame);
         if (allDone())
             break;
