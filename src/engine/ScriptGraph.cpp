@@ -173,7 +173,8 @@ void addEffect(FilterGraphBuilder &graph, const ScriptEffect &e, ChainEnd &video
                                                  shape.height, 1));
         const long long sound =
             shape.hasAudio ? (long long)(shape.seconds * shape.sampleRate) * shape.channels * 4 : 0;
-        const long long need = (long long)frames * picture + sound;
+        // What the conversion itself holds (decoders, encoder, queues) comes on top.
+        const long long need = (long long)frames * picture + sound + kConversionBytes;
         if (need > kReverseBytesMost)
             failAt(line, "Reverse keeps the whole clip in memory: this one needs about " +
                              std::to_string(need / (1024 * 1024)) + " MiB, more than the " +

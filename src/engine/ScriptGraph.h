@@ -54,6 +54,8 @@ struct ClipShape {
 
 // Most a Reverse may hold in memory (the clip from the effect on, pictures and sound).
 constexpr long long kReverseBytesMost = 1024LL * 1024 * 1024;
+// What a 720p conversion holds besides the reversed frames, counted against that limit.
+constexpr long long kConversionBytes = 256LL * 1024 * 1024;
 
 // Adds the filters of one effect after `video` (and `audio`, when the shape has sound) and
 // moves both ends on. Throws EngineFailure naming the effect's line.
