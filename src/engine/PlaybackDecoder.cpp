@@ -1,6 +1,9 @@
 #include "engine/PlaybackDecoder.h"
 
+#include "engine/EngineFailure.h"
 #include "engine/EngineLog.h"
+#include "engine/ScriptReader.h"
+#include "engine/ScriptSource.h"
 #include "engine/SourcePath.h"
 
 extern "C" {
@@ -101,6 +104,9 @@ public:
 
 private:
     bool open();
+    bool openScript();
+    void runScript();
+    bool scriptRestsLocked() const;
     bool openDecoder(int stream, std::unique_ptr<AVCodecContext, CodecFreer> *ctx);
     void applySeek(std::int64_t targetMs);
     enum class Step { DecodeBacklog, FlushVideo, ReadInput, Rest };
@@ -134,6 +140,12 @@ private:
     std::size_t m_backlogBytes = 0;
     bool m_inputDone = false; // the file was read to its end
     bool m_videoFlushed = false;
+    // A script: its frames come decoded, in these time bases.
+    std::unique_ptr<ScriptSource> m_script;
+    bool m_scriptEnded = false;
+    AVRational m_videoTimeBase{1, 1};
+    AVRational m_audioTimeBase{1, 1};
+    AVRational m_scriptRate{25, 1};
 };
 
 void PlaybackDecoder::Worker::fail(const std::string &message)
@@ -173,6 +185,8 @@ bool PlaybackDecoder::Worker::openDecoder(int stream,
 
 bool PlaybackDecoder::Worker::open()
 {
+    if (isScriptPath(m_path))
+        return openScript();
     AVFormatContext *fmt = avformat_alloc_context();
     fmt->interrupt_callback = {interruptCallback, &m_owner.m_cancel};
     int rc = avformat_open_input(&fmt, ffmpegUrl(m_path).c_str(), nullptr, nullptr);
@@ -189,9 +203,10 @@ bool PlaybackDecoder::Worker::open()
     m_startMs = fmt->start_time == AV_NOPTS_VALUE ? 0 : fmt->start_time / 1000;
 
     const int video = bestVideoStream(fmt);
-    if (video >= 0 && openDecoder(video, &m_videoCtx))
+    if (video >= 0 && openDecoder(video, &m_videoCtx)) {
         m_videoStream = video;
-    else
+        m_videoTimeBase = fmt->streams[video]->time_base;
+    } else
         m_videoCtx.reset();
     const int audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (audio >= 0 && openDecoder(audio, &m_audioCtx)) {
@@ -212,6 +227,7 @@ bool PlaybackDecoder::Worker::open()
             swr_init(swr) >= 0) {
             m_swr.reset(swr);
             m_audioStream = audio;
+            m_audioTimeBase = fmt->streams[audio]->time_base;
         } else {
             swr_free(&swr);
             m_audioCtx.reset();
@@ -307,11 +323,12 @@ void PlaybackDecoder::Worker::readPacket(AVPacket *packet)
 
 void PlaybackDecoder::Worker::takeVideo(AVFrame *frame)
 {
-    const AVStream *stream = m_fmt->streams[m_videoStream];
-    const std::int64_t ts = frame->best_effort_timestamp;
-    const std::int64_t ptsMs = ts == AV_NOPTS_VALUE ? 0 : toMs(ts, stream->time_base);
+    const std::int64_t ts = m_script ? frame->pts : frame->best_effort_timestamp;
+    const std::int64_t ptsMs = ts == AV_NOPTS_VALUE ? 0 : toMs(ts, m_videoTimeBase);
     std::int64_t lengthMs = 0;
-    const AVRational rate = av_guess_frame_rate(m_fmt.get(), const_cast<AVStream *>(stream), frame);
+    const AVRational rate =
+        m_script ? m_scriptRate
+                 : av_guess_frame_rate(m_fmt.get(), m_fmt->streams[m_videoStream], frame);
     if (rate.num > 0 && rate.den > 0)
         lengthMs = av_rescale(1000, rate.den, rate.num);
     if (ptsMs + lengthMs <= m_skipBeforeMs && ptsMs < m_skipBeforeMs)
@@ -395,12 +412,11 @@ bool PlaybackDecoder::Worker::convert(const AVFrame *frame, VideoFrame *out)
 
 void PlaybackDecoder::Worker::takeAudio(AVFrame *frame)
 {
-    const AVStream *stream = m_fmt->streams[m_audioStream];
     const int rate = m_owner.m_format.audioRate;
     const int channels = m_owner.m_format.audioChannels;
     std::int64_t ptsMs = m_nextAudioMs;
     if (frame->pts != AV_NOPTS_VALUE)
-        ptsMs = toMs(frame->pts, stream->time_base);
+        ptsMs = toMs(frame->pts, m_audioTimeBase);
 
     const int room = swr_get_out_samples(m_swr.get(), frame->nb_samples);
     if (room <= 0)
@@ -446,10 +462,117 @@ void PlaybackDecoder::Worker::decodePacket(AVCodecContext *ctx, const AVPacket *
     }
 }
 
+// A script plays through its own source; a jump runs it again from the start and skips to
+// the position.
+bool PlaybackDecoder::Worker::openScript()
+{
+    m_script = std::make_unique<ScriptSource>();
+    try {
+        m_script->open(m_path, m_owner.m_scriptCancel);
+    } catch (const EngineFailure &f) {
+        fail("The script cannot be played: " + f.message);
+        return false;
+    }
+    const ScriptFacts &facts = m_script->facts();
+    m_videoTimeBase = facts.videoTimeBase;
+    m_audioTimeBase = facts.audioTimeBase;
+    m_scriptRate = facts.frameRate;
+    if (facts.hasAudio) {
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            PlaybackFormat &format = m_owner.m_format;
+            if (format.audioRate <= 0)
+                format.audioRate = std::max(facts.sampleRate, 8000);
+            if (format.audioChannels <= 0)
+                format.audioChannels = std::clamp(facts.channels, 1, 8);
+        }
+        AVChannelLayout out{}, in{};
+        av_channel_layout_default(&out, m_owner.m_format.audioChannels);
+        av_channel_layout_default(&in, facts.channels);
+        SwrContext *swr = nullptr;
+        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, m_owner.m_format.audioRate, &in,
+                                AVSampleFormat(facts.sampleFormat), facts.sampleRate, 0,
+                                nullptr) >= 0 &&
+            swr_init(swr) >= 0)
+            m_swr.reset(swr);
+        else
+            swr_free(&swr);
+        av_channel_layout_uninit(&out);
+        av_channel_layout_uninit(&in);
+    }
+    {
+        std::lock_guard lock(m_owner.m_mutex);
+        m_owner.m_facts.hasVideo = facts.hasVideo;
+        m_owner.m_facts.hasAudio = facts.hasAudio && m_swr;
+        m_owner.m_facts.durationMs = std::int64_t(facts.durationSeconds * 1000);
+    }
+    m_owner.m_status.store(Status::Ready);
+    return true;
+}
+
+bool PlaybackDecoder::Worker::scriptRestsLocked() const
+{
+    const std::int64_t audioMs = m_owner.queuedAudioMsLocked();
+    const std::size_t pictures = m_owner.m_video.size();
+    if (m_scriptEnded || audioMs >= kAudioMsMost || pictures >= 4 * kVideoFramesWanted)
+        return true;
+    const bool videoWanted = m_script->facts().hasVideo && pictures < kVideoFramesWanted;
+    const bool audioWanted = m_swr && audioMs < kAudioMsWanted;
+    return !videoWanted && !audioWanted;
+}
+
+void PlaybackDecoder::Worker::runScript()
+{
+    while (!m_owner.m_cancel.load()) {
+        const std::int64_t seekMs = m_owner.m_seekMs.exchange(-1);
+        try {
+            if (seekMs >= 0) {
+                m_script->restart(double(seekMs) / 1000.0);
+                if (m_swr)
+                    swr_init(m_swr.get());
+                m_scriptEnded = false;
+                m_skipBeforeMs = seekMs;
+                m_nextAudioMs = seekMs;
+                std::lock_guard lock(m_owner.m_mutex);
+                m_owner.clearQueues();
+                m_owner.m_inputEnded = false;
+                m_owner.m_endMs.store(seekMs);
+            }
+            {
+                std::unique_lock lock(m_owner.m_mutex);
+                if (scriptRestsLocked()) {
+                    m_owner.m_inputEnded = m_scriptEnded;
+                    m_owner.m_wake.wait(lock, [this] {
+                        return m_owner.m_cancel.load() || m_owner.m_seekMs.load() >= 0 ||
+                               !scriptRestsLocked();
+                    });
+                    continue;
+                }
+            }
+            const ScriptSource::Frame kind = m_script->next(m_frame.get());
+            if (kind == ScriptSource::Frame::None)
+                m_scriptEnded = true;
+            else if (kind == ScriptSource::Frame::Video)
+                takeVideo(m_frame.get());
+            else if (m_swr)
+                takeAudio(m_frame.get());
+            av_frame_unref(m_frame.get());
+        } catch (const EngineFailure &f) {
+            if (!m_owner.m_cancel.load())
+                fail("The script cannot be played: " + f.message);
+            return;
+        }
+    }
+}
+
 void PlaybackDecoder::Worker::run()
 {
     if (!open())
         return;
+    if (m_script) {
+        runScript();
+        return;
+    }
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     while (!m_owner.m_cancel.load()) {
         const std::int64_t seekMs = m_owner.m_seekMs.exchange(-1);
@@ -530,6 +653,7 @@ void PlaybackDecoder::start(const std::string &path, const PlaybackFormat &forma
     m_boxWidth.store(format.boxWidth);
     m_boxHeight.store(format.boxHeight);
     m_cancel.store(false);
+    m_scriptCancel.reset();
     m_seekMs.store(-1);
     m_clockMs.store(0);
     m_endMs.store(0);
@@ -557,6 +681,7 @@ void PlaybackDecoder::stop()
     if (!m_thread.joinable())
         return;
     m_cancel.store(true);
+    m_scriptCancel.cancel();
     {
         std::lock_guard lock(m_mutex);
         m_wake.notify_all();

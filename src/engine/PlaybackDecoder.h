@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CancelToken.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -146,6 +148,7 @@ private:
     PlaybackFormat m_format;
     std::atomic<Status> m_status{Status::Idle};
     std::atomic<bool> m_cancel{false};
+    CancelToken m_scriptCancel; // the same, for a script's source
     std::atomic<std::int64_t> m_seekMs{-1};
     std::atomic<std::int64_t> m_clockMs{0};
     std::atomic<std::int64_t> m_endMs{0};

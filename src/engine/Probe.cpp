@@ -1,6 +1,8 @@
 #include "engine/EngineCodes.h"
+#include "engine/EngineFailure.h"
 #include "engine/EngineLog.h"
 #include "engine/MediaInfo.h"
+#include "engine/ScriptSource.h"
 #include "engine/SourcePath.h"
 
 extern "C" {
@@ -23,6 +25,38 @@ int fail(std::string *error, const std::string &summary, const std::string &deta
     return CodeSourceOpen;
 }
 
+// A script's facts come from its configured graph: nothing is decoded.
+int probeScript(const std::string &path, MediaInfo &info, std::string *error)
+{
+    CancelToken never;
+    ScriptSource script;
+    try {
+        script.open(path, never);
+    } catch (const EngineFailure &f) {
+        if (error)
+            *error = f.message;
+        return f.code;
+    }
+    const ScriptFacts &f = script.facts();
+    info.formatName = "avs";
+    info.durationSeconds = f.durationSeconds;
+    info.hasVideo = f.hasVideo;
+    info.videoCodec = "rawvideo";
+    info.videoCodecLong = "script";
+    info.width = f.width;
+    info.height = f.height;
+    info.fpsNum = f.frameRate.num;
+    info.fpsDen = f.frameRate.den;
+    info.hasAudio = f.hasAudio;
+    if (f.hasAudio) {
+        info.audioCodec = "pcm_f32le";
+        info.audioCodecLong = "script";
+        info.sampleRate = f.sampleRate;
+        info.channels = f.channels;
+    }
+    return 0;
+}
+
 } // namespace
 
 int probeMedia(const std::string &path, MediaInfo &info, std::string *error)
@@ -36,6 +70,8 @@ int probeMedia(const std::string &path, MediaInfo &info, std::string *error)
         return fail(error, "The source is a folder, not a media file.", "File: " + path);
     if (st.st_size == 0)
         return fail(error, "The source file is empty.", "File: " + path);
+    if (isScriptPath(path))
+        return probeScript(path, info, error);
 
     AVFormatContext *fmt = nullptr;
     takeLoggedErrors();

@@ -112,14 +112,21 @@ void StreamPipeline::attachInput(AVFormatContext *in, int streamIndex)
     m_inStream = in->streams[streamIndex];
 }
 
+void StreamPipeline::attachFrames(AVRational timeBase, int format)
+{
+    m_frameInput = true;
+    m_inTimeBase = timeBase;
+    m_inFormat = format;
+}
+
 void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
                                 const PipelineSettings &settings)
 {
-    if (!m_inStream)
+    if (!m_inStream && !m_frameInput)
         return;
     m_settings = settings;
     const bool video = m_type == AVMEDIA_TYPE_VIDEO;
-    m_copy = video ? plan.videoCopy : plan.audioCopy;
+    m_copy = !m_frameInput && (video ? plan.videoCopy : plan.audioCopy);
     AVStream *st = avformat_new_stream(out, nullptr);
     if (!st)
         throw EngineFailure(CodeProcessing, "Out of memory.", "Cannot add an output stream.");
@@ -134,6 +141,34 @@ void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
         return;
     }
 
+    if (!m_frameInput)
+        openDecoder(settings);
+    if (video)
+        openVideoEncoder(plan, settings);
+    else
+        openAudioEncoder(plan, settings);
+
+    int rc = avcodec_parameters_from_context(st->codecpar, m_enc);
+    if (rc < 0)
+        throw EngineFailure(CodeProcessing, "The encoder cannot be set up.", ffmpegError(rc));
+    st->time_base = m_enc->time_base;
+    if (video) {
+        st->sample_aspect_ratio = m_enc->sample_aspect_ratio;
+        st->avg_frame_rate = m_enc->framerate;
+        if (plan.videoTag.size() == 4) {
+            const std::string &t = plan.videoTag;
+            st->codecpar->codec_tag = MKTAG(t[0], t[1], t[2], t[3]);
+        }
+    }
+    m_outStream = st;
+    m_frame = av_frame_alloc();
+    m_filtered = av_frame_alloc();
+    m_packet = av_packet_alloc();
+}
+
+void StreamPipeline::openDecoder(const PipelineSettings &settings)
+{
+    const bool video = m_type == AVMEDIA_TYPE_VIDEO;
     const AVCodec *decoder = avcodec_find_decoder(m_inStream->codecpar->codec_id);
     if (!decoder)
         throw EngineFailure(CodeSourceOpen, "The source's codec cannot be decoded.",
@@ -150,28 +185,6 @@ void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
     if (rc < 0)
         throw EngineFailure(CodeSourceOpen, "The source's codec cannot be decoded.",
                             details(rc) + ". Codec " + decoder->name);
-
-    if (video)
-        openVideoEncoder(plan, settings);
-    else
-        openAudioEncoder(plan, settings);
-
-    rc = avcodec_parameters_from_context(st->codecpar, m_enc);
-    if (rc < 0)
-        throw EngineFailure(CodeProcessing, "The encoder cannot be set up.", ffmpegError(rc));
-    st->time_base = m_enc->time_base;
-    if (video) {
-        st->sample_aspect_ratio = m_enc->sample_aspect_ratio;
-        st->avg_frame_rate = m_enc->framerate;
-        if (plan.videoTag.size() == 4) {
-            const std::string &t = plan.videoTag;
-            st->codecpar->codec_tag = MKTAG(t[0], t[1], t[2], t[3]);
-        }
-    }
-    m_outStream = st;
-    m_frame = av_frame_alloc();
-    m_filtered = av_frame_alloc();
-    m_packet = av_packet_alloc();
 }
 
 void StreamPipeline::openCopyFilter(AVFormatContext *out)
@@ -250,7 +263,8 @@ void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineS
     const AVCodec *enc = avcodec_find_encoder_by_name(plan.videoEncoder.c_str());
     if (!enc)
         throw EngineFailure(CodeUnsupported, "No encoder for the video codec.", plan.videoEncoder);
-    const AVPixelFormat pix = choosePixelFormat(enc, m_dec->pix_fmt);
+    const AVPixelFormat pix =
+        choosePixelFormat(enc, m_dec ? m_dec->pix_fmt : AVPixelFormat(m_inFormat));
     const bool x264 = plan.videoEncoder == "libx264";
     const bool theora = plan.videoEncoder == "libtheora";
     m_pictureHeight = plan.pictureHeight;
@@ -312,7 +326,8 @@ void StreamPipeline::openAudioEncoder(const TranscodePlan &plan, const PipelineS
     const AVCodec *enc = avcodec_find_encoder_by_name(plan.audioEncoder.c_str());
     if (!enc)
         throw EngineFailure(CodeUnsupported, "No encoder for the audio codec.", plan.audioEncoder);
-    const AVSampleFormat fmt = chooseSampleFormat(enc, m_dec->sample_fmt);
+    const AVSampleFormat fmt =
+        chooseSampleFormat(enc, m_dec ? m_dec->sample_fmt : AVSampleFormat(m_inFormat));
     auto configure = [&](AVCodecContext *c, bool withRates) {
         c->sample_rate = plan.sampleRate;
         chooseLayout(enc, plan.channels, &c->ch_layout);
@@ -349,7 +364,7 @@ void StreamPipeline::buildGraph(const AVFrame *f)
     m_filterEof = false;
     m_graph = avfilter_graph_alloc();
     m_graph->nb_threads = m_settings.threads;
-    const AVRational tb = m_inStream->time_base;
+    const AVRational tb = m_inStream ? m_inStream->time_base : m_inTimeBase;
     const double start = m_settings.startSeconds;
     const double end = m_settings.endSeconds;
     const bool hasEnd = end < std::numeric_limits<double>::infinity();

@@ -44,6 +44,14 @@ public:
     StreamPipeline &operator=(const StreamPipeline &) = delete;
 
     void attachInput(AVFormatContext *in, int streamIndex);
+    // Frames that come decoded (a script's output) instead of a demuxed stream: their time
+    // base and pixel or sample format. Such a stream is always encoded.
+    void attachFrames(AVRational timeBase, int format);
+    // Passes one decoded frame (pts in the attached time base) to the filters and encoder.
+    void pushFrame(AVFrame *frame, const PacketSink &sink, const FrameTime &onFrame)
+    {
+        filterFrame(frame, sink, onFrame);
+    }
     // Adds the output stream to `out` and opens the decoder, filters and encoder the plan asks
     // for. Throws EngineFailure.
     void openOutput(AVFormatContext *out, const TranscodePlan &plan,
@@ -74,6 +82,7 @@ public:
 
 private:
     void openCopyFilter(AVFormatContext *out);
+    void openDecoder(const PipelineSettings &settings);
     void openEncoder(const AVCodec *enc,
                      const std::function<void(AVCodecContext *, bool)> &configure,
                      const char *refused, const std::string &what, const char *fallbackWarning);
@@ -89,6 +98,9 @@ private:
     AVFormatContext *m_in = nullptr;
     int m_inIndex = -1;
     AVStream *m_inStream = nullptr;
+    bool m_frameInput = false;
+    AVRational m_inTimeBase{1, 1};
+    int m_inFormat = -1;
     AVStream *m_outStream = nullptr;
     bool m_copy = false;
     bool m_done = false;

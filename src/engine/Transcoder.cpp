@@ -3,6 +3,8 @@
 #include "engine/EngineCodes.h"
 #include "engine/EngineLog.h"
 #include "engine/OutputFile.h"
+#include "engine/ScriptReader.h"
+#include "engine/ScriptSource.h"
 #include "engine/SourcePath.h"
 #include "engine/StreamPipeline.h"
 #include "engine/TranscodePlan.h"
@@ -47,6 +49,9 @@ public:
 
 private:
     void openInput();
+    void openScript();
+    void setRange(double duration);
+    void loopScript();
     void openOutput();
     void addTags();
     void loop();
@@ -67,6 +72,8 @@ private:
     AVFormatContext *m_out = nullptr;
     OutputFile m_file;
     TranscodePlan m_plan;
+    Job m_planJob; // the job as planned (a script has no stream to copy)
+    std::unique_ptr<ScriptSource> m_script;
     SourceFacts m_facts;
     StreamPipeline m_video{AVMEDIA_TYPE_VIDEO};
     StreamPipeline m_audio{AVMEDIA_TYPE_AUDIO};
@@ -99,14 +106,18 @@ JobResult Transcode::run()
         if (m_job.destination.empty())
             throw EngineFailure(CodeBadSettings, "No destination file is set.",
                                 "DestinationFile is empty.");
+        m_planJob = m_job;
         openInput();
-        m_plan = makePlan(m_job, m_facts);
+        m_plan = makePlan(m_planJob, m_facts);
         if (m_plan.errorCode)
             throw EngineFailure(m_plan.errorCode, m_plan.error);
         for (const std::string &w : m_plan.warnings)
             m_observer.warning(CodeWarning, w);
         openOutput();
-        loop();
+        if (m_script)
+            loopScript();
+        else
+            loop();
         if (m_cancel.isCancelled()) {
             result.aborted = true;
             return result;
@@ -139,6 +150,10 @@ void Transcode::openInput()
                             "File: " + path);
     if (st.st_size == 0)
         throw EngineFailure(CodeSourceOpen, "The source file is empty.", "File: " + path);
+    if (isScriptPath(path)) {
+        openScript();
+        return;
+    }
 
     m_in = avformat_alloc_context();
     m_in->interrupt_callback = {interruptCallback, const_cast<CancelToken *>(&m_cancel)};
@@ -184,7 +199,56 @@ void Transcode::openInput()
     }
 
     m_inputStart = m_in->start_time != AV_NOPTS_VALUE ? double(m_in->start_time) / AV_TIME_BASE : 0;
-    const double duration = m_in->duration > 0 ? double(m_in->duration) / AV_TIME_BASE : 0;
+    setRange(m_in->duration > 0 ? double(m_in->duration) / AV_TIME_BASE : 0);
+}
+
+// A script is read through its own source: its frames come decoded, from time 0, and go
+// through the same filters and encoders as a file's.
+void Transcode::openScript()
+{
+    m_script = std::make_unique<ScriptSource>();
+    m_script->open(m_job.source, m_cancel);
+    const ScriptFacts &f = m_script->facts();
+    m_facts.hasVideo = f.hasVideo;
+    m_facts.videoCodec = "rawvideo";
+    m_facts.width = f.width;
+    m_facts.height = f.height;
+    m_facts.sarNum = f.sar.num;
+    m_facts.sarDen = f.sar.den;
+    m_facts.fpsNum = f.frameRate.num;
+    m_facts.fpsDen = f.frameRate.den;
+    m_facts.hasAudio = f.hasAudio;
+    m_facts.audioCodec = "pcm_f32le";
+    m_facts.sampleRate = f.sampleRate;
+    m_facts.channels = f.channels;
+    if (f.hasVideo)
+        m_video.attachFrames(f.videoTimeBase, f.pixelFormat);
+    if (f.hasAudio)
+        m_audio.attachFrames(f.audioTimeBase, f.sampleFormat);
+    // Nothing to copy: the codec choice "the same as the source" becomes the format's own.
+    auto firstDefault = [](auto entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].choice == StreamChoice::Default)
+                return int(i) + 1;
+        return 1;
+    };
+    const VideoCodecEntry *vc = entryAt(videoCodecEntries(), m_job.videoCodec);
+    const AudioCodecEntry *ac = entryAt(audioCodecEntries(), m_job.audioCodec);
+    if ((vc && vc->choice == StreamChoice::Copy) || (ac && ac->choice == StreamChoice::Copy)) {
+        if (vc && vc->choice == StreamChoice::Copy)
+            m_planJob.videoCodec = firstDefault(videoCodecEntries());
+        if (ac && ac->choice == StreamChoice::Copy)
+            m_planJob.audioCodec = firstDefault(audioCodecEntries());
+        m_observer.warning(CodeWarning, "A script has no streams to copy; they are converted "
+                                        "instead.\r\nThe format's own codecs are used. File: " +
+                                            m_job.source);
+    }
+    setRange(f.durationSeconds);
+}
+
+void Transcode::setRange(double duration)
+{
+    const std::string &path = m_job.source;
     m_start = m_job.startFrom > 0 ? m_job.startFrom : 0;
     if (duration > 0 && m_start >= duration)
         throw EngineFailure(CodeBadSettings, "The range starts after the end of the source.",
@@ -231,7 +295,7 @@ void Transcode::openOutput()
     addTags();
 
     // The demuxer need not hand over streams that are not converted.
-    for (unsigned i = 0; i < m_in->nb_streams; ++i) {
+    for (unsigned i = 0; m_in && i < m_in->nb_streams; ++i) {
         const bool used = (m_video.active() && int(i) == m_video.inputIndex()) ||
                           (m_audio.active() && int(i) == m_audio.inputIndex());
         if (!used)
@@ -239,7 +303,7 @@ void Transcode::openOutput()
     }
 
     // Seek near the range start; frames before it are decoded and dropped by the filters.
-    if (m_start > 0) {
+    if (m_start > 0 && m_in) {
         const int64_t ts = int64_t(startAbs * AV_TIME_BASE);
         if (avformat_seek_file(m_in, -1, INT64_MIN, ts, ts, 0) < 0)
             av_seek_frame(m_in, -1, ts, AVSEEK_FLAG_BACKWARD);
@@ -327,6 +391,42 @@ void Transcode::loop()
         }
         handlePacket(pkt);
         av_packet_unref(pkt);
+        if (allDone())
+            break;
+        if (sizeLimitReached()) {
+            m_limitHit = true;
+            break;
+        }
+    }
+}
+
+void Transcode::loopScript()
+{
+    AVFrame *frame = av_frame_alloc();
+    std::unique_ptr<AVFrame, void (*)(AVFrame *)> guard(frame,
+                                                        [](AVFrame *f) { av_frame_free(&f); });
+    const ScriptFacts &facts = m_script->facts();
+    auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
+    while (!m_cancel.isCancelled()) {
+        const ScriptSource::Frame kind = m_script->next(frame);
+        if (kind == ScriptSource::Frame::None)
+            break;
+        StreamPipeline &s = kind == ScriptSource::Frame::Video ? m_video : m_audio;
+        const AVRational tb =
+            kind == ScriptSource::Frame::Video ? facts.videoTimeBase : facts.audioTimeBase;
+        if (!s.active() || s.done() ||
+            (frame->pts != AV_NOPTS_VALUE && frame->pts * av_q2d(tb) > m_end + 2.0)) {
+            if (s.active())
+                s.markDone();
+            av_frame_unref(frame);
+            if (allDone())
+                break;
+            continue;
+        }
+        frame->best_effort_timestamp = frame->pts;
+        s.pushFrame(
+            frame, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); }, onFrame);
+        av_frame_unref(frame);
         if (allDone())
             break;
         if (sizeLimitReached()) {
