@@ -74,6 +74,7 @@ public:
 
 private:
     void openCopyFilter(AVFormatContext *out);
+    void tagHevcForApple(AVFormatContext *out);
     void openEncoder(const AVCodec *enc,
                      const std::function<void(AVCodecContext *, bool)> &configure,
                      const char *refused, const std::string &what, const char *fallbackWarning);
