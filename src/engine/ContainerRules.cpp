@@ -45,6 +45,14 @@ int containerAccepts(std::string_view muxer, AVCodecID id)
         return oneOf({AV_CODEC_ID_FLAC});
     if (muxer == "opus")
         return oneOf({AV_CODEC_ID_OPUS});
+    // The MP4 family: FFmpeg lists codecs here that its muxer then refuses when writing the
+    // header (MOV: Opus, FLAC, VP9 "only supported in MP4"; MP4: FLAC is experimental), and
+    // Vorbis in MP4, which it writes but players do not take.
+    if (muxer == "mp4" && (id == AV_CODEC_ID_FLAC || id == AV_CODEC_ID_VORBIS))
+        return 0;
+    if (muxer == "mov" &&
+        (id == AV_CODEC_ID_OPUS || id == AV_CODEC_ID_FLAC || id == AV_CODEC_ID_VP9))
+        return 0;
     const AVOutputFormat *fmt = av_guess_format(std::string(muxer).c_str(), nullptr, nullptr);
     if (!fmt)
         return -1;

@@ -27,8 +27,12 @@ FrameSize nearestSize(FrameSize size, const std::vector<FrameSize> &allowed)
     return best;
 }
 
-FrameSize alignedSize(FrameSize size, int align, int maxSide)
+FrameSize alignedSize(FrameSize size, int align, int maxSide, int minSide)
 {
+    if (minSide > 0) {
+        size.width = std::max(size.width, minSide);
+        size.height = std::max(size.height, minSide);
+    }
     auto fit = [&](int v) {
         if (maxSide > 0)
             v = std::min(v, maxSide);
@@ -57,6 +61,14 @@ int maxFrameSide(std::string_view encoder)
         return 4095;
     if (encoder == "flv")
         return 65535;
+    return 0;
+}
+
+int minFrameSide(std::string_view encoder)
+{
+    // SVT-AV1 refuses pictures smaller than 64 on a side.
+    if (encoder == "libsvtav1")
+        return 64;
     return 0;
 }
 
@@ -119,6 +131,14 @@ std::vector<int> audioBitratesKbps(std::string_view audioEncoder, int sampleRate
         return {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
                 192, 224, 256, 320, 384, 448, 512, 576, 640};
     }
+    return {};
+}
+
+BitrateRange audioBitrateRangeKbps(std::string_view audioEncoder, int channels)
+{
+    // libopus: 0.5 kb/s up to 256 kb/s a channel.
+    if (audioEncoder == "libopus")
+        return {1, 256 * std::max(1, channels)};
     return {};
 }
 

@@ -19,12 +19,14 @@ const std::vector<FrameSize> &h263Sizes();
 // The allowed size nearest to `size` (by width and height difference).
 FrameSize nearestSize(FrameSize size, const std::vector<FrameSize> &allowed);
 // Width and height rounded to the nearest multiple of `align` (at least `align`), capped at
-// `maxSide` when it is above 0.
-FrameSize alignedSize(FrameSize size, int align, int maxSide = 0);
+// `maxSide` when it is above 0 and raised to `minSide`.
+FrameSize alignedSize(FrameSize size, int align, int maxSide = 0, int minSide = 0);
 // The multiple a video encoder needs its frame width and height to be, and its largest side
 // (0 = no limit).
 int sizeAlignment(std::string_view encoder);
 int maxFrameSide(std::string_view encoder);
+// The smallest side a video encoder takes (0 = no limit beyond the alignment).
+int minFrameSide(std::string_view encoder);
 
 // The value of `allowed` nearest to `value`; `value` when the list is empty. Ties go up.
 int nearestValue(int value, const std::vector<int> &allowed);
@@ -35,6 +37,13 @@ std::vector<int> intersectAllowed(const std::vector<int> &a, const std::vector<i
 std::vector<int> containerSampleRates(std::string_view muxer, std::string_view audioEncoder);
 // Bit rates (kb/s) an audio encoder allows at a sample rate (empty = anything).
 std::vector<int> audioBitratesKbps(std::string_view audioEncoder, int sampleRate);
+// The bit rates (kb/s) an encoder with a continuous range takes for a channel count
+// ({0, 0} = no range known).
+struct BitrateRange {
+    int min = 0;
+    int max = 0;
+};
+BitrateRange audioBitrateRangeKbps(std::string_view audioEncoder, int channels);
 // The largest channel count an audio encoder takes (0 = no limit known).
 int maxAudioChannels(std::string_view audioEncoder);
 

@@ -1,5 +1,6 @@
 #include "engine/StreamPipeline.h"
 
+#include "engine/EncoderSettings.h"
 #include "engine/EngineCodes.h"
 #include "engine/EngineLog.h"
 
@@ -16,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qm::engine {
@@ -136,8 +138,16 @@ void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
         st->time_base = m_inStream->time_base;
         st->sample_aspect_ratio = m_inStream->sample_aspect_ratio;
         st->avg_frame_rate = m_inStream->avg_frame_rate;
+        // What the stream carries beside its packets: rotation, HDR mastering and light levels
+        // (the colour fields come with the parameters).
+        for (int i = 0; i < m_inStream->nb_side_data; ++i) {
+            const AVPacketSideData &sd = m_inStream->side_data[i];
+            if (uint8_t *data = av_stream_new_side_data(st, sd.type, sd.size))
+                std::memcpy(data, sd.data, sd.size);
+        }
         m_outStream = st;
         openCopyFilter(out);
+        tagHevcForApple(out);
         return;
     }
 
@@ -161,6 +171,8 @@ void StreamPipeline::openOutput(AVFormatContext *out, const TranscodePlan &plan,
         }
     }
     m_outStream = st;
+    if (video)
+        tagHevcForApple(out);
     m_frame = av_frame_alloc();
     m_filtered = av_frame_alloc();
     m_packet = av_packet_alloc();
@@ -215,6 +227,19 @@ void StreamPipeline::openCopyFilter(AVFormatContext *out)
     m_outStream->codecpar->codec_tag = 0;
 }
 
+// HEVC in MP4 and MOV as "hvc1" (parameter sets in the header only), the form Apple's players
+// take; FFmpeg's own choice, "hev1", they refuse. Only for the length-prefixed form.
+void StreamPipeline::tagHevcForApple(AVFormatContext *out)
+{
+    AVCodecParameters *par = m_outStream->codecpar;
+    const std::string muxer = out->oformat->name;
+    if (par->codec_id != AV_CODEC_ID_HEVC || (muxer != "mp4" && muxer != "mov"))
+        return;
+    const bool hvcC = par->extradata_size > 0 && par->extradata[0] == 1;
+    if (hvcC || !m_copy)
+        par->codec_tag = MKTAG('h', 'v', 'c', '1');
+}
+
 void StreamPipeline::copyPacket(AVPacket *pkt, const PacketSink &sink)
 {
     if (!m_bsf) {
@@ -265,8 +290,6 @@ void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineS
         throw EngineFailure(CodeUnsupported, "No encoder for the video codec.", plan.videoEncoder);
     const AVPixelFormat pix =
         choosePixelFormat(enc, m_dec ? m_dec->pix_fmt : AVPixelFormat(m_inFormat));
-    const bool x264 = plan.videoEncoder == "libx264";
-    const bool theora = plan.videoEncoder == "libtheora";
     m_pictureHeight = plan.pictureHeight;
 
     auto configure = [&](AVCodecContext *c, bool withRates) {
@@ -283,36 +306,7 @@ void StreamPipeline::openVideoEncoder(const TranscodePlan &plan, const PipelineS
         }
         if (settings.globalHeader)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        const int q = plan.quality > 0 ? plan.quality : -1;
-        if (withRates) {
-            if (plan.videoKbps > 0)
-                c->bit_rate = int64_t(plan.videoKbps) * 1000;
-            if (plan.maxKbps > 0)
-                c->rc_max_rate = int64_t(plan.maxKbps) * 1000;
-            if (plan.minKbps > 0)
-                c->rc_min_rate = int64_t(plan.minKbps) * 1000;
-            if (plan.bufferKbit > 0)
-                c->rc_buffer_size = plan.bufferKbit * 1000;
-            if (!x264 && !theora) {
-                if (plan.qMin > 0)
-                    c->qmin = plan.qMin;
-                if (plan.qMax > 0)
-                    c->qmax = std::max(plan.qMax, c->qmin);
-            }
-        }
-        if (!withRates || plan.videoKbps <= 0) {
-            // Constant quality: the quantiser scale of the encoder family.
-            if (x264) {
-                if (q > 0)
-                    av_opt_set_double(c->priv_data, "crf", std::clamp(13 + 3 * q, 0, 51), 0);
-            } else if (theora) {
-                c->flags |= AV_CODEC_FLAG_QSCALE;
-                c->global_quality = std::clamp(11 - (q > 0 ? q : 4), 0, 10) * FF_QP2LAMBDA;
-            } else {
-                c->flags |= AV_CODEC_FLAG_QSCALE;
-                c->global_quality = (q > 0 ? q : 3) * FF_QP2LAMBDA;
-            }
-        }
+        applyVideoRateSettings(c, plan, withRates);
     };
 
     openEncoder(enc, configure, "The video encoder refused the settings.",
@@ -472,6 +466,13 @@ void StreamPipeline::filterFrame(AVFrame *frame, const PacketSink &sink, const F
         av_frame_unref(frame);
         return;
     }
+    if (m_type == AVMEDIA_TYPE_VIDEO && frame->pts != AV_NOPTS_VALUE) {
+        if (frame->pkt_duration > 0)
+            m_frameStep = frame->pkt_duration;
+        else if (m_lastPts != AV_NOPTS_VALUE && frame->pts > m_lastPts)
+            m_frameStep = frame->pts - m_lastPts;
+        m_lastPts = frame->pts;
+    }
     if (!graphMatches(frame)) {
         // First frame, or the stream changed size or format: rebuild, keeping the output.
         if (m_graph)
@@ -503,8 +504,12 @@ void StreamPipeline::drainFilters(const PacketSink &sink, const FrameTime &onFra
         const AVRational sinkTb = av_buffersink_get_time_base(m_sink);
         if (m_filtered->pts != AV_NOPTS_VALUE)
             m_filtered->pts = av_rescale_q(m_filtered->pts, sinkTb, m_enc->time_base);
-        if (m_type == AVMEDIA_TYPE_VIDEO)
+        if (m_type == AVMEDIA_TYPE_VIDEO) {
             m_filtered->pict_type = AV_PICTURE_TYPE_NONE;
+            // The MPEG family takes a fixed quantiser from each frame, not from the context.
+            if (m_enc->flags & AV_CODEC_FLAG_QSCALE)
+                m_filtered->quality = m_enc->global_quality;
+        }
         if (m_filtered->pts != AV_NOPTS_VALUE)
             onFrame(m_filtered->pts * av_q2d(m_enc->time_base));
         encode(m_filtered, sink);
@@ -549,7 +554,10 @@ void StreamPipeline::flush(const PacketSink &sink, const FrameTime &onFrame)
         }
     }
     if (m_src && !m_filterEof) {
-        if (av_buffersrc_add_frame_flags(m_src, nullptr, 0) < 0)
+        const int rc = m_lastPts != AV_NOPTS_VALUE && m_frameStep > 0
+                           ? av_buffersrc_close(m_src, m_lastPts + m_frameStep, 0)
+                           : av_buffersrc_add_frame_flags(m_src, nullptr, 0);
+        if (rc < 0)
             m_filterEof = true;
         drainFilters(sink, onFrame);
     }

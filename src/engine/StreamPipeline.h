@@ -83,6 +83,7 @@ public:
 private:
     void openCopyFilter(AVFormatContext *out);
     void openDecoder(const PipelineSettings &settings);
+    void tagHevcForApple(AVFormatContext *out);
     void openEncoder(const AVCodec *enc,
                      const std::function<void(AVCodecContext *, bool)> &configure,
                      const char *refused, const std::string &what, const char *fallbackWarning);
@@ -106,6 +107,10 @@ private:
     bool m_done = false;
     bool m_copyStarted = false;
     bool m_filterEof = false;
+    // Where the video ends, in the filter input's time base: the last frame's time plus its
+    // length, so the frame-rate filter keeps the last frame when the input closes.
+    int64_t m_lastPts = AV_NOPTS_VALUE;
+    int64_t m_frameStep = 0;
 
     AVBSFContext *m_bsf = nullptr;
     AVCodecContext *m_dec = nullptr;

@@ -53,6 +53,14 @@ bool isMpegVideoFamily(std::string_view enc)
            enc == "mpeg1video" || enc == "mpeg2video";
 }
 
+// The "normal" constant-quality level on x264's scale.
+constexpr int kNormalCrf = 23;
+
+bool needsQualityLevel(std::string_view enc)
+{
+    return enc == "libx265" || enc == "libvpx-vp9" || enc == "libsvtav1" || enc == "libaom-av1";
+}
+
 // Rates near the NTSC ones become the exact fractions.
 AVRational rateFromReal(double fps)
 {
@@ -91,10 +99,29 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
                                 "; using " + std::string(box.videoEncoder));
     }
     if (vc->choice == StreamChoice::Encode) {
-        plan.videoEncoder = vc->encoder;
+        plan.videoEncoder = videoEncoderFor(vc->encoder);
         codecName = vc->codecName;
         plan.videoTag = vc->tag;
         plan.videoProfile = vc->profile;
+        if (plan.videoEncoder.empty()) {
+            plan.errorCode = CodeUnsupported;
+            plan.error = "Cannot convert to the chosen format: no encoder for the video codec.\r\n"
+                         "This FFmpeg has no encoder for \"" +
+                         std::string(vc->text) + "\" (" + codecName + ").";
+            return;
+        }
+        const AVCodec *chosen = avcodec_find_encoder_by_name(plan.videoEncoder.c_str());
+        if (containerAccepts(box.muxer, chosen->id) == 0) {
+            plan.warnings.push_back(
+                "The chosen video codec does not fit the format; the format's own codec is "
+                "used.\r\n" +
+                std::string(box.muxer) + " cannot hold " + avcodec_get_name(chosen->id) + " (\"" +
+                std::string(vc->text) + "\"); using " + std::string(box.videoEncoder));
+            plan.videoEncoder = box.videoEncoder;
+            codecName = box.videoEncoder;
+            plan.videoTag = box.videoTag;
+            plan.videoProfile = -1;
+        }
     } else {
         plan.videoEncoder = box.videoEncoder;
         codecName = box.videoEncoder;
@@ -106,13 +133,6 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
         plan.error = "Cannot convert to the chosen format: no encoder for the video codec.\r\n"
                      "This FFmpeg has no encoder for \"" +
                      std::string(vc->text) + "\" (" + codecName + ").";
-        return;
-    }
-    if (containerAccepts(box.muxer, enc->id) == 0) {
-        plan.errorCode = CodeUnsupported;
-        plan.error = "Cannot convert to the chosen format: the container cannot hold the video "
-                     "codec.\r\n" +
-                     std::string(box.muxer) + " cannot hold " + avcodec_get_name(enc->id) + ".";
         return;
     }
     if (box.muxer != "avi")
@@ -141,8 +161,8 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     if (plan.videoEncoder == "h263")
         fitted = nearestSize(frame, h263Sizes());
     else
-        fitted =
-            alignedSize(frame, sizeAlignment(plan.videoEncoder), maxFrameSide(plan.videoEncoder));
+        fitted = alignedSize(frame, sizeAlignment(plan.videoEncoder),
+                             maxFrameSide(plan.videoEncoder), minFrameSide(plan.videoEncoder));
     if (!(fitted == frame)) {
         plan.warnings.push_back("Frame size adjusted to one the encoder allows.\r\n" +
                                 std::string(plan.videoEncoder) + ": " + sizeText(frame) + " -> " +
@@ -216,6 +236,13 @@ void planVideo(const Job &job, const SourceFacts &src, TranscodePlan &plan)
         std::swap(plan.qMin, plan.qMax);
     if (plan.videoKbps <= 0)
         plan.quality = plan.qMin > 0 ? plan.qMin : -1;
+    if (plan.videoKbps <= 0 && vr && vr->kind == VideoRateKind::ConstantQuality)
+        plan.crf = vr->crf;
+    // These encoders' own defaults are a tiny bit rate (VP9, libaom) or a level of their own:
+    // with no rate chosen they get the "normal" quality level.
+    if (plan.videoKbps <= 0 && plan.crf < 0 && plan.quality <= 0 &&
+        needsQualityLevel(plan.videoEncoder))
+        plan.crf = kNormalCrf;
 }
 
 void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
@@ -252,6 +279,22 @@ void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
                      std::string(ac->text) + "\" (" + plan.audioEncoder + ").";
         return;
     }
+    if (ac->choice == StreamChoice::Encode && containerAccepts(box.muxer, enc->id) == 0) {
+        plan.warnings.push_back(
+            "The chosen audio codec does not fit the format; the format's own codec is "
+            "used.\r\n" +
+            std::string(box.muxer) + " cannot hold " + avcodec_get_name(enc->id) + " (\"" +
+            std::string(ac->text) + "\"); using " + std::string(box.audioEncoder));
+        plan.audioEncoder = box.audioEncoder;
+        enc = avcodec_find_encoder_by_name(plan.audioEncoder.c_str());
+        if (!enc) {
+            plan.errorCode = CodeUnsupported;
+            plan.error = "Cannot convert to the chosen format: no encoder for the audio "
+                         "codec.\r\nThis FFmpeg has no encoder for " +
+                         plan.audioEncoder + ".";
+            return;
+        }
+    }
     if (containerAccepts(box.muxer, enc->id) == 0) {
         plan.errorCode = CodeUnsupported;
         plan.error = "Cannot convert to the chosen format: the container cannot hold the audio "
@@ -271,7 +314,10 @@ void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     const std::vector<int> allowed =
         intersectAllowed(encoderRates, containerSampleRates(box.muxer, plan.audioEncoder));
     plan.sampleRate = nearestValue(wanted, allowed);
-    if (plan.sampleRate != wanted) {
+    // Opus works at 48 kHz and its relatives only; taking the source's 44.1 kHz there is the
+    // codec's nature, not a choice of the user's that was changed.
+    const bool quietRate = plan.audioEncoder == "libopus" && job.audioSample <= 0;
+    if (plan.sampleRate != wanted && !quietRate) {
         plan.warnings.push_back("Sample rate adjusted to one the encoder allows.\r\n" +
                                 plan.audioEncoder + " in " + std::string(box.muxer) + ": " +
                                 std::to_string(wanted) + " -> " + std::to_string(plan.sampleRate) +
@@ -301,9 +347,12 @@ void planAudio(const Job &job, const SourceFacts &src, TranscodePlan &plan)
     // Bit rate (uncompressed formats have none to choose).
     const AudioRateEntry *ar = entryAt(audioRateEntries(), job.audioRate);
     const int audioKbps = job.audioBitrate > 0 ? job.audioBitrate : (ar ? ar->bitrate : -1);
-    if (audioKbps > 0 && plan.audioEncoder.rfind("pcm_", 0) != 0) {
+    if (audioKbps > 0 && plan.audioEncoder.rfind("pcm_", 0) != 0 && plan.audioEncoder != "flac") {
         const std::vector<int> rates = audioBitratesKbps(plan.audioEncoder, plan.sampleRate);
         plan.audioKbps = nearestValue(audioKbps, rates);
+        const BitrateRange range = audioBitrateRangeKbps(plan.audioEncoder, plan.channels);
+        if (range.max > 0)
+            plan.audioKbps = std::clamp(plan.audioKbps, range.min, range.max);
         if (plan.audioKbps != audioKbps) {
             plan.warnings.push_back("Audio bit rate adjusted to one the encoder allows.\r\n" +
                                     plan.audioEncoder + ": " + std::to_string(audioKbps) + " -> " +

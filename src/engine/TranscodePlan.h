@@ -44,6 +44,7 @@ struct TranscodePlan {
     int minKbps = -1, maxKbps = -1, bufferKbit = -1;
     int qMin = -1, qMax = -1;
     int quality = -1; // constant quantiser when no bit rate (encoder's scale), -1 = default
+    int crf = -1;     // constant-quality level on x264's CRF scale when no bit rate, -1 = none
 
     bool audio = false;
     bool audioCopy = false;

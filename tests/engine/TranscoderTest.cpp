@@ -94,6 +94,7 @@ struct CodecCase {
     const char *video; // expected codec, "" = none; nullptr = the job must fail
     const char *audio;
     const char *videoTag = "";
+    bool fallsBack = false; // the container cannot hold the entry: its own codec, a warning
 };
 
 void PrintTo(const CodecCase &c, std::ostream *os)
@@ -121,6 +122,15 @@ TEST_P(CodecEntries, EncodeWithTheChosenCodecOrFailCleanly)
         return;
     }
     ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
+    int fallBacks = 0;
+    for (const auto &[code, text] : run.observer.warnings) {
+        if (text.find("does not fit the format") != std::string::npos) {
+            ++fallBacks;
+            EXPECT_EQ(code, engine::CodeWarning);
+            EXPECT_NE(text.find("\r\n"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(fallBacks, c.fallsBack ? 1 : 0);
     const QJsonObject p = probe(out);
     EXPECT_EQ(streamOf(p, "video")["codec_name"].toString().toStdString(), c.video);
     EXPECT_EQ(streamOf(p, "audio")["codec_name"].toString().toStdString(), c.audio);
@@ -150,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{18, 2, 11, "", "wmav2"}, CodecCase{14, 2, 12, "", "vorbis"},
         CodecCase{4, 2, 13, "", "pcm_s8"}, CodecCase{4, 2, 14, "", "pcm_s16be"},
         CodecCase{13, 2, 15, "", "pcm_s16le"}, CodecCase{13, 2, 16, "", "pcm_u8"},
-        // Combinations no container of FFmpeg holds: a clean error.
-        CodecCase{13, 2, 17, nullptr, nullptr}, CodecCase{14, 2, 8, nullptr, nullptr},
-        CodecCase{7, 16, 1, nullptr, nullptr}));
+        // Entries the container cannot hold: the format's own codec instead, with a warning.
+        CodecCase{13, 2, 17, "", "pcm_s16le", "", true},
+        CodecCase{14, 2, 8, "", "vorbis", "", true}, CodecCase{7, 16, 1, "h264", "aac", "", true}));
 
 TEST(Transcoder, NothingLeftToWriteIsABadSettingsErrorNotUnsupported)
 {
@@ -160,6 +170,24 @@ TEST(Transcoder, NothingLeftToWriteIsABadSettingsErrorNotUnsupported)
     engine::Job job = jobFor(clip(), dir + "/x.mp3", 12);
     job.audioCodec = 2;
     EXPECT_EQ(runEngine(job).result.code, engine::CodeBadSettings);
+}
+
+TEST(Transcoder, EncodingKeepsEveryFrameUpToTheLast)
+{
+    // The frame-rate filter used to stop at the last frame's start time and drop that frame.
+    const QString dir = scratchDir();
+    for (int convertTo : {1, 7, 19, 20}) { // AVI, MP4, MKV, WebM
+        const QString out = dir + "/all." + extensionOf(convertTo);
+        const JobRun run = runEngine(jobFor(clip(), out, convertTo));
+        ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
+        QString frames;
+        EXPECT_EQ(runTool("ffprobe",
+                          {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                           "stream=nb_read_frames", "-of", "csv=p=0", out},
+                          &frames),
+                  0);
+        EXPECT_EQ(frames.trimmed(), "50") << extensionOf(convertTo).toStdString();
+    }
 }
 
 TEST(Transcoder, SameCodecCopiesTheStreamsWhereTheContainerTakesThem)
