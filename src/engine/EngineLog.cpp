@@ -42,6 +42,10 @@ void installLogHook()
         const char *env = std::getenv("QM_ENGINE_LOG");
         g_verbose = env && *env && *env != '0';
         av_log_set_callback(logCallback);
+        // SVT-AV1 writes a banner of its own to the terminal at every encoder start; keep it to
+        // errors unless the user set its level or asked for the engine's log.
+        if (!g_verbose)
+            setenv("SVT_LOG", "1", 0);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/items/ItemsList.h"
 #include "core/settings/AppOptions.h"
+#include "engine/ScriptReader.h"
 
 namespace qm {
 
@@ -73,7 +74,9 @@ void PreviewController::playStart()
         playStop();
         m_loadedFile = source;
     }
-    const PlayerKind kind = m_kindSource();
+    // Effects scripts are read by the program's own player only; Qt Multimedia cannot.
+    const PlayerKind kind =
+        engine::isScriptPath(source.toStdString()) ? PlayerKind::Ffmpeg : m_kindSource();
     // The option changed since this player was made: the next Play uses the new kind.
     if (m_player && kind != m_kind)
         playStop();

@@ -153,6 +153,23 @@ TEST_F(PreviewControllerTest, AChangedPlayerOptionTakesEffectAtTheNextPlay)
     EXPECT_EQ(players.alive(), 1);
 }
 
+TEST_F(PreviewControllerTest, AnEffectsScriptPlaysInTheProgramsOwnPlayerInEitherMode)
+{
+    // Qt Multimedia cannot read the scripts; the program's own player can.
+    appOptions().videoPlayerMode = 1;
+    ItemRow r;
+    r[COL_SOURCE] = QStringLiteral("/media/effects.AVS");
+    list.model()->appendRow(r);
+    list.selectRow(3);
+    controller.playStart();
+    EXPECT_EQ(takeCalls().join(','), "make ffmpeg,play /media/effects.AVS");
+    controller.playStop();
+    list.selectRow(0);
+    takeCalls();
+    controller.playStart();
+    EXPECT_EQ(takeCalls().join(','), "make qt,play /media/one.mp4");
+}
+
 TEST_F(PreviewControllerTest, WithAnEmptyListEveryCommandDoesNothing)
 {
     controller.seekTo(9);
