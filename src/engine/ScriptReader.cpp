@@ -148,6 +148,11 @@ private:
                 fail(startLine, "a quoted text is not closed (a \" is missing).");
         } else if (end == std::string::npos) {
             fail(startLine, "a quoted text is not closed (a \"\"\" is missing).");
+        } else {
+            // A text that ends in quotes is written with them before the closing three: the
+            // text ends at the last three quotes of the first run of three or more.
+            while (end + 3 < m_s.size() && m_s[end + 3] == '"')
+                ++end;
         }
         Token t{Tok::Text, m_s.substr(from, end - from), 0, startLine};
         for (char c : t.text) // a triple-quoted text may run over lines
@@ -548,7 +553,9 @@ Script readScriptFile(const std::string &path, const CancelToken *cancel)
     try {
         return readScript(text, cancel);
     } catch (EngineFailure &f) {
-        f.message += ". File: " + path;
+        if (!f.message.empty() && f.message.back() != '.')
+            f.message += '.';
+        f.message += " File: " + path;
         throw;
     }
 }

@@ -4,8 +4,11 @@
 
 #include "core/common/TextFile.h"
 #include "core/effects/AvsScript.h"
+#include "core/effects/EffectLine.h"
 #include "core/effects/VideoEffectsCreator.h"
 #include "core/items/ItemsModel.h"
+#include "engine/EngineFailure.h"
+#include "engine/ScriptReader.h"
 
 #include <QFile>
 
@@ -190,3 +193,45 @@ TEST(AvsScriptTest, ALongLineIsReadAsOneLine)
     ASSERT_EQ(lists.effects.size(), 1);
     EXPECT_EQ(lists.effects[0].size(), text.size() + 24);
 }
+
+namespace {
+
+// What the window writes, the engine must read back to the same values: quotes at either end,
+// inside, doubled, commas and brackets.
+TEST(AvsScriptAndEngine, ReadTheValuesTheCreatorWrites)
+{
+    const QString values[] = {
+        QStringLiteral("plain"),
+        QStringLiteral("say \"hi\", ok"),
+        QStringLiteral("ends in \""),
+        QStringLiteral("\"starts"),
+        QStringLiteral("\""),
+        QStringLiteral("\"\"two\"\""),
+        QStringLiteral("(a), [b]; c:d"),
+        QStringLiteral("%{pts}"),
+    };
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        EffectFields fields = defaultEffectFields();
+        fields[QStringLiteral("txtSubTitleText")] = value;
+        fields[QStringLiteral("txtSubTitleFont")] = value;
+        const QString line = buildEffectLine(QStringLiteral("SubTitle"), fields);
+        const QString path = QStringLiteral("/media/") + value + QStringLiteral(".mp4");
+        const QString text = createAvs({path}, {line}, false);
+        engine::Script s;
+        try {
+            s = engine::readScript(text.toStdString());
+        } catch (const engine::EngineFailure &f) {
+            ADD_FAILURE() << f.message << "\n" << text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(s.clips.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(s.clips[0]), path);
+        ASSERT_EQ(s.effects.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(s.effects[0].positional[0].text), value);
+        ASSERT_NE(s.effects[0].find("font"), nullptr);
+        EXPECT_EQ(QString::fromStdString(s.effects[0].find("font")->text), value);
+    }
+}
+
+} // namespace
