@@ -6,6 +6,7 @@
 #include "gui/items/PreviewPlayerFactory.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -27,6 +28,30 @@ ExternalPlayerWindow::ExternalPlayerWindow(const QString &file, QWidget *parent)
     m_screen->setObjectName(QStringLiteral("picExternalScreen"));
     m_screen->setMinimumSize(kScreenSize / 4);
     setBackgroundColor(m_screen, Qt::black);
+
+    // What went wrong is shown where the picture would be (a script that cannot be read names
+    // its line there); the next Play hides it again.
+    m_error = new QLabel(m_screen);
+    m_error->setObjectName(QStringLiteral("lblExternalError"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_error->setStyleSheet(QStringLiteral("color: white; padding: 12px;"));
+    m_error->hide();
+    auto *screenLayout = new QVBoxLayout(m_screen);
+    screenLayout->addWidget(m_error);
+    connect(m_controller, &PreviewController::playerChanged, this, [this](PreviewPlayer *player) {
+        if (!player)
+            return;
+        connect(player, &PreviewPlayer::error, this, [this](const QString &message) {
+            m_error->setText(QString(message).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            m_error->show();
+        });
+        connect(player, &PreviewPlayer::stateChanged, this, [this](PlayerState state) {
+            if (state == PlayerState::Playing)
+                m_error->hide();
+        });
+    });
 
     m_controller->setSourceProvider([file] { return file; });
     // The external player is always the program's own player, whatever the preview uses.

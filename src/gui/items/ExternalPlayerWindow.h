@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace qm {
 
 class PlayerBar;
@@ -21,12 +23,15 @@ public:
     QString file() const { return m_file; }
     PreviewController *controller() const { return m_controller; }
     PlayerBar *playerBar() const { return m_bar; }
+    // The message of the last failure to play, over the black screen; hidden while playing.
+    QLabel *errorLabel() const { return m_error; }
 
 private:
     QString m_file;
     QWidget *m_screen;
     PreviewController *m_controller;
     PlayerBar *m_bar;
+    QLabel *m_error = nullptr;
 };
 
 // Opens a new external player window for the file and starts it; nothing for an empty path.

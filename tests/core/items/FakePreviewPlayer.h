@@ -62,6 +62,7 @@ public:
     qint64 durationMs() const override { return m_duration; }
 
     // What the test makes the player report.
+    void setFailOpen(bool fail) { m_failOpen = fail; }
     void setPositionMs(qint64 ms) { m_position = ms; }
     void setDurationMs(qint64 ms)
     {

@@ -161,6 +161,20 @@ TEST_F(PreviewPanelTest, ButtonsDriveThePreviewAndTheDisplaysFollowThePlayer)
     EXPECT_TRUE(externalWindows().isEmpty());
 }
 
+TEST_F(PreviewPanelTest, ExternalPlayerShowsWhyAFileDoesNotPlay)
+{
+    players.failOpen = true;
+    ExternalPlayerWindow *external = openExternalPlayer(QStringLiteral("/media/bad.avs"), &window);
+    ASSERT_NE(external, nullptr);
+    EXPECT_TRUE(external->errorLabel()->isVisible());
+    EXPECT_EQ(external->errorLabel()->text(), "cannot open");
+
+    players.last()->setFailOpen(false);
+    external->controller()->playStart();
+    EXPECT_FALSE(external->errorLabel()->isVisible()) << "a new Play hides the old message";
+    delete external;
+}
+
 TEST_F(PreviewPanelTest, ExternalPlayerPlaysBesideThePreviewInItsOwnWindow)
 {
     button("Play")->trigger();
