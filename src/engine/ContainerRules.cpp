@@ -96,7 +96,9 @@ bool formatHoldsVideoEntry(int convertTo, int position)
         return vc->choice == StreamChoice::Empty || !box->audioOnly;
     if (box->audioOnly)
         return false;
-    return containerAccepts(box->muxer, encoderCodec(videoEncoderFor(vc->encoder))) != 0;
+    // An entry this FFmpeg has no encoder for fits nowhere.
+    const AVCodecID id = encoderCodec(videoEncoderFor(vc->encoder));
+    return id != AV_CODEC_ID_NONE && containerAccepts(box->muxer, id) != 0;
 }
 
 bool formatHoldsAudioEntry(int convertTo, int position)
@@ -107,7 +109,8 @@ bool formatHoldsAudioEntry(int convertTo, int position)
         return false;
     if (ac->choice != StreamChoice::Encode)
         return true;
-    return containerAccepts(box->muxer, encoderCodec(std::string(ac->encoder))) != 0;
+    const AVCodecID id = encoderCodec(std::string(ac->encoder));
+    return id != AV_CODEC_ID_NONE && containerAccepts(box->muxer, id) != 0;
 }
 
 } // namespace qm::engine
