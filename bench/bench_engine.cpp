@@ -6,6 +6,7 @@
 // QM_BENCH_ROUNDS (default 3) sets the turns per case; QM_BENCH_DIR the work folder.
 
 #include "BenchChild.h"
+#include "BenchEngine.h"
 #include "engine/CancelToken.h"
 #include "engine/EngineCodes.h"
 #include "engine/MediaInfo.h"
@@ -28,28 +29,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using Measure = qm::bench::ChildMeasure;
+using qm::bench::engineRun;
 using qm::bench::inChild;
 
 Measure tool(const std::vector<std::string> &args)
 {
     return inChild([&] { return qm::bench::execTool(args, qm::bench::ToolErrors::Shown); });
-}
-
-struct NullObserver final : qm::engine::JobObserver {
-    void progress(double, double, double) override {}
-    void warning(int, const std::string &) override {}
-};
-
-Measure engineRun(const qm::engine::Job &job)
-{
-    return inChild([&] {
-        NullObserver observer;
-        qm::engine::CancelToken cancel;
-        const qm::engine::JobResult r = qm::engine::runJob(job, observer, cancel);
-        if (r.code != qm::engine::CodeOk)
-            std::fprintf(stderr, "engine: %s\n", r.message.c_str());
-        return r.code;
-    });
 }
 
 struct Case {

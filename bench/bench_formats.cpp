@@ -7,6 +7,7 @@
 // QM_BENCH_SOURCE another source clip (a short one to check that the bench works).
 
 #include "BenchChild.h"
+#include "BenchEngine.h"
 #include "engine/CancelToken.h"
 #include "engine/EncoderSettings.h"
 #include "engine/EngineCodes.h"
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Measure = qm::bench::ChildMeasure;
+using qm::bench::engineRun;
 using qm::bench::inChild;
 
 // List positions of the format table.
@@ -31,23 +33,6 @@ constexpr int kMkv = 19, kWebM = 20, kMp4 = 7;
 constexpr int kSameCodec = 3, kHevc = 19, kAv1 = 21, kOpus = 19;
 constexpr int kQualityNormal = 21; // "Quality: normal (CRF 23)"
 constexpr int kNormalCrf = 23;
-
-struct NullObserver final : qm::engine::JobObserver {
-    void progress(double, double, double) override {}
-    void warning(int, const std::string &) override {}
-};
-
-Measure engineRun(const qm::engine::Job &job)
-{
-    return inChild([&] {
-        NullObserver observer;
-        qm::engine::CancelToken cancel;
-        const qm::engine::JobResult r = qm::engine::runJob(job, observer, cancel);
-        if (r.code != qm::engine::CodeOk)
-            std::fprintf(stderr, "engine: %s\n", r.message.c_str());
-        return r.code;
-    });
-}
 
 struct Case {
     const char *name;

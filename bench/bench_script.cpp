@@ -8,6 +8,7 @@
 // clip; QM_BENCH_DIR the work folder.
 
 #include "BenchChild.h"
+#include "BenchEngine.h"
 #include "engine/CancelToken.h"
 #include "engine/EngineCodes.h"
 #include "engine/Transcoder.h"
@@ -25,29 +26,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using Measure = qm::bench::ChildMeasure;
+using qm::bench::engineRun;
 using qm::bench::inChild;
 
 int envInt(const char *name, int fallback)
 {
     const char *v = std::getenv(name);
     return v ? std::atoi(v) : fallback;
-}
-
-struct NullObserver final : qm::engine::JobObserver {
-    void progress(double, double, double) override {}
-    void warning(int, const std::string &) override {}
-};
-
-Measure engineRun(const qm::engine::Job &job)
-{
-    return inChild([&] {
-        NullObserver observer;
-        qm::engine::CancelToken cancel;
-        const qm::engine::JobResult r = qm::engine::runJob(job, observer, cancel);
-        if (r.code != qm::engine::CodeOk)
-            std::fprintf(stderr, "engine: %s\n", r.message.c_str());
-        return r.code;
-    });
 }
 
 bool ensureClip(const std::string &path, int seconds, int frequency)
