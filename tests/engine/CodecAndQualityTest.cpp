@@ -19,18 +19,6 @@ using namespace qm::test;
 
 namespace {
 
-QString clip()
-{
-    static const QString path = makeClip(QStringLiteral("clip.mp4"));
-    return path;
-}
-
-QString extensionOf(int convertTo)
-{
-    const std::string_view e = engine::containerEntries()[size_t(convertTo - 1)].extension;
-    return QString::fromUtf8(e.data(), int(e.size()));
-}
-
 // List positions.
 enum Box {
     Avi = 1,

@@ -4,6 +4,7 @@
 #include "MediaProbe.h"
 
 #include "engine/CancelToken.h"
+#include "engine/FormatTable.h"
 #include "engine/Job.h"
 #include "engine/Transcoder.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm::test {
@@ -46,6 +48,20 @@ inline JobRun runEngine(const engine::Job &job, std::function<void(double)> onPr
     run.observer.onProgress = std::move(onProgress);
     run.result = engine::runJob(job, run.observer, cancel);
     return run;
+}
+
+// A 2-second 320x240 clip with a tone, H.264 + AAC in MP4, made once per test program.
+inline QString clip()
+{
+    static const QString path = makeClip(QStringLiteral("clip.mp4"));
+    return path;
+}
+
+// The file extension of the destination format at a list position (counted from 1).
+inline QString extensionOf(int convertTo)
+{
+    const std::string_view e = engine::containerEntries()[size_t(convertTo - 1)].extension;
+    return QString::fromUtf8(e.data(), int(e.size()));
 }
 
 inline engine::Job jobFor(const QString &source, const QString &destination, int convertTo)

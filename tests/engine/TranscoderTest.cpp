@@ -19,20 +19,6 @@ using namespace qm::test;
 
 namespace {
 
-// A 2-second 320x240 clip with a tone, H.264 + AAC in MP4.
-QString clip()
-{
-    static const QString path = makeClip(QStringLiteral("clip.mp4"));
-    return path;
-}
-
-QString extensionOf(int convertTo)
-{
-    return QString::fromUtf8(
-        engine::containerEntries()[size_t(convertTo - 1)].extension.data(),
-        int(engine::containerEntries()[size_t(convertTo - 1)].extension.size()));
-}
-
 struct FormatCase {
     int convertTo;
     const char *format; // ffprobe format_name
