@@ -217,7 +217,10 @@ CaptureResult CaptureSession::run()
         AVDictionary *options = nullptr;
         av_dict_set(&options, "sample_rate", std::to_string(s.audioSampleRate).c_str(), 0);
         av_dict_set(&options, "channels", std::to_string(s.audioChannels).c_str(), 0);
-        failure = microphone.open(s.audioFormat.c_str(), s.audioInput, &options, m_token);
+        // Without PulseAudio in this build, ALSA's default input.
+        const char *soundFormat =
+            av_find_input_format(s.audioFormat.c_str()) ? s.audioFormat.c_str() : "alsa";
+        failure = microphone.open(soundFormat, s.audioInput, &options, m_token);
         av_dict_free(&options);
         if (failure.empty() && !microphone.audio)
             failure = "it gives no sound";
