@@ -153,7 +153,7 @@ std::string CaptureSession::testPatternGraph(const CaptureSettings &s, bool with
         video += ":duration=" + std::to_string(double(s.testPatternEndsAfterMs) / 1000.0);
     if (withClock)
         video += ",drawtext=text='%{localtime\\:%T}':fontsize=" + std::to_string(height / 10) +
-                 ":fontcolor=white:box=1:boxcolor=black@0.6:x=8:y=8";
+                 ":fontcolor=white:box=1:boxcolor=black@0.6:x=w-tw-8:y=h-th-8";
     if (s.paced)
         video += ",realtime";
     std::string graph = video + "[out0]";

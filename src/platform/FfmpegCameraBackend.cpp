@@ -3,6 +3,8 @@
 #include "engine/CancelToken.h"
 #include "engine/CaptureSession.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -84,6 +86,8 @@ void FfmpegCameraBackend::captureSequence(const CaptureSequenceArgs &args)
         emit error(4, QStringLiteral("No capture file is set"));
         return;
     }
+    // The default destination's folder (the user's Videos) may not exist yet on a new system.
+    QDir().mkpath(QFileInfo(m_captureFile).absolutePath());
     stopSession();
     m_includeAudio = args.captureAudio;
     start(true);

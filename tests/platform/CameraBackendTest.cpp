@@ -80,13 +80,14 @@ TEST(CameraBackend, TestPatternPreviewsAndCaptures)
     camera.disconnectDevice();
 }
 
-// Stop ends a capture that has no limit; without "Include Audio" the file has no sound.
+// Stop ends a capture that has no limit; without "Include Audio" the file has no sound. The
+// destination's folder is made when missing (the Videos folder of a new account).
 TEST(CameraBackend, StopEndsTheCaptureWithACompleteFile)
 {
     FfmpegCameraBackend camera(nullptr, folderWithoutCameras());
     camera.driverList();
     ASSERT_TRUE(camera.connectDevice(0));
-    const QString path = scratchDir() + "/stopped.avi";
+    const QString path = scratchDir() + "/Videos/stopped.avi";
     camera.setCaptureFile(path);
     QSignalSpy frames(&camera, &FfmpegCameraBackend::frameReady);
     QSignalSpy finished(&camera, &CameraBackend::captureFinished);
