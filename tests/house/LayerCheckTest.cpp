@@ -105,9 +105,9 @@ TEST(LayerCheck, EveryWrongIncludeIsReportedWithFileAndLine)
         {"gui/scenarios/Run.cpp", "#include \"core/conversion/Batch.h\"\n",
          "gui/scenarios/Run.cpp:1: #include \"core/conversion/Batch.h\"  (gui/scenarios may not "
          "include core/conversion)"},
-        {"core/tools/Joiner.cpp", "#include \"core/items/ItemRow.h\"\n",
-         "core/tools/Joiner.cpp:1: #include \"core/items/ItemRow.h\"  (no rule for folder "
-         "core/tools: add one to scripts/check-layers.sh)"},
+        {"core/burner/Joiner.cpp", "#include \"core/items/ItemRow.h\"\n",
+         "core/burner/Joiner.cpp:1: #include \"core/items/ItemRow.h\"  (no rule for folder "
+         "core/burner: add one to scripts/check-layers.sh)"},
     };
     Files all{{"core/items/ItemRow.h", ""}};
     QStringList expected;
