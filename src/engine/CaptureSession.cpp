@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kToneHz = 440;
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
+// A device that gives no picture for this long is taken as gone.
+constexpr auto kStallLimit = std::chrono::seconds(10);
 
 std::string errorString(int err)
 {
@@ -62,6 +64,9 @@ struct Input {
                      const CancelToken &token)
     {
         format = avformat_alloc_context();
+        // Reads that would wait return EAGAIN instead, so a stop request is seen even when a
+        // device stalls.
+        format->flags |= AVFMT_FLAG_NONBLOCK;
         format->interrupt_callback =
             AVIOInterruptCB{&interruptCallback, const_cast<CancelToken *>(&token)};
         const AVInputFormat *inputFormat = av_find_input_format(formatName);
@@ -195,7 +200,7 @@ CaptureResult CaptureSession::run()
                         (std::to_string(s.width) + "x" + std::to_string(s.height)).c_str(), 0);
         if (s.framesPerSecond > 0)
             av_dict_set(&options, "framerate", std::to_string(s.framesPerSecond).c_str(), 0);
-        failure = camera->open("video4linux2", s.device, &options, m_token);
+        failure = camera->open(s.deviceFormat.c_str(), s.device, &options, m_token);
         av_dict_free(&options);
     }
     if (failure.empty() && !camera->video)
@@ -315,12 +320,17 @@ CaptureResult CaptureSession::run()
         av_frame_get_buffer(encoded, 0);
     }
 
+    auto lastPacket = std::chrono::steady_clock::now();
     while (!stop) {
-        const int err = av_read_frame(camera->format, packet);
+        int err = av_read_frame(camera->format, packet);
         if (err == AVERROR(EAGAIN)) {
-            std::this_thread::sleep_for(kRetryPause);
-            continue;
+            if (std::chrono::steady_clock::now() - lastPacket < kStallLimit) {
+                std::this_thread::sleep_for(kRetryPause);
+                continue;
+            }
+            err = AVERROR(ETIMEDOUT);
         }
+        lastPacket = std::chrono::steady_clock::now();
         if (err < 0) {
             if (!m_token.isCancelled()) {
                 result.outcome = CaptureOutcome::SourceEnded;

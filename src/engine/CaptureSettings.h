@@ -18,9 +18,10 @@ enum class CaptureOutcome {
 // What a capture reads and writes. An empty `device` means the test pattern: a moving picture
 // with a running clock and a 440 Hz tone, paced to real time unless `paced` is false.
 struct CaptureSettings {
-    std::string device; // "/dev/video0"; empty for the test pattern
-    int width = 640;    // 0: the device's own
-    int height = 480;   // 0: the device's own
+    std::string device;                        // "/dev/video0"; empty for the test pattern
+    std::string deviceFormat = "video4linux2"; // the libavdevice input that reads `device`
+    int width = 640;                           // 0: the device's own
+    int height = 480;                          // 0: the device's own
     int framesPerSecond = 30;
     std::string outputPath; // empty: preview only
     CaptureCodec codec = CaptureCodec::Mjpeg;

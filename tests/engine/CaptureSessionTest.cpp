@@ -173,3 +173,54 @@ TEST(CaptureSession, FullDiskClosesTheFileValid)
     EXPECT_GT(durationOf(probed), 0.1);
     EXPECT_FALSE(QFile::exists(path + ".reserve"));
 }
+
+namespace {
+
+// A device read through libavdevice with its sound from a second input, as a camera with the
+// default sound input; both are libavfilter sources here, so the path runs without hardware.
+engine::CaptureSettings deviceWithSoundInput(const QString &output, const std::string &sound)
+{
+    engine::CaptureSettings s = patternSettings(output);
+    s.deviceFormat = "lavfi";
+    s.device = "testsrc2=size=320x240:rate=15,realtime";
+    s.width = 320;
+    s.height = 240;
+    s.framesPerSecond = 15;
+    s.audioFormat = "lavfi";
+    s.audioInput = sound;
+    s.audioSampleRate = 22050;
+    s.audioChannels = 2;
+    return s;
+}
+
+} // namespace
+
+// The sound of a device comes from its own input, converted to the chosen rate and channels.
+TEST(CaptureSession, DeviceSoundComesFromTheSoundInput)
+{
+    const QString path = scratchDir() + "/device.avi";
+    engine::CaptureSettings s =
+        deviceWithSoundInput(path, "sine=frequency=1000:sample_rate=48000,arealtime");
+    s.maxDurationMs = 2000;
+    engine::CancelToken token;
+    const engine::CaptureResult r = engine::CaptureSession(s, {}, token).run();
+    ASSERT_EQ(r.outcome, engine::CaptureOutcome::Stopped) << r.message;
+    const QJsonObject audio = streamOf(probe(path), "audio");
+    EXPECT_EQ(audio.value("sample_rate").toString(), "22050");
+    EXPECT_EQ(audio.value("channels").toInt(), 2);
+    EXPECT_NEAR(double(r.audioSamples) / 22050, 2.0, 0.3);
+    EXPECT_EQ(streamOf(probe(path), "video").value("width").toInt(), 320);
+}
+
+// A sound input that cannot open stops the capture before it writes, and says how to go on.
+TEST(CaptureSession, SoundInputThatCannotOpenWritesNothing)
+{
+    const QString path = scratchDir() + "/nosound.avi";
+    ASSERT_TRUE(putBytes(path, "old capture"));
+    engine::CaptureSettings s = deviceWithSoundInput(path, "nosuchsource");
+    engine::CancelToken token;
+    const engine::CaptureResult r = engine::CaptureSession(s, {}, token).run();
+    EXPECT_EQ(r.outcome, engine::CaptureOutcome::OpenFailed);
+    EXPECT_NE(r.message.find("Include Audio"), std::string::npos) << r.message;
+    EXPECT_EQ(fileBytes(path), QByteArray("old capture"));
+}
