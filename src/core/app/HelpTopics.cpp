@@ -49,6 +49,7 @@ constexpr TopicPage kTopicPages[] = {
     {"About Video Effects", "video-effects.html"},
     {"Video Effects", "video-effects.html"},
     {"Video Effects REQ", "video-effects.html"},
+    {"Camera Capture", "camera-capture.html"},
     {"Support", "support.html"},
 };
 

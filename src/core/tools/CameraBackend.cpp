@@ -1,0 +1,1 @@
+#include "core/tools/CameraBackend.h"
