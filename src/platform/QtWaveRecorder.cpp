@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kMeterTop = 120;
 constexpr int kRampMs = 5;
+// A capture that brings nothing for this long has lost its device (the sound server went
+// away, the device was unplugged and nothing took its place).
+constexpr int kSilentDeviceMs = 2000;
+constexpr int kWatchdogMs = 250;
 
 QAudioFormat audioFormatOf(const WaveFormat &format)
 {
@@ -75,6 +79,8 @@ QtWaveRecorder::QtWaveRecorder(QObject *parent)
 {
     connect(m_devices, &QMediaDevices::audioInputsChanged, this,
             &QtWaveRecorder::checkInputStillThere);
+    m_watchdog.setInterval(kWatchdogMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &QtWaveRecorder::checkInputStillThere);
 }
 
 QtWaveRecorder::~QtWaveRecorder() { closeDevices(); }
@@ -115,7 +121,13 @@ int QtWaveRecorder::recordStart(int device, const QString &path, const WaveForma
     auto *source = new QAudioSource(inputs[device], audioFormat, this);
     // A block of at least a tenth of a second keeps the capture from starving.
     source->setBufferSize(qMax(bufferBytes, audioFormat.bytesForDuration(100000)));
+    // Pulse gives a capture two seconds of buffer when asked for none: that much sound would
+    // arrive after a pause. Ask for a short one for this stream only.
+    const QByteArray latency = qgetenv("PULSE_LATENCY_MSEC");
+    qputenv("PULSE_LATENCY_MSEC", latency.isEmpty() ? QByteArray("40") : latency);
     QIODevice *captured = source->start();
+    if (latency.isEmpty())
+        qunsetenv("PULSE_LATENCY_MSEC");
     if (!captured || source->error() != QAudio::NoError) {
         delete source;
         return WaveDeviceBusy;
@@ -140,6 +152,8 @@ int QtWaveRecorder::recordStart(int device, const QString &path, const WaveForma
     m_fadeInLeft = 0;
     m_rampFrames = qMax(1, int(format.samplesPerSec) * kRampMs / 1000);
     connect(m_captured, &QIODevice::readyRead, this, &QtWaveRecorder::readCaptured);
+    m_sinceData.start();
+    m_watchdog.start();
     connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
             endRecording(WaveDeviceLost);
@@ -152,6 +166,8 @@ void QtWaveRecorder::readCaptured()
     if (!m_captured)
         return;
     const QByteArray data = m_captured->readAll();
+    if (!data.isEmpty())
+        m_sinceData.restart();
     if (!m_paused && !data.isEmpty())
         takeCaptured(data);
 }
@@ -209,6 +225,7 @@ void QtWaveRecorder::recordUnPause()
     m_paused = false;
     m_fadeInLeft = m_rampFrames;
     m_source->resume();
+    m_sinceData.restart();
 }
 
 void QtWaveRecorder::recordStop()
@@ -223,6 +240,7 @@ void QtWaveRecorder::endRecording(int error)
 {
     if (!m_source)
         return;
+    m_watchdog.stop();
     QAudioSource *source = m_source;
     m_source = nullptr;
     m_captured = nullptr;
@@ -249,7 +267,9 @@ void QtWaveRecorder::checkInputStillThere()
 {
     if (!m_source)
         return;
-    if (!QMediaDevices::audioInputs().contains(m_inputDevice)) {
+    const bool silent = !m_paused && m_sinceData.elapsed() > kSilentDeviceMs;
+    if (silent || m_source->state() == QAudio::StoppedState ||
+        !QMediaDevices::audioInputs().contains(m_inputDevice)) {
         readCaptured();
         endRecording(WaveDeviceLost);
     }
@@ -321,7 +341,7 @@ int QtWaveRecorder::playStart(const QString &path, int device, int bufferBytes)
     m_sink->setBufferSize(qMax(bufferBytes, format.bytesForDuration(100000)));
     connect(m_sink, &QAudioSink::stateChanged, this, &QtWaveRecorder::onSinkState);
     m_sink->start(&m_playBuffer);
-    if (m_sink->error() != QAudio::NoError) {
+    if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
         delete m_sink;
         m_sink = nullptr;
         return WaveDeviceBusy;

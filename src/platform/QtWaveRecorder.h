@@ -7,7 +7,9 @@
 #include <QAudioFormat>
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 class QAudioSink;
 class QAudioSource;
@@ -72,6 +74,8 @@ private:
     int m_fadeInLeft = 0; // frames still to fade in after an unpause
     int m_rampFrames = 0;
     bool m_paused = false;
+    QElapsedTimer m_sinceData;
+    QTimer m_watchdog;
     // Playing.
     QAudioSink *m_sink = nullptr;
     QBuffer m_playBuffer;

@@ -49,6 +49,7 @@ WaveRecorderFile::OpenResult WaveRecorderFile::open(const std::string &path, int
     m_position = m_fileEnd = m_headerBytes = m_dataBytes = m_samplesWritten = 0;
     m_failed = false;
     m_skipUntil = -1;
+    m_carry = -1;
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (m_fd < 0)
         return OpenResult::CannotWrite;
@@ -99,16 +100,30 @@ bool WaveRecorderFile::write(const void *data, std::size_t bytes)
 {
     if (!m_context || m_failed)
         return false;
+    const auto *from = static_cast<const std::uint8_t *>(data);
     bytes -= bytes % std::size_t(m_blockAlign);
-    if (bytes == 0)
+    // The data chunk is kept at an even length, so the muxer never pads it: a single byte
+    // frame waits for the next write (and is dropped at close).
+    const std::size_t carried = m_carry < 0 ? 0 : 1;
+    std::size_t total = carried + bytes;
+    if (total % 2 != 0)
+        --total;
+    if (total == 0) {
+        if (bytes == 1)
+            m_carry = from[0];
         return true;
+    }
     AVPacket *packet = av_packet_alloc();
-    if (!packet || av_new_packet(packet, int(bytes)) < 0) {
+    if (!packet || av_new_packet(packet, int(total)) < 0) {
         av_packet_free(&packet);
         m_failed = true;
         return false;
     }
-    std::copy_n(static_cast<const std::uint8_t *>(data), bytes, packet->data);
+    if (carried)
+        packet->data[0] = std::uint8_t(m_carry);
+    std::copy_n(from, total - carried, packet->data + carried);
+    m_carry = carried + bytes > total ? from[bytes - 1] : -1;
+    bytes = total;
     const std::int64_t frames = std::int64_t(bytes) / m_blockAlign;
     packet->pts = packet->dts = m_samplesWritten;
     packet->duration = frames;

@@ -25,8 +25,8 @@ public:
     // 16 (signed little-endian).
     OpenResult open(const std::string &path, int bitsPerSample, int sampleRate, int channels);
     bool isOpen() const { return m_context != nullptr; }
-    // Appends whole frames of sound. False when the disk took less than asked (it is full or
-    // failed); later writes are ignored and close() keeps what fit.
+    // Appends whole frames of sound (the data is kept at an even length). False when the disk took
+    // less than asked (it is full or failed); later writes are ignored and close() keeps what fit.
     bool write(const void *data, std::size_t bytes);
     // Writes the header's sizes and closes the file. Idempotent.
     void close();
@@ -61,6 +61,7 @@ private:
     // past the header are skipped, because those bytes are on disk already.
     std::int64_t m_skipUntil = -1;
     bool m_failed = false;
+    int m_carry = -1; // a byte waiting to keep the data even, or -1
 };
 
 } // namespace qm
