@@ -206,8 +206,9 @@ void QtWaveRecorder::recordPause()
     if (!m_source || m_paused)
         return;
     readCaptured();
+    // The capture keeps running and what it brings while paused is dropped: a corked stream
+    // comes back with sound from before the pause.
     m_paused = true;
-    m_source->suspend();
     const int heldFrames = int(m_held.size() / m_format.bytesPerFrame());
     ramp(m_held, m_format.sampleFormat(), m_format.channelCount(), heldFrames, 0, heldFrames,
          false);
@@ -220,12 +221,9 @@ void QtWaveRecorder::recordUnPause()
 {
     if (!m_source || !m_paused)
         return;
-    // What the device still held from before the pause is not part of the recording.
-    m_captured->readAll();
+    readCaptured();
     m_paused = false;
     m_fadeInLeft = m_rampFrames;
-    m_source->resume();
-    m_sinceData.restart();
 }
 
 void QtWaveRecorder::recordStop()
@@ -267,7 +265,7 @@ void QtWaveRecorder::checkInputStillThere()
 {
     if (!m_source)
         return;
-    const bool silent = !m_paused && m_sinceData.elapsed() > kSilentDeviceMs;
+    const bool silent = m_sinceData.elapsed() > kSilentDeviceMs;
     if (silent || m_source->state() == QAudio::StoppedState ||
         !QMediaDevices::audioInputs().contains(m_inputDevice)) {
         readCaptured();

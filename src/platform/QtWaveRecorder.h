@@ -19,9 +19,9 @@ class QMediaDevices;
 namespace qm {
 
 // The wave recorder on Qt Multimedia: input devices and recording through QAudioSource,
-// playback through QAudioSink, the file written by WaveRecorderFile. Pausing holds the capture
-// and writes nothing; the last few milliseconds before a pause fade out and the first after it
-// fade in, so the join does not click.
+// playback through QAudioSink, the file written by WaveRecorderFile. While paused the capture
+// runs and nothing is written; the last few milliseconds before a pause fade out and the first
+// after it fade in, so the join does not click.
 class QtWaveRecorder : public WaveRecorder {
     Q_OBJECT
 public:

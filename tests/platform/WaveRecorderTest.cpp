@@ -211,24 +211,38 @@ TEST_F(WaveRecorderPulseTest, PausedTimeIsNotWritten)
 {
     const QString path = test::scratchDir() + QStringLiteral("/paused.wav");
     const WaveFormat format = WaveFormat::pcm(16, 22050, 1);
+    // The largest step by which the file grew: a capture the server hands over in blocks of
+    // seconds cannot be timed against the clock.
+    qint64 largestStep = 0;
+    qint64 lastSize = 0;
+    const auto grownBy = [&](qint64 bytes) {
+        const qint64 size = QFileInfo(path).size();
+        largestStep = qMax(largestStep, size - lastSize);
+        lastSize = size;
+        return size >= bytes;
+    };
+    const qint64 part = qint64(format.avgBytesPerSec) * 700 / 1000;
     QElapsedTimer clock;
     ASSERT_EQ(m_recorder->recordStart(m_sine, path, format, 1600), 0);
     clock.start();
-    recordFor(path, format, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return grownBy(part); }));
     m_recorder->recordPause();
     const qint64 firstPart = clock.restart();
     EXPECT_TRUE(m_recorder->isRecordPaused());
     ASSERT_TRUE(test::waitUntil([&] { return clock.elapsed() >= 1000; }));
+    lastSize = QFileInfo(path).size();
+    const qint64 resumedAt = lastSize;
     m_recorder->recordUnPause();
     clock.restart();
-    const qint64 before = QFileInfo(path).size();
-    ASSERT_TRUE(test::waitUntil([&] {
-        return QFileInfo(path).size() >= before + qint64(format.avgBytesPerSec) * 700 / 1000;
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return grownBy(resumedAt + part); }));
     m_recorder->recordStop();
     const qint64 secondPart = clock.elapsed();
 
     expectHeaderMatchesLength(path);
+    if (largestStep > qint64(format.avgBytesPerSec) / 2)
+        GTEST_SKIP() << "the sound server delivered the capture in blocks of "
+                     << largestStep / double(format.avgBytesPerSec)
+                     << " s, too coarse to time a pause against the clock";
     const double seconds = test::durationOf(test::probe(path));
     EXPECT_NEAR(seconds, (firstPart + secondPart) / 1000.0, 0.2);
 }
