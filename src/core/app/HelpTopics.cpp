@@ -49,6 +49,7 @@ constexpr TopicPage kTopicPages[] = {
     {"About Video Effects", "video-effects.html"},
     {"Video Effects", "video-effects.html"},
     {"Video Effects REQ", "video-effects.html"},
+    {"Audio Recorder", "audio-recorder.html"},
     {"Support", "support.html"},
 };
 

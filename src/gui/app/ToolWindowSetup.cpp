@@ -6,6 +6,7 @@
 #include "gui/app/ToolWindows.h"
 #include "gui/effects/VideoEffectsWindow.h"
 #include "gui/items/PreviewPanel.h"
+#include "gui/tools/AudioRecorderWindow.h"
 
 namespace qm {
 
@@ -15,6 +16,8 @@ void installToolWindows(MainWindow *main)
     registerListAndNotesWindows();
     registerToolWindow(ToolWindow::VideoEffects,
                        [](const ToolWindowRequest &r) { showVideoEffectsWindow(r.main, r.file); });
+    registerToolWindow(ToolWindow::AudioRecorder,
+                       [](const ToolWindowRequest &r) { showAudioRecorderWindow(r.main); });
     installPreviewPanel(main);
 }
 
