@@ -6,6 +6,7 @@
 #include "gui/app/ToolWindows.h"
 #include "gui/effects/VideoEffectsWindow.h"
 #include "gui/items/PreviewPanel.h"
+#include "gui/tools/AudioRecorderWindow.h"
 #include "gui/tools/CameraCaptureWindow.h"
 
 namespace qm {
@@ -18,6 +19,8 @@ void installToolWindows(MainWindow *main)
                        [](const ToolWindowRequest &r) { showVideoEffectsWindow(r.main, r.file); });
     registerToolWindow(ToolWindow::CameraCapture,
                        [](const ToolWindowRequest &r) { showCameraCaptureWindow(r.main); });
+    registerToolWindow(ToolWindow::AudioRecorder,
+                       [](const ToolWindowRequest &r) { showAudioRecorderWindow(r.main); });
     installPreviewPanel(main);
 }
 
