@@ -2,6 +2,7 @@
 
 #include <QAudioSink>
 #include <QAudioSource>
+#include <QDir>
 #include <QFileInfo>
 #include <QMediaDevices>
 
@@ -114,6 +115,9 @@ int QtWaveRecorder::recordStart(int device, const QString &path, const WaveForma
     if (!inputs[device].isFormatSupported(audioFormat))
         return WaveFormatNotSupported;
     const QFileInfo target(path);
+    // A new account may have no Music folder yet: the destination's folder is made.
+    if (!path.isEmpty())
+        QDir().mkpath(target.absolutePath());
     if (path.isEmpty() || !QFileInfo(target.absolutePath()).isWritable() ||
         (target.exists() && !target.isWritable()))
         return WaveCannotWriteFile;

@@ -268,6 +268,9 @@ TEST_F(WaveRecorderPulseTest, PlaybackReachesItsEnd)
 TEST_F(WaveRecorderPulseTest, StartFailuresNameTheirReason)
 {
     const WaveFormat good = WaveFormat::pcm(16, 44100, 2);
+    // A folder that cannot be made: its parent is a file.
+    const QString plainFile = test::scratchDir() + QStringLiteral("/plain");
+    QFile(plainFile).open(QIODevice::WriteOnly);
     WaveFormat float32 = good;
     float32.bitsPerSample = 32;
     struct Case {
@@ -278,7 +281,7 @@ TEST_F(WaveRecorderPulseTest, StartFailuresNameTheirReason)
         int error;
     } cases[] = {
         {"no such device", 99, test::scratchDir() + QStringLiteral("/a.wav"), good, WaveNoDevice},
-        {"folder missing", m_sine, QStringLiteral("/nonexistent-folder/a.wav"), good,
+        {"folder cannot be made", m_sine, plainFile + QStringLiteral("/sub/a.wav"), good,
          WaveCannotWriteFile},
         {"format", m_sine, test::scratchDir() + QStringLiteral("/b.wav"), float32,
          WaveFormatNotSupported},
@@ -291,6 +294,18 @@ TEST_F(WaveRecorderPulseTest, StartFailuresNameTheirReason)
     }
     EXPECT_EQ(m_recorder->playStart(QStringLiteral("/nonexistent-folder/a.wav"), 0, 8000),
               WaveCannotReadFile);
+}
+
+TEST_F(WaveRecorderPulseTest, AMissingDestinationFolderIsMade)
+{
+    QSignalSpy done(m_recorder.get(), &WaveRecorder::doneRecord);
+    const QString path = test::scratchDir() + QStringLiteral("/Music/new/wave_file.wav");
+    const WaveFormat format = WaveFormat::pcm(16, 22050, 1);
+    ASSERT_EQ(m_recorder->recordStart(m_sine, path, format, 1600), 0);
+    recordFor(path, format, 300);
+    m_recorder->recordStop();
+    ASSERT_TRUE(test::waitForSignal(done));
+    EXPECT_GT(QFileInfo(path).size(), 44);
 }
 
 TEST_F(WaveRecorderPulseTest, LosingTheDeviceClosesAValidFile)
