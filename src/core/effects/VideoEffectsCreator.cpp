@@ -3,6 +3,7 @@
 #include "core/common/AppPaths.h"
 #include "core/common/Dialogs.h"
 #include "core/common/Prompt.h"
+#include "core/common/SaveFileChoice.h"
 #include "core/common/TextFile.h"
 #include "core/effects/AvsScript.h"
 #include "core/items/ItemsAdder.h"
@@ -181,16 +182,9 @@ bool VideoEffectsCreator::writeScript(const QString &path)
 QString VideoEffectsCreator::saveAs()
 {
     setScriptDialog();
-    const FileDialogResult r = dialogs().showSaveFileDialog(QString(), DialogCentre::Owner);
-    if (r.cancelled || r.fileNames.isEmpty() || r.fileNames.first().isEmpty())
+    const QString path = chooseSaveFile();
+    if (path.isEmpty())
         return {};
-    const QString path = r.fileNames.first();
-    if (QFileInfo::exists(path)) {
-        const QString question = QStringLiteral("The file ") + path +
-                                 QStringLiteral(" is already exists, overwrite it?");
-        if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
-            return {};
-    }
     return writeScript(path) ? path : QString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/common/Dialogs.h"
 #include "core/common/Prompt.h"
+#include "core/common/SaveFileChoice.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -172,14 +173,8 @@ void AudioRecorder::choosePath()
     settings.filter = {{QStringLiteral("Audio Wav File (*.wav)"), QStringLiteral("*.wav")}};
     settings.title = QStringLiteral("Save as WAV file");
     settings.defaultExtension = QStringLiteral("wav");
-    const FileDialogResult chosen = dialogs().showSaveFileDialog(QString(), DialogCentre::Owner);
-    if (chosen.cancelled || chosen.fileNames.isEmpty())
-        return;
-    const QString path = chosen.fileNames.first();
-    if (QFileInfo::exists(path) &&
-        prompt().ask(QStringLiteral("The file ") + path +
-                         QStringLiteral(" is already exists, overwrite it?"),
-                     PromptButtons::YesNo) != PromptAnswer::Yes)
+    const QString path = chooseSaveFile();
+    if (path.isEmpty())
         return;
     setAudioFile(path);
 }

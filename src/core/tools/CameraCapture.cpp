@@ -2,6 +2,7 @@
 
 #include "core/common/Dialogs.h"
 #include "core/common/Prompt.h"
+#include "core/common/SaveFileChoice.h"
 #include "core/settings/UserSettings.h"
 
 #include <QFileInfo>
@@ -56,14 +57,8 @@ void CameraCapture::selectFile()
     settings.filter = {{QStringLiteral("Audio Video Interleave (*.avi)"), QStringLiteral("*.avi")}};
     settings.title = QStringLiteral("Save as AVI file");
     settings.defaultExtension = QStringLiteral("avi");
-    const FileDialogResult chosen = dialogs().showSaveFileDialog(QString(), DialogCentre::Owner);
-    if (chosen.cancelled || chosen.fileNames.isEmpty())
-        return;
-    const QString path = chosen.fileNames.first();
-    if (QFileInfo::exists(path) &&
-        prompt().ask(QStringLiteral("The file ") + path +
-                         QStringLiteral(" is already exists, overwrite it?"),
-                     PromptButtons::YesNo) != PromptAnswer::Yes)
+    const QString path = chooseSaveFile();
+    if (path.isEmpty())
         return;
     m_file = path;
     emit fileChanged(m_file);
