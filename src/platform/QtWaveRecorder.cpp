@@ -361,11 +361,12 @@ void QtWaveRecorder::onSinkState()
     if (!ended)
         return;
     m_lastPlayedUs = m_playBuffer.atEnd() ? m_playLengthUs : playedUs();
-    QAudioSink *sink = m_sink;
+    // Stopped and deleted once control is back from the sink's own signal: stopping or
+    // deleting a sink from inside it leaves Qt's sound backend to crash later.
+    m_endedSink = m_sink;
     m_sink = nullptr;
-    sink->disconnect(this);
-    sink->stop();
-    sink->deleteLater();
+    m_endedSink->disconnect(this);
+    QMetaObject::invokeMethod(this, &QtWaveRecorder::releaseEndedSink, Qt::QueuedConnection);
     emit donePlay();
 }
 
@@ -383,6 +384,7 @@ void QtWaveRecorder::playUnPause()
 
 int QtWaveRecorder::playStop()
 {
+    releaseEndedSink();
     if (m_sink) {
         QAudioSink *sink = m_sink;
         m_sink = nullptr;
@@ -409,8 +411,18 @@ int QtWaveRecorder::playPosition() const
 
 int QtWaveRecorder::playSeconds() const { return int(playedUs() / 1000000); }
 
+void QtWaveRecorder::releaseEndedSink()
+{
+    if (QAudioSink *sink = m_endedSink.data()) {
+        m_endedSink = nullptr;
+        sink->stop();
+        delete sink;
+    }
+}
+
 void QtWaveRecorder::closeDevices()
 {
+    releaseEndedSink();
     playStop();
     recordStop();
 }

@@ -54,6 +54,7 @@ public:
     static bool readWave(const QString &path, QByteArray *sound, WaveFormat *format);
 
 private:
+    void releaseEndedSink();
     void readCaptured();
     void takeCaptured(QByteArray data);
     void writeSound(const QByteArray &data);
@@ -78,6 +79,7 @@ private:
     QTimer m_watchdog;
     // Playing.
     QAudioSink *m_sink = nullptr;
+    QPointer<QAudioSink> m_endedSink; // played to its end, released from the event loop
     QBuffer m_playBuffer;
     QByteArray m_playSound;
     WaveFormat m_playFormat;

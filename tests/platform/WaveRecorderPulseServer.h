@@ -8,6 +8,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace qm::test {
 
 // A private PulseAudio server for one test process: a null sink (nothing is heard) and a
@@ -30,7 +34,11 @@ public:
         env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir);
         env.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir);
         m_server.setProcessEnvironment(env);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The server must never outlive this test process, nor hold its output: ctest waits for
+        // the output to close, so a server left behind would hold the test until its time-out.
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.setStandardErrorFile(QDir(m_dir).filePath(QStringLiteral("server.log")));
+        m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_server.start(
             program,
             {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
