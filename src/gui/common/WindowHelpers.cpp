@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace qm {
@@ -184,6 +185,23 @@ void colorTitleBandFromOptions(QWidget *band, QLabel *title)
         static_cast<TitleBandColorer *>(colorer)->apply();
     else
         new TitleBandColorer(band, title);
+}
+
+QWidget *makeTitleBand(const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("picTitle"));
+    QLabel *titleLabel = makeTitleLabel(title, QStringLiteral("lblTitle"), 1.4, band);
+    auto *subtitleLabel = new QLabel(subtitle, band);
+    subtitleLabel->setObjectName(QStringLiteral("lblSubTitle"));
+    subtitleLabel->setWordWrap(true);
+    auto *layout = new QVBoxLayout(band);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->addWidget(titleLabel);
+    layout->addWidget(subtitleLabel);
+    colorTitleBandFromOptions(band, titleLabel);
+    subtitleLabel->setPalette(titleLabel->palette());
+    return band;
 }
 
 void setLinkColor(QLabel *link, const QColor &color)

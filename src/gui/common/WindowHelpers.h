@@ -67,6 +67,10 @@ void setTitleBandColors(QWidget *band, QLabel *title, const QColor &back, const 
 // reaches a window that is opened again.
 void colorTitleBandFromOptions(QWidget *band, QLabel *title);
 
+// A tool window's title band `picTitle`: the bold title `lblTitle` over the one-line subtitle
+// `lblSubTitle` (wrapped when long), in the colours of the options (colorTitleBandFromOptions).
+QWidget *makeTitleBand(const QString &title, const QString &subtitle, QWidget *parent);
+
 // The colour of the links of a label (AppColor for the program's link labels).
 void setLinkColor(QLabel *link, const QColor &color);
 

@@ -95,22 +95,10 @@ VideoEffectsWindow::VideoEffectsWindow(QWidget *parent)
         addVideoFilesToList(paths, target, this);
     });
 
-    // Title band.
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("picTitle"));
-    auto *title = makeTitleLabel(QStringLiteral("Video Effects (AVS File Creator)"),
-                                 QStringLiteral("lblTitle"), 1.4, band);
-    auto *subtitle = new QLabel(QStringLiteral("Add many effects to your destination video files "
-                                               "using this fast AVS (AviSynth) File Creator."),
-                                band);
-    subtitle->setObjectName(QStringLiteral("lblSubTitle"));
-    subtitle->setWordWrap(true);
-    auto *bandLayout = new QVBoxLayout(band);
-    bandLayout->setContentsMargins(10, 8, 10, 8);
-    bandLayout->addWidget(title);
-    bandLayout->addWidget(subtitle);
-    colorTitleBandFromOptions(band, title);
-    subtitle->setPalette(title->palette());
+    QWidget *band = makeTitleBand(QStringLiteral("Video Effects (AVS File Creator)"),
+                                  QStringLiteral("Add many effects to your destination video files "
+                                                 "using this fast AVS (AviSynth) File Creator."),
+                                  this);
 
     // The AviSynth warning bar, hidden for good.
     m_warning->setObjectName(QStringLiteral("picMsg"));

@@ -54,19 +54,9 @@ AudioRecorderWindow::AudioRecorderWindow(WaveRecorder *recorder, QWidget *parent
     setAttribute(Qt::WA_DeleteOnClose);
     setFormIcon32(this, QStringLiteral("AAA"));
 
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("picTitle"));
-    auto *title =
-        makeTitleLabel(QStringLiteral("AudioRecorder"), QStringLiteral("lblTitle"), 1.4, band);
-    auto *subtitle = new QLabel(
-        QStringLiteral("Record audio from any audio device to a standard PCM wav files."), band);
-    subtitle->setObjectName(QStringLiteral("lblSubTitle"));
-    auto *bandLayout = new QVBoxLayout(band);
-    bandLayout->setContentsMargins(10, 8, 10, 8);
-    bandLayout->addWidget(title);
-    bandLayout->addWidget(subtitle);
-    colorTitleBandFromOptions(band, title);
-    subtitle->setPalette(title->palette());
+    QWidget *band = makeTitleBand(
+        QStringLiteral("AudioRecorder"),
+        QStringLiteral("Record audio from any audio device to a standard PCM wav files."), this);
 
     auto *devices = new QComboBox(this);
     devices->setObjectName(QStringLiteral("cboDevices"));

@@ -60,20 +60,10 @@ CameraCaptureWindow::CameraCaptureWindow(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFormIcon32(this, QStringLiteral("AAA"));
 
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("picTitle"));
-    auto *title =
-        makeTitleLabel(QStringLiteral("Camera Capture"), QStringLiteral("lblTitle"), 1.4, band);
-    auto *subtitle = new QLabel(
+    QWidget *band = makeTitleBand(
+        QStringLiteral("Camera Capture"),
         QStringLiteral("Capture videos from the selected camera device to AVI video format."),
-        band);
-    subtitle->setObjectName(QStringLiteral("lblSubTitle"));
-    auto *bandLayout = new QVBoxLayout(band);
-    bandLayout->setContentsMargins(10, 8, 10, 8);
-    bandLayout->addWidget(title);
-    bandLayout->addWidget(subtitle);
-    colorTitleBandFromOptions(band, title);
-    subtitle->setPalette(title->palette());
+        this);
 
     m_drivers->setObjectName(QStringLiteral("cboDrivers"));
     m_file->setObjectName(QStringLiteral("txtFile"));
