@@ -19,6 +19,17 @@ using namespace qm::test;
 
 namespace {
 
+// The video frames of a file that decode, as ffprobe counts them ("" when it cannot).
+QString decodedVideoFrames(const QString &path)
+{
+    QString frames;
+    const int rc = runTool("ffprobe",
+                           {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                            "stream=nb_read_frames", "-of", "csv=p=0", path},
+                           &frames);
+    return rc == 0 ? frames.trimmed() : QString();
+}
+
 struct FormatCase {
     int convertTo;
     const char *format; // ffprobe format_name
@@ -166,13 +177,7 @@ TEST(Transcoder, EncodingKeepsEveryFrameUpToTheLast)
         const QString out = dir + "/all." + extensionOf(convertTo);
         const JobRun run = runEngine(jobFor(clip(), out, convertTo));
         ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
-        QString frames;
-        EXPECT_EQ(runTool("ffprobe",
-                          {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
-                           "stream=nb_read_frames", "-of", "csv=p=0", out},
-                          &frames),
-                  0);
-        EXPECT_EQ(frames.trimmed(), "50") << extensionOf(convertTo).toStdString();
+        EXPECT_EQ(decodedVideoFrames(out), "50") << extensionOf(convertTo).toStdString();
     }
 }
 
@@ -191,13 +196,7 @@ TEST(Transcoder, SameCodecCopiesTheStreamsWhereTheContainerTakesThem)
         EXPECT_EQ(streamOf(p, "audio")["codec_name"].toString(), "aac");
         EXPECT_NEAR(durationOf(p), 2.0, 0.15);
         // Every frame decodes.
-        QString frames;
-        EXPECT_EQ(runTool("ffprobe",
-                          {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
-                           "stream=nb_read_frames", "-of", "csv=p=0", out},
-                          &frames),
-                  0);
-        EXPECT_EQ(frames.trimmed(), "50") << convertTo;
+        EXPECT_EQ(decodedVideoFrames(out), "50") << convertTo;
     }
     // A container that cannot take the source codec converts instead, with a warning.
     const QString ogg = dir + "/copy.ogm";
