@@ -98,7 +98,11 @@ WaveDeviceInfo QtWaveRecorder::deviceInfo(int index, WaveDeviceKind kind) const
                                                                    : QMediaDevices::audioOutputs();
     if (index < 0 || index >= list.size())
         return {};
-    return {list[index].description(), list[index].maximumChannelCount()};
+    // The channels the device records in by itself; the maximum a sound server accepts (32 on
+    // PulseAudio) says nothing about the microphone.
+    const int preferred = list[index].preferredFormat().channelCount();
+    return {list[index].description(),
+            preferred > 0 ? preferred : list[index].maximumChannelCount()};
 }
 
 int QtWaveRecorder::recordStart(int device, const QString &path, const WaveFormat &format,
@@ -129,6 +133,7 @@ int QtWaveRecorder::recordStart(int device, const QString &path, const WaveForma
     // arrive after a pause. Ask for a short one for this stream only.
     const QByteArray latency = qgetenv("PULSE_LATENCY_MSEC");
     qputenv("PULSE_LATENCY_MSEC", latency.isEmpty() ? QByteArray("40") : latency);
+    m_clock.start();
     QIODevice *captured = source->start();
     if (latency.isEmpty())
         qunsetenv("PULSE_LATENCY_MSEC");
@@ -152,7 +157,12 @@ int QtWaveRecorder::recordStart(int device, const QString &path, const WaveForma
     m_inputDevice = inputs[device];
     m_format = audioFormat;
     m_held.clear();
+    m_partialFrame.clear();
     m_paused = false;
+    m_pausedSpans.clear();
+    m_framesIn = 0;
+    m_originNs = 0;
+    m_originKnown = false;
     m_fadeInLeft = 0;
     m_rampFrames = qMax(1, int(format.samplesPerSec) * kRampMs / 1000);
     connect(m_captured, &QIODevice::readyRead, this, &QtWaveRecorder::readCaptured);
@@ -170,25 +180,91 @@ void QtWaveRecorder::readCaptured()
     if (!m_captured)
         return;
     const QByteArray data = m_captured->readAll();
-    if (!data.isEmpty())
-        m_sinceData.restart();
-    if (!m_paused && !data.isEmpty())
-        takeCaptured(data);
+    if (data.isEmpty())
+        return;
+    m_sinceData.restart();
+    takeCaptured(data);
+}
+
+qint64 QtWaveRecorder::frameAt(qint64 wallNs) const
+{
+    const qint64 sinceOrigin = wallNs - m_originNs;
+    return sinceOrigin <= 0 ? 0 : qint64(double(sinceOrigin) * m_format.sampleRate() / 1e9);
 }
 
 void QtWaveRecorder::takeCaptured(QByteArray data)
 {
-    if (m_meterIn) {
+    const int frameBytes = m_format.bytesPerFrame();
+    data.prepend(m_partialFrame);
+    const qsizetype whole = data.size() / frameBytes * frameBytes;
+    m_partialFrame = data.mid(whole);
+    data.truncate(whole);
+    if (data.isEmpty())
+        return;
+    if (m_meterIn && !m_paused)
         emit meterLevel(peakLevel(data, m_format.sampleFormat()));
+
+    // A frame cannot reach us before it was captured: the earliest origin the arrivals allow is
+    // the best estimate of when the first frame was taken.
+    const qint64 frames = data.size() / frameBytes;
+    const qint64 first = m_framesIn;
+    const qint64 end = first + frames;
+    m_framesIn = end;
+    const qint64 origin =
+        m_clock.nsecsElapsed() - qint64(double(end) * 1e9 / m_format.sampleRate());
+    if (!m_originKnown || origin < m_originNs) {
+        m_originNs = origin;
+        m_originKnown = true;
     }
+
+    // Keep what was captured outside the paused spans; fade out into a pause and in after it.
+    qint64 at = first;
+    for (const PausedSpan &span : std::as_const(m_pausedSpans)) {
+        if (at >= end)
+            break;
+        const qint64 from = frameAt(span.fromNs);
+        const qint64 to = span.toNs == kOpenSpan ? kOpenSpan : frameAt(span.toNs);
+        if (to <= at)
+            continue;
+        if (at < from) {
+            const qint64 keepEnd = qMin(end, from);
+            keepCaptured(data.mid((at - first) * frameBytes, (keepEnd - at) * frameBytes),
+                         keepEnd == from ? FadeOut::Yes : FadeOut::No);
+            at = keepEnd;
+        }
+        if (at < end && at >= from) {
+            at = qMin(end, to);
+            if (at == to)
+                m_fadeInLeft = m_rampFrames;
+        }
+    }
+    if (at < end)
+        keepCaptured(data.mid((at - first) * frameBytes), FadeOut::No);
+    // Spans wholly behind what arrived are done with.
+    m_pausedSpans.removeIf([this](const PausedSpan &span) {
+        return span.toNs != kOpenSpan && frameAt(span.toNs) <= m_framesIn;
+    });
+}
+
+void QtWaveRecorder::keepCaptured(QByteArray data, FadeOut fadeOut)
+{
     const int frameBytes = m_format.bytesPerFrame();
     if (m_fadeInLeft > 0) {
-        const int count = qMin(m_fadeInLeft, int(data.size() / frameBytes));
+        const int count = int(qMin<qint64>(m_fadeInLeft, data.size() / frameBytes));
         ramp(data, m_format.sampleFormat(), m_format.channelCount(), count,
              m_rampFrames - m_fadeInLeft, m_rampFrames, true);
         m_fadeInLeft -= count;
     }
     m_held += data;
+    if (fadeOut == FadeOut::Yes) {
+        const int heldFrames = int(m_held.size() / frameBytes);
+        ramp(m_held, m_format.sampleFormat(), m_format.channelCount(), heldFrames, 0, heldFrames,
+             false);
+        const QByteArray tail = m_held;
+        m_held.clear();
+        writeSound(tail);
+        return;
+    }
     const qsizetype keep = qsizetype(m_rampFrames) * frameBytes;
     if (m_held.size() > keep) {
         const qsizetype ready = (m_held.size() - keep) / frameBytes * frameBytes;
@@ -210,15 +286,10 @@ void QtWaveRecorder::recordPause()
     if (!m_source || m_paused)
         return;
     readCaptured();
-    // The capture keeps running and what it brings while paused is dropped: a corked stream
-    // comes back with sound from before the pause.
+    // The capture keeps running; what was captured from now on is dropped when it arrives (a
+    // corked stream would come back with sound from before the pause).
     m_paused = true;
-    const int heldFrames = int(m_held.size() / m_format.bytesPerFrame());
-    ramp(m_held, m_format.sampleFormat(), m_format.channelCount(), heldFrames, 0, heldFrames,
-         false);
-    const QByteArray tail = m_held;
-    m_held.clear();
-    writeSound(tail);
+    m_pausedSpans.append({m_clock.nsecsElapsed(), kOpenSpan});
 }
 
 void QtWaveRecorder::recordUnPause()
@@ -227,7 +298,8 @@ void QtWaveRecorder::recordUnPause()
         return;
     readCaptured();
     m_paused = false;
-    m_fadeInLeft = m_rampFrames;
+    if (!m_pausedSpans.isEmpty())
+        m_pausedSpans.last().toNs = qMax(m_pausedSpans.last().fromNs, m_clock.nsecsElapsed());
 }
 
 void QtWaveRecorder::recordStop()

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
+
 class QAudioSink;
 class QAudioSource;
 class QIODevice;
@@ -57,6 +59,9 @@ private:
     void releaseEndedSink();
     void readCaptured();
     void takeCaptured(QByteArray data);
+    enum class FadeOut { No, Yes };
+    void keepCaptured(QByteArray data, FadeOut fadeOut);
+    qint64 frameAt(qint64 wallNs) const;
     void writeSound(const QByteArray &data);
     void endRecording(int error);
     void checkInputStillThere();
@@ -71,10 +76,24 @@ private:
     QAudioDevice m_inputDevice;
     QAudioFormat m_format;
     WaveRecorderFile m_file;
-    QByteArray m_held;    // the newest few milliseconds, not yet written
-    int m_fadeInLeft = 0; // frames still to fade in after an unpause
+    QByteArray m_held;         // the newest few milliseconds, not yet written
+    QByteArray m_partialFrame; // bytes of a frame not yet whole
+    int m_fadeInLeft = 0;      // frames still to fade in after an unpause
     int m_rampFrames = 0;
     bool m_paused = false;
+    // Pauses by the time the sound was captured, not by when it reached us: a sound server may
+    // hand the capture over in blocks of seconds. Each pause is a span of the recording's clock
+    // (nanoseconds since the start; the end is open while paused).
+    struct PausedSpan {
+        qint64 fromNs = 0;
+        qint64 toNs = 0;
+    };
+    static constexpr qint64 kOpenSpan = std::numeric_limits<qint64>::max();
+    QList<PausedSpan> m_pausedSpans;
+    QElapsedTimer m_clock; // since the start of the recording
+    qint64 m_framesIn = 0; // frames received since the start, paused or not
+    qint64 m_originNs = 0; // the clock time the first frame was captured, as best known
+    bool m_originKnown = false;
     QElapsedTimer m_sinceData;
     QTimer m_watchdog;
     // Playing.

@@ -47,7 +47,15 @@ public:
              QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + m_socket,
              QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=silent"),
              QStringLiteral("-L"),
-             QStringLiteral("module-sine-source source_name=sine frequency=440")});
+             QStringLiteral("module-sine-source source_name=sine frequency=440"),
+             // A sine played into a sink of its own: its monitor hands the capture over in
+             // blocks of the latency asked for, like a microphone.
+             QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=tone"),
+             QStringLiteral("-L"), QStringLiteral("module-sine sink=tone frequency=440"),
+             // Qt lists no monitors: the same sound as a source of its own.
+             QStringLiteral("-L"),
+             QStringLiteral("module-remap-source master=tone.monitor source_name=tonemic "
+                            "source_properties=device.description=Tone")});
         if (!m_server.waitForStarted()) {
             skipReason = QStringLiteral("pulseaudio did not start: ") + m_server.errorString();
             return;

@@ -209,42 +209,54 @@ TEST_F(WaveRecorderPulseTest, RecordingIsNotSilentAndTheMeterMoves)
 
 TEST_F(WaveRecorderPulseTest, PausedTimeIsNotWritten)
 {
+    // The Tone source delivers in short blocks, as a microphone does.
+    int tone = -1;
+    const int count = m_recorder->deviceCount(WaveDeviceKind::Input);
+    for (int i = 0; i < count; ++i) {
+        if (m_recorder->deviceInfo(i, WaveDeviceKind::Input).name.contains(QStringLiteral("Tone")))
+            tone = i;
+    }
+    if (tone < 0)
+        GTEST_SKIP() << "Qt Multimedia lists no Tone input on the private sound server";
     const QString path = test::scratchDir() + QStringLiteral("/paused.wav");
     const WaveFormat format = WaveFormat::pcm(16, 22050, 1);
-    // The largest step by which the file grew: a capture the server hands over in blocks of
-    // seconds cannot be timed against the clock.
+    const double bytesPerSecond = format.avgBytesPerSec;
     qint64 largestStep = 0;
     qint64 lastSize = 0;
-    const auto grownBy = [&](qint64 bytes) {
+    const auto sizeNow = [&] {
         const qint64 size = QFileInfo(path).size();
         largestStep = qMax(largestStep, size - lastSize);
         lastSize = size;
-        return size >= bytes;
+        return size;
     };
-    const qint64 part = qint64(format.avgBytesPerSec) * 700 / 1000;
-    QElapsedTimer clock;
-    ASSERT_EQ(m_recorder->recordStart(m_sine, path, format, 1600), 0);
-    clock.start();
-    ASSERT_TRUE(test::waitUntil([&] { return grownBy(part); }));
+    const auto waitMs = [&](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        test::waitUntil([&] {
+            sizeNow();
+            return clock.elapsed() >= ms;
+        });
+    };
+    ASSERT_EQ(m_recorder->recordStart(tone, path, format, 1600), 0);
+    // Once sound flows, what was written so far is the sound up to now.
+    ASSERT_TRUE(test::waitUntil([&] { return sizeNow() >= 44 + bytesPerSecond * 0.3; }));
+    largestStep = 0;
+    const double flowing = (sizeNow() - 44) / bytesPerSecond;
+    waitMs(500);
     m_recorder->recordPause();
-    const qint64 firstPart = clock.restart();
     EXPECT_TRUE(m_recorder->isRecordPaused());
-    ASSERT_TRUE(test::waitUntil([&] { return clock.elapsed() >= 1000; }));
-    lastSize = QFileInfo(path).size();
-    const qint64 resumedAt = lastSize;
+    waitMs(1000);
     m_recorder->recordUnPause();
-    clock.restart();
-    ASSERT_TRUE(test::waitUntil([&] { return grownBy(resumedAt + part); }));
+    waitMs(700);
     m_recorder->recordStop();
-    const qint64 secondPart = clock.elapsed();
 
     expectHeaderMatchesLength(path);
-    if (largestStep > qint64(format.avgBytesPerSec) / 2)
+    if (largestStep > bytesPerSecond / 4)
         GTEST_SKIP() << "the sound server delivered the capture in blocks of "
-                     << largestStep / double(format.avgBytesPerSec)
+                     << largestStep / bytesPerSecond
                      << " s, too coarse to time a pause against the clock";
-    const double seconds = test::durationOf(test::probe(path));
-    EXPECT_NEAR(seconds, (firstPart + secondPart) / 1000.0, 0.2);
+    // The sound before the pause and after it, without the paused second.
+    EXPECT_NEAR(test::durationOf(test::probe(path)), flowing + 0.5 + 0.7, 0.2);
 }
 
 TEST_F(WaveRecorderPulseTest, PlaybackReachesItsEnd)
