@@ -2,6 +2,7 @@
 // conversion of such a file keeps every piece, with sound and picture in step at each seam.
 
 #include "EngineTestSupport.h"
+#include "JoinedMpegSupport.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -24,50 +25,6 @@ namespace {
 constexpr int kMpeg = 2, kMp4 = 7;
 constexpr double kFrame = 0.04; // 25 frames a second
 
-// One piece as the joiner's bridge makes it: MPEG-2 video at 640x480 and MP2 sound, 25 frames
-// a second, 44.1 kHz. A bright piece is white with a tone, a dark one black and silent, so the
-// seams can be found in the picture and in the sound separately.
-QString makePiece(const QString &name, double seconds, bool bright)
-{
-    const QString path = tempRoot() + QStringLiteral("/fixtures/") + name;
-    if (QFile::exists(path))
-        return path;
-    const QString dur = QString::number(seconds);
-    const QStringList args{
-        "-hide_banner",
-        "-loglevel",
-        "error",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        QStringLiteral("color=c=%1:size=320x240:rate=25:duration=%2")
-            .arg(bright ? "white" : "black", dur),
-        "-f",
-        "lavfi",
-        "-i",
-        QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(dur),
-        "-af",
-        bright ? "volume=1" : "volume=0",
-        "-c:v",
-        "mpeg2video",
-        "-s",
-        "640x480",
-        "-r",
-        "25",
-        "-c:a",
-        "mp2",
-        "-ar",
-        "44100",
-        "-ac",
-        "2",
-        "-f",
-        "mpeg",
-        path};
-    makeClip(QStringLiteral("unused.mp4"), 0.2); // makes the fixtures folder
-    return runTool("ffmpeg", args) == 0 ? path : QString();
-}
-
 // Dark 2 s, bright 3.2 s, dark 1.48 s, joined byte by byte.
 constexpr double kPieces[] = {2.0, 3.2, 1.48};
 constexpr double kSum = 2.0 + 3.2 + 1.48;
@@ -88,51 +45,6 @@ QString joinedFile()
         return putBytes(joined, bytes) ? joined : QString();
     }();
     return path;
-}
-
-QString decodedVideoFrames(const QString &path)
-{
-    QString frames;
-    const int rc = runTool("ffprobe",
-                           {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
-                            "stream=nb_read_frames", "-of", "csv=p=0", path},
-                           &frames);
-    // MPEG-2 streams list their side data after the count: "168,".
-    return rc == 0 ? frames.trimmed().section(QLatin1Char(','), 0, 0) : QString();
-}
-
-// Where the output's picture turns from black to white and back, and where its sound starts
-// and stops, as the ffmpeg tool's black and silence detectors see them.
-struct Seams {
-    std::vector<double> picture; // black_end, black_start ...
-    std::vector<double> sound;   // silence_end, silence_start ...
-};
-
-Seams seamsOf(const QString &path)
-{
-    QString log;
-    runTool("ffmpeg",
-            {"-hide_banner", "-nostats", "-i", path, "-vf", "blackdetect=d=0.2:pix_th=0.1", "-af",
-             "silencedetect=n=-40dB:d=0.2", "-f", "null", "-"},
-            &log);
-    Seams s;
-    static const QRegularExpression black("black_start:([0-9.]+) black_end:([0-9.]+)");
-    static const QRegularExpression silence("silence_(start|end): ([0-9.]+)");
-    std::vector<double> blacks;
-    for (auto m = black.globalMatch(log); m.hasNext();) {
-        const auto hit = m.next();
-        blacks.push_back(hit.captured(1).toDouble());
-        blacks.push_back(hit.captured(2).toDouble());
-    }
-    // Skip the start of the first dark piece and the end of the last: the seams are between.
-    for (std::size_t i = 1; i + 1 < blacks.size(); ++i)
-        s.picture.push_back(blacks[i]);
-    std::vector<double> silences;
-    for (auto m = silence.globalMatch(log); m.hasNext();)
-        silences.push_back(m.next().captured(2).toDouble());
-    for (std::size_t i = 1; i + 1 < silences.size(); ++i)
-        s.sound.push_back(silences[i]);
-    return s;
 }
 
 double streamDuration(const QJsonObject &p, const char *type)
