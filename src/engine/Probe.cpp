@@ -4,6 +4,7 @@
 #include "engine/MediaInfo.h"
 #include "engine/ScriptSource.h"
 #include "engine/SourcePath.h"
+#include "engine/TimelineMender.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -89,6 +90,13 @@ int probeMedia(const std::string &path, MediaInfo &info, std::string *error)
     if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
         info.durationSeconds = double(fmt->duration) / AV_TIME_BASE;
     info.bitRate = fmt->bit_rate;
+    // Files joined byte by byte start their time stamps again in every piece: the duration
+    // FFmpeg estimates from the first and last time stamps is then the last piece's or wild.
+    if (allowsDiscontinuities(fmt)) {
+        const double joined = continuousDuration(path);
+        if (joined > 0)
+            info.durationSeconds = joined;
+    }
 
     const int v = bestVideoStream(fmt);
     const int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

@@ -394,7 +394,8 @@ void StreamPipeline::buildGraph(const AVFrame *f)
                   ":sample_fmt=" + av_get_sample_fmt_name(AVSampleFormat(f->format)) +
                   ":channel_layout=" + layoutText(f->ch_layout);
         std::vector<std::string> filters = rangeFilters("atrim", "asetpts", start, end, hasEnd);
-        filters.push_back("aresample=" + std::to_string(m_enc->sample_rate));
+        filters.push_back("aresample=" + std::to_string(m_enc->sample_rate) +
+                          (m_settings.continuousAudio ? ":async=1:min_hard_comp=0.02" : ""));
         filters.push_back(std::string("aformat=sample_fmts=") +
                           av_get_sample_fmt_name(m_enc->sample_fmt) +
                           ":sample_rates=" + std::to_string(m_enc->sample_rate) +

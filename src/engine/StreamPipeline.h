@@ -29,6 +29,9 @@ struct PipelineSettings {
     double startSeconds = 0; // range in source timestamps (seconds)
     double endSeconds = 0;   // +inf = to the end
     bool globalHeader = false;
+    // The sound's time stamps may leave small gaps or overlaps (pieces of a joined file): fill
+    // them with silence or drop the overlap, so the sound stays continuous and in step.
+    bool continuousAudio = false;
 };
 
 // One source stream on its way to the output: copied packet by packet, or decoded, filtered

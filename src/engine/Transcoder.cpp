@@ -7,6 +7,7 @@
 #include "engine/ScriptSource.h"
 #include "engine/SourcePath.h"
 #include "engine/StreamPipeline.h"
+#include "engine/TimelineMender.h"
 #include "engine/TranscodePlan.h"
 
 extern "C" {
@@ -74,6 +75,10 @@ private:
     TranscodePlan m_plan;
     Job m_planJob; // the job as planned (a script has no stream to copy)
     std::unique_ptr<ScriptSource> m_script;
+    // Time stamps made continuous in a format that allows them to jump; m_joined when they do
+    // (files joined byte by byte): the range is then found by reading, not by seeking.
+    std::unique_ptr<TimelineMender> m_mender;
+    bool m_joined = false;
     SourceFacts m_facts;
     StreamPipeline m_video{AVMEDIA_TYPE_VIDEO};
     StreamPipeline m_audio{AVMEDIA_TYPE_AUDIO};
@@ -199,7 +204,16 @@ void Transcode::openInput()
     }
 
     m_inputStart = m_in->start_time != AV_NOPTS_VALUE ? double(m_in->start_time) / AV_TIME_BASE : 0;
-    setRange(m_in->duration > 0 ? double(m_in->duration) / AV_TIME_BASE : 0);
+    double duration = m_in->duration > 0 ? double(m_in->duration) / AV_TIME_BASE : 0;
+    if (allowsDiscontinuities(m_in)) {
+        m_mender = std::make_unique<TimelineMender>(m_in);
+        const double joined = continuousDuration(path, &m_cancel);
+        if (joined > 0) {
+            m_joined = true;
+            duration = joined;
+        }
+    }
+    setRange(duration);
 }
 
 // A script is read through its own source: its frames come decoded, from time 0, and go
@@ -283,6 +297,7 @@ void Transcode::openOutput()
     settings.startSeconds = startAbs;
     settings.endSeconds = endAbs;
     settings.globalHeader = (m_out->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+    settings.continuousAudio = m_joined;
     if (m_plan.video)
         m_video.openOutput(m_out, m_plan, settings);
     if (m_plan.audio)
@@ -303,7 +318,7 @@ void Transcode::openOutput()
     }
 
     // Seek near the range start; frames before it are decoded and dropped by the filters.
-    if (m_start > 0 && m_in) {
+    if (m_start > 0 && m_in && !m_joined) {
         const int64_t ts = int64_t(startAbs * AV_TIME_BASE);
         if (avformat_seek_file(m_in, -1, INT64_MIN, ts, ts, 0) < 0)
             av_seek_frame(m_in, -1, ts, AVSEEK_FLAG_BACKWARD);
@@ -389,6 +404,8 @@ void Transcode::loop()
             }
             break;
         }
+        if (m_mender)
+            m_mender->mend(pkt);
         handlePacket(pkt);
         av_packet_unref(pkt);
         if (allDone())
