@@ -17,6 +17,8 @@ CliCommand commandNamed(const QString &word)
         return CliCommand::Probe;
     if (word == QLatin1String("scenarios"))
         return CliCommand::Scenarios;
+    if (word == QLatin1String("join"))
+        return CliCommand::Join;
     if (word == QLatin1String("watch"))
         return CliCommand::Watch;
     if (word == QLatin1String("help"))
@@ -172,7 +174,8 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
         return a;
     if (a.command == CliCommand::None)
         fail(QStringLiteral("No command given."));
-    if ((a.command == CliCommand::Convert || a.command == CliCommand::Probe) &&
+    if ((a.command == CliCommand::Convert || a.command == CliCommand::Probe ||
+         a.command == CliCommand::Join) &&
         a.inputs.isEmpty() && a.undecodableInputs.isEmpty())
         fail(QStringLiteral("No files given."));
     if (a.command == CliCommand::Watch) {
@@ -187,7 +190,9 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
         (!a.inputs.isEmpty() || !a.undecodableInputs.isEmpty()))
         fail(QStringLiteral("\"scenarios\" takes no files."));
     const bool converts = a.command == CliCommand::Convert || a.command == CliCommand::Watch;
-    if (!converts &&
+    if (a.command == CliCommand::Join && (a.overwrite != OverwritePolicy::Default || a.jobs != 0))
+        fail(QStringLiteral("\"join\" takes --scenario, --dest and --template."));
+    if (!converts && a.command != CliCommand::Join &&
         (!a.scenario.isEmpty() || !a.destination.isEmpty() || !a.nameTemplate.isEmpty() ||
          a.overwrite != OverwritePolicy::Default || a.jobs != 0))
         fail(QStringLiteral("--scenario, --dest, --template, --overwrite and --jobs belong to "
@@ -208,6 +213,8 @@ QString cliUsageText()
         "Commands:\n"
         "  convert FILE|LIST.flst...  convert media files, or the items of Items Lists, with\n"
         "                             one Scenario; a file named twice is converted once\n"
+        "  join FILES|LIST.flst       join the files, in order, into one file (bridged to MPEG,\n"
+        "                             joined, converted once with --scenario into --dest)\n"
         "  watch DIR --dest D         convert each media file that appears in DIR, and those\n"
         "                             there that were never converted, once it is complete\n"
         "                             (unchanged for 2 s), until Ctrl-C; D holds the record\n"

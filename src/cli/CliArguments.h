@@ -9,7 +9,7 @@
 
 namespace qm::cli {
 
-enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios, Watch };
+enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios, Watch, Join };
 
 // What to do when an output file exists already.
 enum class OverwritePolicy {

@@ -50,6 +50,7 @@ constexpr TopicPage kTopicPages[] = {
     {"Video Effects", "video-effects.html"},
     {"Video Effects REQ", "video-effects.html"},
     {"Camera Capture", "camera-capture.html"},
+    {"Video Joiner", "video-joiner.html"},
     {"Audio Recorder", "audio-recorder.html"},
     {"Support", "support.html"},
 };
