@@ -20,7 +20,7 @@ core/items        engine core/common core/settings core/items
 core/scenarios    engine core/common core/settings core/scenarios
 core/conversion   engine core/common core/settings core/items core/scenarios core/conversion
 core/effects      engine core/common core/settings core/items core/effects
-core/tools        engine core/common core/settings core/items core/tools
+core/tools        engine core/common core/settings core/items core/scenarios core/conversion core/tools
 core/app          engine core
 platform          engine core platform
 gui/common        engine core/common core/settings platform gui/common
@@ -29,7 +29,7 @@ gui/items         engine core/common core/settings core/items platform gui/commo
 gui/scenarios     engine core/common core/settings core/scenarios platform gui/common gui/scenarios gui/app/MainWindow.h
 gui/conversion    engine core/common core/settings core/items core/scenarios core/conversion platform gui/common gui/items gui/scenarios gui/conversion gui/app/MainWindow.h
 gui/effects       engine core/common core/settings core/items core/effects core/app/HelpTopics.h platform gui/common gui/items gui/effects
-gui/tools         engine core/common core/settings core/items core/tools core/app/HelpTopics.h platform gui/common gui/items gui/tools gui/app/MainWindow.h
+gui/tools         engine core/common core/settings core/items core/scenarios core/conversion core/tools core/app/HelpTopics.h platform gui/common gui/items gui/scenarios gui/conversion gui/tools gui/app/MainWindow.h
 gui/app           engine core platform gui
 app               engine core platform gui app
 cli               engine core platform cli
