@@ -8,6 +8,7 @@
 #include "gui/items/PreviewPanel.h"
 #include "gui/tools/AudioRecorderWindow.h"
 #include "gui/tools/CameraCaptureWindow.h"
+#include "gui/tools/VideoSplitterWindow.h"
 
 namespace qm {
 
@@ -21,6 +22,8 @@ void installToolWindows(MainWindow *main)
                        [](const ToolWindowRequest &r) { showCameraCaptureWindow(r.main); });
     registerToolWindow(ToolWindow::AudioRecorder,
                        [](const ToolWindowRequest &r) { showAudioRecorderWindow(r.main); });
+    registerToolWindow(ToolWindow::Splitter,
+                       [](const ToolWindowRequest &r) { showVideoSplitterWindow(r.main); });
     installPreviewPanel(main);
 }
 
