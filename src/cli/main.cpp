@@ -3,6 +3,7 @@
 #include "CliPrompt.h"
 #include "ConvertCommand.h"
 #include "InfoCommands.h"
+#include "SplitCommand.h"
 #include "WatchCommand.h"
 
 #include "core/app/FirstStart.h"
@@ -64,6 +65,9 @@ int main(int argc, char **argv)
         status = command.run();
         break;
     }
+    case CliCommand::Split:
+        status = SplitCommand(args, prompt, ::isatty(STDOUT_FILENO) == 1).run();
+        break;
     case CliCommand::Watch: {
         WatchCommand command(args, prompt);
         status = command.run();
