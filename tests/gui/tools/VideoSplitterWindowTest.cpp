@@ -38,8 +38,6 @@ using namespace qm;
 
 namespace {
 
-const QString kMobile = QStringLiteral("MP4 H.264 AAC - 320x240 Mobile");
-
 // A job that never ends by itself, so the window can be looked at during a split.
 class HeldRunner final : public ConversionRunner {
 public:
