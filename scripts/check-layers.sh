@@ -29,7 +29,7 @@ gui/items         engine core/common core/settings core/items platform gui/commo
 gui/scenarios     engine core/common core/settings core/scenarios platform gui/common gui/scenarios gui/app/MainWindow.h
 gui/conversion    engine core/common core/settings core/items core/scenarios core/conversion platform gui/common gui/items gui/scenarios gui/conversion gui/app/MainWindow.h
 gui/effects       engine core/common core/settings core/items core/effects core/app/HelpTopics.h platform gui/common gui/items gui/effects
-gui/tools         engine core/common core/settings core/items core/scenarios core/conversion core/tools core/app/HelpTopics.h platform gui/common gui/items gui/scenarios gui/tools gui/app/MainWindow.h
+gui/tools         engine core/common core/settings core/items core/scenarios core/conversion core/tools core/app/HelpTopics.h platform gui/common gui/items gui/scenarios gui/conversion gui/tools gui/app/MainWindow.h
 gui/app           engine core platform gui
 app               engine core platform gui app
 cli               engine core platform cli

@@ -28,6 +28,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
     const qm::CommandLine early = qm::parseCommandLine(rawArguments);
+    // The edition is fixed before anything reads the profile (the usage text already does).
+    qm::chooseEdition(qm::startEdition(early));
     if (early.showHelp) {
         std::fputs(qPrintable(qm::usageText()), stdout);
         return 0;

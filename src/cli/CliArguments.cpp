@@ -21,6 +21,8 @@ CliCommand commandNamed(const QString &word)
         return CliCommand::Join;
     if (word == QLatin1String("watch"))
         return CliCommand::Watch;
+    if (word == QLatin1String("split"))
+        return CliCommand::Split;
     if (word == QLatin1String("help"))
         return CliCommand::Help;
     return CliCommand::None;
@@ -28,8 +30,8 @@ CliCommand commandNamed(const QString &word)
 
 bool takesValue(const QString &name)
 {
-    for (const char *known :
-         {"--appdir", "--scenario", "--dest", "--template", "--overwrite", "--jobs", "--shard"}) {
+    for (const char *known : {"--appdir", "--scenario", "--dest", "--template", "--overwrite",
+                              "--jobs", "--shard", "--parts", "--seconds"}) {
         if (name == QLatin1String(known))
             return true;
     }
@@ -98,6 +100,10 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
                 a.longList = true;
                 continue;
             }
+            if (arg == QLatin1String("--copy")) {
+                a.joinCopy = true;
+                continue;
+            }
             if (arg == QLatin1String("-y")) {
                 setOverwrite(QStringLiteral("yes"));
                 continue;
@@ -146,6 +152,10 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
                                         "\"%2\".")
                              .arg(kMaxJobs)
                              .arg(value));
+            } else if (name == QLatin1String("--parts")) {
+                a.splitParts = value;
+            } else if (name == QLatin1String("--seconds")) {
+                a.splitSeconds = value;
             } else if (name == QLatin1String("--shard")) {
                 if (const std::optional<ShardChoice> shard = parseShardChoice(value))
                     a.shard = *shard;
@@ -189,14 +199,30 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
     if (a.command == CliCommand::Scenarios &&
         (!a.inputs.isEmpty() || !a.undecodableInputs.isEmpty()))
         fail(QStringLiteral("\"scenarios\" takes no files."));
-    const bool converts = a.command == CliCommand::Convert || a.command == CliCommand::Watch;
-    if (a.command == CliCommand::Join && (a.overwrite != OverwritePolicy::Default || a.jobs != 0))
-        fail(QStringLiteral("\"join\" takes --scenario, --dest and --template."));
+    if (a.command == CliCommand::Split) {
+        if (!a.undecodableInputs.isEmpty())
+            fail(a.undecodableInputs.first() + QStringLiteral(": ") + undecodableNameText());
+        else if (a.inputs.size() != 1)
+            fail(QStringLiteral("\"split\" takes one file."));
+        if (a.splitParts.isEmpty() == a.splitSeconds.isEmpty())
+            fail(QStringLiteral("\"split\" needs either --parts N or --seconds S."));
+        if (!a.nameTemplate.isEmpty() || a.jobs != 0)
+            fail(QStringLiteral("--template and --jobs do not belong to \"split\"."));
+    } else if (!a.splitParts.isEmpty() || !a.splitSeconds.isEmpty()) {
+        fail(QStringLiteral("--parts and --seconds belong to \"split\"."));
+    }
+    const bool converts = a.command == CliCommand::Convert || a.command == CliCommand::Watch ||
+                          a.command == CliCommand::Split;
+    if (a.command == CliCommand::Join && a.jobs != 0)
+        fail(QStringLiteral(
+            "\"join\" takes --scenario, --dest, --template, --overwrite and --copy."));
     if (!converts && a.command != CliCommand::Join &&
         (!a.scenario.isEmpty() || !a.destination.isEmpty() || !a.nameTemplate.isEmpty() ||
          a.overwrite != OverwritePolicy::Default || a.jobs != 0))
         fail(QStringLiteral("--scenario, --dest, --template, --overwrite and --jobs belong to "
                             "\"convert\" and \"watch\"."));
+    if (a.command != CliCommand::Join && a.joinCopy)
+        fail(QStringLiteral("--copy belongs to \"join\"."));
     if (a.command != CliCommand::Scenarios && a.longList)
         fail(QStringLiteral("--long belongs to \"scenarios\"."));
     if (a.command != CliCommand::Convert && !a.shard.isWholeList())
@@ -214,13 +240,21 @@ QString cliUsageText()
         "  convert FILE|LIST.flst...  convert media files, or the items of Items Lists, with\n"
         "                             one Scenario; a file named twice is converted once\n"
         "  join FILES|LIST.flst       join the files, in order, into one file (bridged to MPEG,\n"
-        "                             joined, converted once with --scenario into --dest)\n"
+        "                             joined, converted once with --scenario into --dest);\n"
+        "                             takes --template, --overwrite and --copy: join without\n"
+        "                             converting when the files already are what the\n"
+        "                             Scenario asks for\n"
         "  watch DIR --dest D         convert each media file that appears in DIR, and those\n"
         "                             there that were never converted, once it is complete\n"
         "                             (unchanged for 2 s), until Ctrl-C; D holds the record\n"
         "                             .quillmoor-watch-record of what was done, so no file is\n"
         "                             converted twice; files in D and hidden files are never\n"
         "                             taken; a file that fails is left in place\n"
+        "  split --parts N|--seconds S FILE\n"
+        "                             cut FILE into N parts of equal length, or into parts\n"
+        "                             of S seconds, each converted with one Scenario to\n"
+        "                             DEST/1.EXT, DEST/2.EXT, ... (EXT: the format's short\n"
+        "                             name); takes --scenario, --dest and --overwrite\n"
         "  probe FILE...              show the source properties of media files\n"
         "  scenarios [--long]         list the Scenarios; --long adds, on each Scenario's\n"
         "                             line, its format and its video and audio codec\n"
@@ -267,7 +301,9 @@ QString cliUsageText()
         "     terminal could be asked, or the command was interrupted; for scenarios: no\n"
         "     Scenarios, or (--long) a Scenario file that cannot be read\n"
         "  2  a usage error, or a Scenario that is unknown or cannot be read\n"
-        "watch ends with 0 after Ctrl-C when no file failed, else 1.\n");
+        "watch ends with 0 after Ctrl-C when no file failed, else 1.\n"
+        "split gives the statuses of convert for its parts; a part count or length that is\n"
+        "not a whole number above 0, or a file too short for the split, gives 1.\n");
 }
 
 } // namespace qm::cli

@@ -9,7 +9,7 @@
 
 namespace qm::cli {
 
-enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios, Watch, Join };
+enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios, Watch, Join, Split };
 
 // What to do when an output file exists already.
 enum class OverwritePolicy {
@@ -35,6 +35,9 @@ struct CliArguments {
     int jobs = 0;          // --jobs N|auto (convert, watch): 1 to kMaxJobs; 0 = the stored option
     ShardChoice shard;     // --shard K/N (convert); the whole list when not given
     bool longList = false; // --long (scenarios): each Scenario's format and codecs too
+    bool joinCopy = false; // --copy (join): join without converting when the files allow it
+    QString splitParts;    // --parts N (split), as typed
+    QString splitSeconds;  // --seconds S (split), as typed
     QString error;         // a usage error; the program exits with status 2
 };
 

@@ -104,6 +104,7 @@ int runJoinCommand(const CliArguments &args)
     joiner.setBridgeScenario(bridge);
     if (!args.nameTemplate.isEmpty())
         joiner.setNameTemplate(args.nameTemplate);
+    joiner.setJoinWithoutConverting(args.joinCopy);
     joiner.setRunEndEvents(false);
     QObject::connect(&joiner, &VideoJoiner::logAppended, [](const QString &line) {
         QString text = line;

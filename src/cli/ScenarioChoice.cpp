@@ -6,6 +6,7 @@
 #include "core/scenarios/ScenarioLoad.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
+#include "core/tools/VideoSplitter.h"
 
 #include <QFileInfo>
 
@@ -22,9 +23,8 @@ bool looksLikeScenarioFile(const QString &text)
            text.contains(QLatin1Char('/'));
 }
 
-} // namespace
-
-int chooseScenario(const QString &wanted, BatchConverter &converter, QString *shown)
+// Any run that takes a Scenario by name (setScenarioName) or as a value (setScenario).
+template <typename Run> int chooseScenarioFor(const QString &wanted, Run &converter, QString *shown)
 {
     if (!wanted.isEmpty() && !scenarioExists(wanted) && looksLikeScenarioFile(wanted)) {
         const ScenarioLoadResult loaded = loadScenarioFile(wanted);
@@ -70,6 +70,18 @@ int chooseScenario(const QString &wanted, BatchConverter &converter, QString *sh
     converter.setScenarioName(name);
     *shown = name;
     return 0;
+}
+
+} // namespace
+
+int chooseScenario(const QString &wanted, BatchConverter &converter, QString *shown)
+{
+    return chooseScenarioFor(wanted, converter, shown);
+}
+
+int chooseScenario(const QString &wanted, VideoSplitter &splitter, QString *shown)
+{
+    return chooseScenarioFor(wanted, splitter, shown);
 }
 
 } // namespace qm::cli

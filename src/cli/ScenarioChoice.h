@@ -4,7 +4,8 @@
 
 namespace qm {
 class BatchConverter;
-}
+class VideoSplitter;
+} // namespace qm
 
 namespace qm::cli {
 
@@ -13,5 +14,7 @@ namespace qm::cli {
 // one that is unknown or cannot be read stops the command (with a message on stderr) before
 // anything runs. Returns 0, or 2 for such a Scenario; `shown` gets the name to print.
 int chooseScenario(const QString &wanted, BatchConverter &converter, QString *shown);
+// The same for the splitter.
+int chooseScenario(const QString &wanted, VideoSplitter &splitter, QString *shown);
 
 } // namespace qm::cli

@@ -4,6 +4,7 @@
 #include "ConvertCommand.h"
 #include "InfoCommands.h"
 #include "JoinCommand.h"
+#include "SplitCommand.h"
 #include "WatchCommand.h"
 
 #include "core/app/FirstStart.h"
@@ -67,6 +68,9 @@ int main(int argc, char **argv)
     }
     case CliCommand::Join:
         status = runJoinCommand(args);
+        break;
+    case CliCommand::Split:
+        status = SplitCommand(args, prompt, ::isatty(STDOUT_FILENO) == 1).run();
         break;
     case CliCommand::Watch: {
         WatchCommand command(args, prompt);

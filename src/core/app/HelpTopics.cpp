@@ -49,6 +49,8 @@ constexpr TopicPage kTopicPages[] = {
     {"About Video Effects", "video-effects.html"},
     {"Video Effects", "video-effects.html"},
     {"Video Effects REQ", "video-effects.html"},
+    {"Video Splitter", "video-splitter.html"},
+    {"Splitter", "video-splitter.html"},
     {"Camera Capture", "camera-capture.html"},
     {"Video Joiner", "video-joiner.html"},
     {"Audio Recorder", "audio-recorder.html"},

@@ -3,9 +3,15 @@
 namespace qm {
 
 namespace {
-EditionProfile makeProfile()
+// Written once, before the profile is built; read once, when it is built.
+Edition g_chosenEdition = Edition::Standard;
+bool g_profileBuilt = false;
+} // namespace
+
+EditionProfile makeEditionProfile(Edition edition)
 {
     EditionProfile p;
+    p.edition = edition;
     p.appCompany = QStringLiteral("Brenwick");
     p.appName = QStringLiteral("Quillmoor");
     p.appVersion = QStringLiteral("1.0");
@@ -22,13 +28,44 @@ EditionProfile makeProfile()
     p.featureNotes = 1;
     p.featureListsTree = 0;
     p.toolbarStyle = 1;
+    if (edition == Edition::Full) {
+        p.featureJoiner = 1;
+        p.featureSplitter = 1;
+        p.featureCdBurner = 1;
+        p.featureListsTree = 1;
+    }
     return p;
 }
-} // namespace
+
+bool chooseEdition(Edition edition)
+{
+    if (g_profileBuilt)
+        return editionProfile().edition == edition;
+    g_chosenEdition = edition;
+    return true;
+}
+
+std::optional<Edition> editionFromName(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("full"))
+        return Edition::Full;
+    if (n == QLatin1String("standard"))
+        return Edition::Standard;
+    return std::nullopt;
+}
+
+QString editionName(Edition edition)
+{
+    return edition == Edition::Full ? QStringLiteral("Full") : QStringLiteral("Standard");
+}
 
 const EditionProfile &editionProfile()
 {
-    static const EditionProfile profile = makeProfile();
+    static const EditionProfile profile = [] {
+        g_profileBuilt = true;
+        return makeEditionProfile(g_chosenEdition);
+    }();
     return profile;
 }
 

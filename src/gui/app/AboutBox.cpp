@@ -68,6 +68,9 @@ QDialog *makeAboutBox(QWidget *parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignHCenter);
+    addLabel(layout, QStringLiteral("lblEdition"),
+             editionName(editionProfile().edition) + QStringLiteral(" edition"))
+        ->setAlignment(Qt::AlignHCenter);
     addLabel(layout, QStringLiteral("lblDescription"),
              QStringLiteral("A batch media converter: convert lists of video and audio files "
                             "with one Scenario in one run."))

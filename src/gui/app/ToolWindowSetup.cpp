@@ -9,6 +9,7 @@
 #include "gui/tools/AudioRecorderWindow.h"
 #include "gui/tools/CameraCaptureWindow.h"
 #include "gui/tools/VideoJoinerWindow.h"
+#include "gui/tools/VideoSplitterWindow.h"
 
 namespace qm {
 
@@ -24,6 +25,8 @@ void installToolWindows(MainWindow *main)
                        [](const ToolWindowRequest &r) { showAudioRecorderWindow(r.main); });
     registerToolWindow(ToolWindow::Joiner,
                        [](const ToolWindowRequest &r) { showVideoJoinerWindow(r.main); });
+    registerToolWindow(ToolWindow::Splitter,
+                       [](const ToolWindowRequest &r) { showVideoSplitterWindow(r.main); });
     installPreviewPanel(main);
 }
 
