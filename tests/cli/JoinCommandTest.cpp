@@ -63,7 +63,9 @@ TEST(JoinCommandTest, UsageErrorsExitWithTwo)
     const QList<Case> cases = {
         {{"join", a}, "Nothing to join"},
         {{"join", "--scenario", "No Such Scenario", a, a}, "No Such Scenario"},
-        {{"join", "--jobs", "2", a, a}, "\"join\" takes --scenario, --dest and --template."},
+        {{"join", "--jobs", "2", a, a},
+         "\"join\" takes --scenario, --dest, --template, --overwrite and --copy."},
+        {{"convert", "--copy", a}, "--copy belongs to \"join\"."},
         {{"join"}, "No files given."},
     };
     for (const Case &c : cases) {
