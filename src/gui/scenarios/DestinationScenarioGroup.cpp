@@ -38,7 +38,7 @@ DestinationScenarioGroup::DestinationScenarioGroup(QWidget *parent) : QWidget(pa
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);
 
-    auto *destinationLabel = new QLabel(QStringLiteral("Destination:"), this);
+    auto *destinationLabel = m_destinationLabel = new QLabel(QStringLiteral("Destination:"), this);
     destinationLabel->setObjectName(QStringLiteral("Label2"));
     m_destination = new QComboBox(this);
     m_destination->setObjectName(QStringLiteral("txtToPath"));
@@ -52,7 +52,8 @@ DestinationScenarioGroup::DestinationScenarioGroup(QWidget *parent) : QWidget(pa
                                      QStringLiteral("Open destination folder"),
                                      QStringLiteral("Open destination folder"), this);
 
-    auto *scenarioLabel = new QLabel(QStringLiteral("Converting Scenario:"), this);
+    auto *scenarioLabel = m_scenarioLabel =
+        new QLabel(QStringLiteral("Converting Scenario:"), this);
     scenarioLabel->setObjectName(QStringLiteral("Label3"));
     m_scenarios = new QComboBox(this);
     m_scenarios->setObjectName(QStringLiteral("cboScens"));
@@ -143,6 +144,12 @@ void DestinationScenarioGroup::showScenarioName()
     const QSignalBlocker block(m_scenarios);
     m_scenarios->setCurrentIndex(
         m_scenarios->findText(m_scenarioName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void DestinationScenarioGroup::setCaptions(const QString &destination, const QString &scenario)
+{
+    m_destinationLabel->setText(destination);
+    m_scenarioLabel->setText(scenario);
 }
 
 void DestinationScenarioGroup::addScenarioLink(QLabel *link)

@@ -52,6 +52,9 @@ public:
     // Lists the Scenarios of the store again, keeping the chosen name.
     void reloadScenarios();
 
+    // The captions of the two rows ("Destination:" and "Converting Scenario:" at first).
+    void setCaptions(const QString &destination, const QString &scenario);
+
     // Adds a link to the left of "Scenario Properties".
     void addScenarioLink(QLabel *link);
 
@@ -72,6 +75,8 @@ private:
     void openFolder();
     void showScenarioName();
 
+    QLabel *m_destinationLabel = nullptr;
+    QLabel *m_scenarioLabel = nullptr;
     QComboBox *m_destination = nullptr;
     QComboBox *m_scenarios = nullptr;
     QHBoxLayout *m_scenarioLinks = nullptr;

@@ -135,6 +135,7 @@ void VideoJoinerWindow::build()
     props->setObjectName(QStringLiteral("TabProperties"));
     auto *propsLayout = new QVBoxLayout(props);
     m_choices = new DestinationScenarioGroup(props);
+    m_choices->setCaptions(QStringLiteral("Destination:"), QStringLiteral("Destination Format:"));
     m_setAsDefault =
         makeLink(QStringLiteral("lblSetAsDefaultFormat"), QStringLiteral("Set as default"), props);
     m_choices->addScenarioLink(m_setAsDefault);
@@ -373,7 +374,8 @@ void VideoJoinerWindow::closeEvent(QCloseEvent *event)
     }
     m_joiner.setDestination(m_choices->destination());
     m_joiner.clearTempFolder();
-    QDialog::closeEvent(event);
+    // Not QDialog's: it would call reject(), which closes again from inside this close.
+    QWidget::closeEvent(event);
 }
 
 void VideoJoinerWindow::reject()

@@ -151,6 +151,8 @@ void VideoSplitterWindow::build()
     propsLayout->addLayout(split);
 
     m_choices = new DestinationScenarioGroup(props);
+    m_choices->setCaptions(QStringLiteral("Destination Path:"),
+                           QStringLiteral("Destination Format:"));
     m_setAsDefaultLabel =
         makeLink(QStringLiteral("lblSetAsDefaultFormat"), QStringLiteral("Set as default"), props);
     m_choices->addScenarioLink(m_setAsDefaultLabel);

@@ -122,7 +122,9 @@ TEST_F(VideoJoinerWindowTest, ShowsThePhaseInBoldAndEmptiesTheTemporaryFolderOnC
     for (const char *name : {"lblBridge", "lblJoining", "lblConverting"})
         EXPECT_FALSE(test::child<QLabel>(window, name)->font().bold()) << name;
     EXPECT_FALSE(test::folderEntries(dest + "tmp").isEmpty());
+    window.show();
     EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible()) << "a shown window closes with Exit";
     EXPECT_EQ(test::folderEntries(dest + "tmp"), QStringList());
 }
 
