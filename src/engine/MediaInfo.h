@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CancelToken.h"
+
 #include <string>
 
 namespace qm::engine {
@@ -29,6 +31,9 @@ struct MediaInfo {
 
 // Probes a file. Returns 0 and fills `info` when it is media with at least one audio or video
 // stream; otherwise non-zero and, when `error` is given, a message (summary CR LF details).
-int probeMedia(const std::string &path, MediaInfo &info, std::string *error = nullptr);
+// `cancel` stops the reading (a joined file is read through to measure it): the probe then
+// fails with a message saying so.
+int probeMedia(const std::string &path, MediaInfo &info, std::string *error = nullptr,
+               const CancelToken *cancel = nullptr);
 
 } // namespace qm::engine

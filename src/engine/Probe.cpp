@@ -58,9 +58,16 @@ int probeScript(const std::string &path, MediaInfo &info, std::string *error)
     return 0;
 }
 
+int probeInterrupted(void *opaque)
+{
+    const auto *cancel = static_cast<const CancelToken *>(opaque);
+    return cancel && cancel->isCancelled() ? 1 : 0;
+}
+
 } // namespace
 
-int probeMedia(const std::string &path, MediaInfo &info, std::string *error)
+int probeMedia(const std::string &path, MediaInfo &info, std::string *error,
+               const CancelToken *cancel)
 {
     installLogHook();
     info = MediaInfo{};
@@ -74,9 +81,14 @@ int probeMedia(const std::string &path, MediaInfo &info, std::string *error)
     if (isScriptPath(path))
         return probeScript(path, info, error);
 
-    AVFormatContext *fmt = nullptr;
+    AVFormatContext *fmt = avformat_alloc_context();
+    if (!fmt)
+        return fail(error, "The source file cannot be opened.", "Out of memory. File: " + path);
+    fmt->interrupt_callback = {probeInterrupted, const_cast<CancelToken *>(cancel)};
     takeLoggedErrors();
     int rc = avformat_open_input(&fmt, ffmpegUrl(path).c_str(), nullptr, nullptr);
+    if (rc < 0 && cancel && cancel->isCancelled())
+        return fail(error, "Reading the source was stopped.", "File: " + path);
     if (rc < 0)
         return fail(error, "The source file cannot be opened.",
                     ffmpegError(rc) + ". File: " + path);
@@ -93,9 +105,14 @@ int probeMedia(const std::string &path, MediaInfo &info, std::string *error)
     // Files joined byte by byte start their time stamps again in every piece: the duration
     // FFmpeg estimates from the first and last time stamps is then the last piece's or wild.
     if (allowsDiscontinuities(fmt)) {
-        const double joined = continuousDuration(path);
+        const double joined = continuousDuration(path, cancel);
         if (joined > 0)
             info.durationSeconds = joined;
+    }
+    if (cancel && cancel->isCancelled()) {
+        avformat_close_input(&fmt);
+        info = MediaInfo{};
+        return fail(error, "Reading the source was stopped.", "File: " + path);
     }
 
     const int v = bestVideoStream(fmt);

@@ -394,8 +394,11 @@ void StreamPipeline::buildGraph(const AVFrame *f)
                   ":sample_fmt=" + av_get_sample_fmt_name(AVSampleFormat(f->format)) +
                   ":channel_layout=" + layoutText(f->ch_layout);
         std::vector<std::string> filters = rangeFilters("atrim", "asetpts", start, end, hasEnd);
-        filters.push_back("aresample=" + std::to_string(m_enc->sample_rate) +
-                          (m_settings.continuousAudio ? ":async=1:min_hard_comp=0.02" : ""));
+        filters.push_back(
+            "aresample=" + std::to_string(m_enc->sample_rate) +
+            (m_settings.continuousAudio ? ":async=1:min_hard_comp=0.02:first_pts=0" : ""));
+        if (m_settings.continuousAudio && m_settings.continuousLength > 0)
+            filters.push_back("apad=whole_dur=" + num(m_settings.continuousLength));
         filters.push_back(std::string("aformat=sample_fmts=") +
                           av_get_sample_fmt_name(m_enc->sample_fmt) +
                           ":sample_rates=" + std::to_string(m_enc->sample_rate) +

@@ -32,6 +32,10 @@ struct PipelineSettings {
     // The sound's time stamps may leave small gaps or overlaps (pieces of a joined file): fill
     // them with silence or drop the overlap, so the sound stays continuous and in step.
     bool continuousAudio = false;
+    // With continuousAudio, the output's length in seconds when known (0 = unknown): the sound
+    // starts at 0 and lasts that long, silent where the source had none (pieces without sound
+    // at the start or end of a joined file).
+    double continuousLength = 0;
 };
 
 // One source stream on its way to the output: copied packet by packet, or decoded, filtered

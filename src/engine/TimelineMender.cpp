@@ -15,6 +15,8 @@ namespace {
 
 constexpr int64_t kBackwardTolerance = AV_TIME_BASE / 10;  // 0.1 s
 constexpr int64_t kForwardThreshold = 10LL * AV_TIME_BASE; // 10 s
+// How far apart in time a muxer places the packets of different streams at one spot of the file.
+constexpr int64_t kInterleave = AV_TIME_BASE; // 1 s
 
 int64_t toMicro(int64_t ts, AVRational tb) { return av_rescale_q(ts, tb, AV_TIME_BASE_Q); }
 
@@ -106,28 +108,19 @@ void TimelineMender::mend(AVPacket *pkt)
     Track &track = m_tracks[size_t(pkt->stream_index)];
     const AVRational tb = m_in->streams[pkt->stream_index]->time_base;
     const int64_t raw = pkt->dts != AV_NOPTS_VALUE ? pkt->dts : pkt->pts;
-    if (!track.seen) {
-        // A stream that begins late begins in the latest piece.
+    if (raw != AV_NOPTS_VALUE && !track.seen) {
+        // A stream that begins late begins in the piece being read, or in a new one when the
+        // others are already well past its time there.
         track.seen = true;
-        track.piece = m_offsets.size() - 1;
-    }
-    if (raw != AV_NOPTS_VALUE && track.lastDts != INT64_MIN) {
+        track.piece = placeIn(toMicro(raw, tb), pkt, tb);
+    } else if (raw != AV_NOPTS_VALUE && track.lastDts != INT64_MIN) {
         const int64_t t = toMicro(raw, tb) + m_offsets[track.piece];
         const bool jumped =
             t + kBackwardTolerance < track.lastDts ||
             t > track.lastDts + std::max(track.step, int64_t(0)) + kForwardThreshold;
         if (jumped) {
-            if (track.piece + 1 < m_offsets.size()) {
-                // Another stream already opened the piece that begins here.
-                track.piece = m_offsets.size() - 1;
-            } else {
-                int64_t end = INT64_MIN;
-                for (const Track &other : m_tracks)
-                    end = std::max(end, other.end);
-                const int64_t start = toMicro(pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts, tb);
-                m_offsets.push_back(end - start);
-                track.piece = m_offsets.size() - 1;
-            }
+            track.piece = track.piece + 1 < m_offsets.size() ? placeIn(toMicro(raw, tb), pkt, tb)
+                                                             : openPiece(pkt, tb);
         }
     }
     const int64_t offset = m_offsets[track.piece];
@@ -144,12 +137,47 @@ void TimelineMender::mend(AVPacket *pkt)
         track.lastDts = toMicro(pkt->dts, tb);
     else if (pkt->pts != AV_NOPTS_VALUE && track.lastDts == INT64_MIN)
         track.lastDts = toMicro(pkt->pts, tb);
-    const int64_t shown = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-    if (shown != AV_NOPTS_VALUE) {
-        const int64_t t = toMicro(shown, tb);
-        m_start = std::min(m_start, t);
-        track.end = std::max(track.end, t + std::max(track.step, int64_t(0)));
+    if (track.lastDts != INT64_MIN && track.piece + 1 == m_offsets.size())
+        m_reach = std::max(m_reach, track.lastDts);
+    if (pkt->pts != AV_NOPTS_VALUE && pkt->dts != AV_NOPTS_VALUE && pkt->pts >= pkt->dts)
+        track.delay = std::min(track.delay, toMicro(pkt->pts - pkt->dts, tb));
+    // A packet without a presentation time stamp (MPEG video stamps only some of its frames) is
+    // shown at least the stream's delay after it is decoded: its decoding time alone would end
+    // the piece one frame early, and the next piece would cover that frame.
+    int64_t shown = INT64_MIN;
+    if (pkt->pts != AV_NOPTS_VALUE)
+        shown = toMicro(pkt->pts, tb);
+    else if (pkt->dts != AV_NOPTS_VALUE)
+        shown = toMicro(pkt->dts, tb) + (track.delay == INT64_MAX ? 0 : track.delay);
+    if (shown != INT64_MIN) {
+        m_start = std::min(m_start, shown);
+        track.end = std::max(track.end, shown + std::max(track.step, int64_t(0)));
     }
+}
+
+// Pieces follow one another in the file, so a stream that jumps (or appears) enters the piece
+// whose data is being read now: the latest one opened. Unless the streams already there have
+// read well past the time it arrives with: the muxer interleaves the streams by time, so its
+// packet belongs to a piece that starts here, one the others have not reached yet (the piece
+// before had none of its packets, an item without sound).
+std::size_t TimelineMender::placeIn(int64_t raw, const AVPacket *pkt, AVRational tb)
+{
+    const std::size_t latest = m_offsets.size() - 1;
+    if (m_reach == INT64_MIN || raw + m_offsets[latest] + kInterleave >= m_reach)
+        return latest;
+    return openPiece(pkt, tb);
+}
+
+// Opens a piece at the end of the time line so far (the later of the streams' ends).
+std::size_t TimelineMender::openPiece(const AVPacket *pkt, AVRational tb)
+{
+    int64_t end = INT64_MIN;
+    for (const Track &other : m_tracks)
+        end = std::max(end, other.end);
+    const int64_t start = toMicro(pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts, tb);
+    m_offsets.push_back(end == INT64_MIN ? 0 : end - start);
+    m_reach = INT64_MIN;
+    return m_offsets.size() - 1;
 }
 
 double TimelineMender::startSeconds() const

@@ -2,6 +2,10 @@
 
 #include "engine/CancelToken.h"
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +24,9 @@ bool allowsDiscontinuities(const AVFormatContext *in);
 // whose decoding time stamp jumps backwards, or forwards by more than ten seconds, starts a new
 // piece; the first stream to reach a piece places it at the end of the previous one (the later
 // of the streams' ends), and every other stream follows with the same offset when it gets there,
-// so the streams stay in step. Packets of a file without jumps pass untouched.
+// so the streams stay in step. A stream missing from some pieces (an item without sound) goes on
+// in the piece being read when its packets come back, so its gap stays where those pieces were.
+// Packets of a file without jumps pass untouched.
 class TimelineMender {
 public:
     explicit TimelineMender(const AVFormatContext *in);
@@ -39,15 +45,20 @@ private:
         int64_t lastDts = INT64_MIN; // microseconds, on the mended time line
         int64_t end = INT64_MIN;     // microseconds: latest time stamp + duration
         int64_t step = 0;            // the latest packet duration, microseconds
+        int64_t delay = INT64_MAX;   // the least presentation minus decoding time, microseconds
         std::size_t piece = 0;       // index into m_offsets
         bool seen = false;
     };
+
+    std::size_t placeIn(int64_t raw, const AVPacket *pkt, AVRational tb);
+    std::size_t openPiece(const AVPacket *pkt, AVRational tb);
 
     const AVFormatContext *m_in;
     bool m_active = false;
     std::vector<int64_t> m_offsets{0}; // microseconds, one per piece
     std::vector<Track> m_tracks;
     int64_t m_start = INT64_MAX;
+    int64_t m_reach = INT64_MIN; // microseconds: the latest time stamp read in the latest piece
 };
 
 // The duration of a file whose format allows discontinuities and whose time stamps do jump,

@@ -298,6 +298,7 @@ void Transcode::openOutput()
     settings.endSeconds = endAbs;
     settings.globalHeader = (m_out->oformat->flags & AVFMT_GLOBALHEADER) != 0;
     settings.continuousAudio = m_joined;
+    settings.continuousLength = m_joined ? m_total : 0;
     if (m_plan.video)
         m_video.openOutput(m_out, m_plan, settings);
     if (m_plan.audio)

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace qm::test {
@@ -48,6 +49,16 @@ inline QString makePiece(const QString &name, double seconds, bool bright,
     args << output << path;
     QDir().mkpath(QFileInfo(path).path());
     return runTool("ffmpeg", args) == 0 ? path : QString();
+}
+
+// The bridge's encoding without sound: the piece an item without sound gives.
+inline QStringList silentBridgeOutput()
+{
+    QStringList out = kBridgeOutput;
+    const auto audio = out.indexOf("-c:a");
+    out.remove(audio, 6); // -c:a mp2 -ar 44100 -ac 2
+    out.prepend("-an");
+    return out;
 }
 
 inline QString decodedVideoFrames(const QString &path)
@@ -92,6 +103,39 @@ inline Seams seamsOf(const QString &path)
         silences.push_back(m.next().captured(2).toDouble());
     for (std::size_t i = 1; i + 1 < silences.size(); ++i)
         s.sound.push_back(silences[i]);
+    return s;
+}
+
+// The dark stretches of the picture and the silent stretches of the sound, each as start and end
+// in seconds, as the ffmpeg tool's detectors see them (a stretch that reaches the end of the
+// file ends there).
+struct Stretches {
+    std::vector<std::pair<double, double>> dark;
+    std::vector<std::pair<double, double>> silent;
+};
+
+inline Stretches stretchesOf(const QString &path)
+{
+    QString log;
+    runTool("ffmpeg",
+            {"-hide_banner", "-nostats", "-i", path, "-vf", "blackdetect=d=0.2:pix_th=0.1", "-af",
+             "silencedetect=n=-40dB:d=0.2", "-f", "null", "-"},
+            &log);
+    Stretches s;
+    static const QRegularExpression black("black_start:([0-9.]+) black_end:([0-9.]+)");
+    for (auto m = black.globalMatch(log); m.hasNext();) {
+        const auto hit = m.next();
+        s.dark.emplace_back(hit.captured(1).toDouble(), hit.captured(2).toDouble());
+    }
+    static const QRegularExpression silence("silence_(start|end): ([0-9.]+)");
+    double start = -1;
+    for (auto m = silence.globalMatch(log); m.hasNext();) {
+        const auto hit = m.next();
+        if (hit.captured(1) == QLatin1String("start"))
+            start = hit.captured(2).toDouble();
+        else if (start >= 0)
+            s.silent.emplace_back(std::exchange(start, -1), hit.captured(2).toDouble());
+    }
     return s;
 }
 

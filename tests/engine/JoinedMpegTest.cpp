@@ -141,4 +141,17 @@ TEST(JoinedMpeg, ProbeGivesTheSumOfThePieces)
     EXPECT_NEAR(one.durationSeconds, kPieces[1], 2 * kFrame);
 }
 
+TEST(JoinedMpeg, ProbeStopsWhenCancelled)
+{
+    const QString joined = joinedFile();
+    ASSERT_FALSE(joined.isEmpty());
+    engine::CancelToken cancel;
+    cancel.cancel();
+    engine::MediaInfo info;
+    std::string error;
+    EXPECT_NE(engine::probeMedia(joined.toStdString(), info, &error, &cancel), 0);
+    EXPECT_NE(error.find("stopped"), std::string::npos) << error;
+    EXPECT_FALSE(info.hasVideo);
+}
+
 } // namespace
