@@ -23,6 +23,9 @@ constexpr int kRampMs = 5;
 // A capture that brings nothing for this long has lost its device (the sound server went
 // away, the device was unplugged and nothing took its place).
 constexpr int kSilentDeviceMs = 2000;
+// Before its first sound a device may take longer: a sound server that had the device idle
+// starts it at its own pace (two seconds and more under load).
+constexpr int kFirstSoundMs = 10000;
 constexpr int kWatchdogMs = 250;
 
 QAudioFormat audioFormatOf(const WaveFormat &format)
@@ -341,7 +344,7 @@ void QtWaveRecorder::checkInputStillThere()
 {
     if (!m_source)
         return;
-    const bool silent = m_sinceData.elapsed() > kSilentDeviceMs;
+    const bool silent = m_sinceData.elapsed() > (m_originKnown ? kSilentDeviceMs : kFirstSoundMs);
     if (silent || m_source->state() == QAudio::StoppedState ||
         !QMediaDevices::audioInputs().contains(m_inputDevice)) {
         readCaptured();

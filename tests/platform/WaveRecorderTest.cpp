@@ -239,7 +239,9 @@ TEST_F(WaveRecorderPulseTest, PausedTimeIsNotWritten)
     };
     ASSERT_EQ(m_recorder->recordStart(tone, path, format, 1600), 0);
     // Once sound flows, what was written so far is the sound up to now.
-    ASSERT_TRUE(test::waitUntil([&] { return sizeNow() >= 44 + bytesPerSecond * 0.3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return sizeNow() >= 44 + bytesPerSecond * 0.3; },
+                                std::chrono::seconds(30)))
+        << "no sound arrived (the recorder took the slow start for a lost device?)";
     largestStep = 0;
     const double flowing = (sizeNow() - 44) / bytesPerSecond;
     waitMs(500);
