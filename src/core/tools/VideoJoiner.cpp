@@ -51,7 +51,7 @@ VideoJoiner::VideoJoiner(QObject *parent)
     connect(m_engine.get(), &ConversionEngine::done, this, &VideoJoiner::onEngineDone);
     connect(m_engine.get(), &ConversionEngine::error, this, &VideoJoiner::onEngineError);
     connect(m_engine.get(), &ConversionEngine::sourceOpened, this, &VideoJoiner::onSourceOpened);
-    m_progressTotal = totalText(0, 0);
+    m_shown.progressTotal = totalText(0, 0);
 }
 
 VideoJoiner::~VideoJoiner()
@@ -147,7 +147,7 @@ bool VideoJoiner::join()
     m_outputPath.clear();
     m_running = true;
     m_cancelled = false;
-    m_errorLink = false;
+    m_shown.errorLink = false;
     emit runningChanged(true);
     setPhase(Phase::Bridging);
     if (m_joinCopy && tryCopyJoin())
@@ -161,11 +161,11 @@ void VideoJoiner::startPhase()
     emit scenarioMadeDefault();
     setRunFailed(false);
     m_current = 1;
-    m_progressTotal = totalText(1, itemCount());
-    m_errorLink = false;
+    m_shown.progressTotal = totalText(1, itemCount());
+    m_shown.errorLink = false;
     m_cancelled = false;
-    m_itemValue = 0;
-    m_runValue = 0;
+    m_shown.itemValue = 0;
+    m_shown.runValue = 0;
     emit stateChanged();
     if (m_phase == Phase::Bridging)
         bridgeNextItem();
@@ -206,15 +206,15 @@ engine::Job VideoJoiner::finalJob() const
 void VideoJoiner::bridgeNextItem()
 {
     const int count = itemCount();
-    m_runMax = std::max(1, count * 100);
+    m_shown.runMax = std::max(1, count * 100);
     if (m_current > count || m_cancelled) {
         endBridging();
         return;
     }
-    m_progressTotal = totalText(m_current, count);
-    m_progressCurrent = QStringLiteral("Preparing...");
-    m_itemValue = 0;
-    m_itemText = QStringLiteral("0 %");
+    m_shown.progressTotal = totalText(m_current, count);
+    m_shown.progressCurrent = QStringLiteral("Preparing...");
+    m_shown.itemValue = 0;
+    m_shown.itemText = QStringLiteral("0 %");
     emit stateChanged();
 
     const QString path = intermediatePath(m_current);
@@ -242,10 +242,10 @@ void VideoJoiner::bridgeNextItem()
 
 void VideoJoiner::convertJoinedFile()
 {
-    m_runMax = 100;
-    m_progressCurrent = QStringLiteral("Preparing...");
-    m_itemValue = 0;
-    m_itemText = QStringLiteral("0 %");
+    m_shown.runMax = 100;
+    m_shown.progressCurrent = QStringLiteral("Preparing...");
+    m_shown.itemValue = 0;
+    m_shown.itemText = QStringLiteral("0 %");
     emit stateChanged();
 
     m_outputPath =
@@ -299,12 +299,13 @@ void VideoJoiner::onSourceOpened(int result)
     m_sourceLength = m_engine->sourceLength().toInt();
     m_position = 0;
     if (m_phase == Phase::Bridging) {
-        m_progressCurrent =
+        m_shown.progressCurrent =
             QStringLiteral("Bridging - ") +
             shortenedFileName(getFileNameFromPath(m_items.at(m_current - 1).sourcePath));
         log(QStringLiteral(" - Start bridging..."));
     } else {
-        m_progressCurrent = QStringLiteral("Finishing - This may take some time, please wait... ");
+        m_shown.progressCurrent =
+            QStringLiteral("Finishing - This may take some time, please wait... ");
         log(QStringLiteral(" - Start convert..."));
     }
     m_timer.start();
@@ -319,18 +320,19 @@ void VideoJoiner::onProgress(int percent, double position, double fps)
     if (!m_converting || percent == 0)
         return;
     m_position = position;
-    m_fps = QStringLiteral("FPS:") + QString::number(fps);
-    m_itemValue = percent;
-    m_itemText = QString::number(percent) + QStringLiteral(" %");
+    m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
+    m_shown.itemValue = percent;
+    m_shown.itemText = QString::number(percent) + QStringLiteral(" %");
     if (m_phase == Phase::Bridging) {
-        m_runValue = (m_current - 1) * 100 + percent;
-        m_runText = QString::number(std::lround(double(m_runValue) / std::max(1, itemCount()))) +
-                    QStringLiteral(" %");
+        m_shown.runValue = (m_current - 1) * 100 + percent;
+        m_shown.runText =
+            QString::number(std::lround(double(m_shown.runValue) / std::max(1, itemCount()))) +
+            QStringLiteral(" %");
     } else {
-        m_runValue = percent;
-        m_runText = m_itemText;
+        m_shown.runValue = percent;
+        m_shown.runText = m_shown.itemText;
     }
-    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
+    setCaption(QLatin1Char('(') + m_shown.runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
 }
 
@@ -344,14 +346,14 @@ void VideoJoiner::onEngineDone()
 
 void VideoJoiner::doneHandling(bool outputMissing)
 {
-    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+    m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
     const int item = m_current;
     ++m_current;
     m_timer.stop();
     if (outputMissing && !m_cancelled) {
-        m_errorLink = true;
+        m_shown.errorLink = true;
         setRunFailed(true);
-        m_progressCurrent = kCannotConvert;
+        m_shown.progressCurrent = kCannotConvert;
         log(kCannotConvert);
         if (m_phase == Phase::Bridging && item <= itemCount())
             m_failedBridges << m_items.at(item - 1).displayName;
@@ -370,7 +372,7 @@ void VideoJoiner::doneHandling(bool outputMissing)
 void VideoJoiner::endBridging()
 {
     m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
     emit restoreRequested();
     if (!m_cancelled && !runFailed())
         log(QStringLiteral(" - Done."));
@@ -405,10 +407,10 @@ void VideoJoiner::startJoining()
     m_fileTools->init();
     for (int i = 1; i <= itemCount(); ++i)
         m_fileTools->filesAdd(intermediatePath(i));
-    m_runMax = std::max(1, itemCount() * 100);
+    m_shown.runMax = std::max(1, itemCount() * 100);
     m_fileTools->setBufferSize(kJoinBufferSize);
     m_fileTools->setDestinationFile(m_workFolder + kTempJoinedFileName);
-    m_progressCurrent = QStringLiteral("Joining...");
+    m_shown.progressCurrent = QStringLiteral("Joining...");
     log(QStringLiteral(" - Start joining..."));
     emit stateChanged();
     m_fileTools->joinFiles();
@@ -418,11 +420,11 @@ void VideoJoiner::onJoinProgress(const QString &file, int fileNumber, int percen
 {
     if (percent == 0 || m_phase != Phase::Joining)
         return;
-    m_itemValue = percent;
-    m_itemText = QString::number(percent) + QStringLiteral(" %");
-    m_runValue = fileNumber * 100 + percent - 100;
-    m_progressTotal = totalText(fileNumber, itemCount());
-    m_progressCurrent = QStringLiteral("Joining - ") + getFileNameFromPath(file);
+    m_shown.itemValue = percent;
+    m_shown.itemText = QString::number(percent) + QStringLiteral(" %");
+    m_shown.runValue = fileNumber * 100 + percent - 100;
+    m_shown.progressTotal = totalText(fileNumber, itemCount());
+    m_shown.progressCurrent = QStringLiteral("Joining - ") + getFileNameFromPath(file);
     emit stateChanged();
 }
 
@@ -459,7 +461,7 @@ void VideoJoiner::onEngineError(int code, const QString &message)
     m_timer.stop();
     setRunFailed(true);
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_progressCurrent = message + codeText;
+    m_shown.progressCurrent = message + codeText;
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     QString firstLine = crlf < 0 ? message : message.left(crlf);
     firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
@@ -481,7 +483,7 @@ void VideoJoiner::stopRun(const QString &text)
     m_timer.stop();
     m_running = false;
     m_opening = m_converting = false;
-    m_progressCurrent = text;
+    m_shown.progressCurrent = text;
     setCaption(appTitle());
     if (m_cancelled)
         clearTempFolder();
@@ -493,13 +495,13 @@ void VideoJoiner::stopRun(const QString &text)
 void VideoJoiner::endRun()
 {
     m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
     emit restoreRequested();
     if (!m_cancelled && !runFailed())
         log(QStringLiteral(" - Done."));
     m_running = false;
     m_opening = m_converting = false;
-    m_progressCurrent = m_cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
+    m_shown.progressCurrent = m_cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
     setCaption(appTitle());
     setPhase(Phase::None);
     const bool aborted = m_cancelled;
@@ -552,7 +554,7 @@ void VideoJoiner::tick()
     if (m_position > 0)
         left = std::max<qint64>(
             0, std::llround(m_elapsed / m_position * (m_sourceLength - m_position)));
-    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+    m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
     emit stateChanged();
 }
 
@@ -587,9 +589,9 @@ bool VideoJoiner::tryCopyJoin()
     setRunFailed(false);
     setPhase(Phase::Joining);
     log(QStringLiteral(" - Joining without converting..."));
-    m_progressCurrent = QStringLiteral("Joining without converting...");
-    m_progressTotal = totalText(itemCount(), itemCount());
-    m_runMax = 100;
+    m_shown.progressCurrent = QStringLiteral("Joining without converting...");
+    m_shown.progressTotal = totalText(itemCount(), itemCount());
+    m_shown.runMax = 100;
     emit stateChanged();
     VideoJoinerCopyTask::Events events;
     events.progress = [this](int percent, double position, double fps) {

@@ -118,7 +118,7 @@ bool VideoSplitter::start()
     emit scenarioMadeDefault();
 
     setRunFailed(false);
-    m_errorLink = false;
+    m_shown.errorLink = false;
     m_cancelled = false;
     m_failedCount = 0;
     m_madeCount = 0;
@@ -136,14 +136,14 @@ bool VideoSplitter::start()
     }
 
     // The count shown is the number of parts really made.
-    m_totalMax = m_plan.partCount() * 100;
-    m_progressTotal = QStringLiteral("Total (%1)").arg(m_plan.partCount());
+    m_shown.runMax = m_plan.partCount() * 100;
+    m_shown.progressTotal = QStringLiteral("Total (%1)").arg(m_plan.partCount());
     m_part = 1;
     m_running = true;
-    m_partValue = 0;
-    m_partText = QStringLiteral("0 %");
-    m_totalValue = 0;
-    m_totalText = QStringLiteral("0 %");
+    m_shown.itemValue = 0;
+    m_shown.itemText = QStringLiteral("0 %");
+    m_shown.runValue = 0;
+    m_shown.runText = QStringLiteral("0 %");
     emit runningChanged(true);
     emit stateChanged();
     splitNextPart();
@@ -166,7 +166,7 @@ void VideoSplitter::splitNextPart()
         return;
     }
     const int count = m_plan.partCount();
-    m_progressTotal = QStringLiteral("Total (%1/%2)").arg(m_part).arg(count);
+    m_shown.progressTotal = QStringLiteral("Total (%1/%2)").arg(m_part).arg(count);
     m_partFailed = false;
     const QString output = partPath(m_part);
     const QString source = m_item.sourcePath;
@@ -219,12 +219,12 @@ void VideoSplitter::splitNextPart()
     made.job.existingDestination = existing;
     if (m_part == count)
         made.job.length = -1;
-    m_partValue = 0;
+    m_shown.itemValue = 0;
 
     const QString name = getFileNameFromPath(source);
     log(QStringLiteral(" - Opening ") + name);
-    m_progressCurrent = QStringLiteral("Splitting - ") +
-                        (name.size() > 50 ? name.left(50) + QStringLiteral("...") : name);
+    m_shown.progressCurrent = QStringLiteral("Splitting - ") +
+                              (name.size() > 50 ? name.left(50) + QStringLiteral("...") : name);
     log(QStringLiteral(" - Start convert..."));
     m_timer.start();
     m_elapsed = 1;
@@ -241,10 +241,10 @@ void VideoSplitter::onDone()
         return;
     m_converting = false;
     if (m_engine.destinationFile().isEmpty() && !m_cancelled) {
-        m_errorLink = true;
+        m_shown.errorLink = true;
         setRunFailed(true);
         m_partFailed = true;
-        m_progressCurrent = kCannotConvert;
+        m_shown.progressCurrent = kCannotConvert;
         log(kCannotConvert);
     }
     partDone();
@@ -252,7 +252,7 @@ void VideoSplitter::onDone()
 
 void VideoSplitter::partDone()
 {
-    m_timeLeft = timeLeftLabel(0);
+    m_shown.timeLeft = timeLeftLabel(0);
     m_timer.stop();
     const int part = m_part;
     ++m_part;
@@ -270,11 +270,11 @@ void VideoSplitter::partDone()
 void VideoSplitter::endRun()
 {
     m_timer.stop();
-    m_timeLeft = timeLeftLabel(0);
+    m_shown.timeLeft = timeLeftLabel(0);
     m_running = false;
     const bool cancelled = m_cancelled;
     const bool failed = runFailed();
-    m_progressCurrent = cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
+    m_shown.progressCurrent = cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
     setCaption(appTitle());
     emit runningChanged(false);
     emit stateChanged();
@@ -291,14 +291,15 @@ void VideoSplitter::onProgress(int percent, double position, double fps)
     if (!m_converting || percent == 0)
         return;
     m_position = position;
-    m_fps = QStringLiteral("FPS:") + QString::number(fps);
-    m_partValue = percent;
-    m_partText = QString::number(percent) + QStringLiteral(" %");
+    m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
+    m_shown.itemValue = percent;
+    m_shown.itemText = QString::number(percent) + QStringLiteral(" %");
     const int count = std::max(1, m_plan.partCount());
-    m_totalValue = (m_part - 1) * 100 + percent;
-    m_totalText = QString::number(std::lround(double(m_totalValue) / count)) + QStringLiteral(" %");
+    m_shown.runValue = (m_part - 1) * 100 + percent;
+    m_shown.runText =
+        QString::number(std::lround(double(m_shown.runValue) / count)) + QStringLiteral(" %");
     if (!m_cancelled)
-        setCaption(QLatin1Char('(') + m_totalText + QStringLiteral(") ") + appTitle());
+        setCaption(QLatin1Char('(') + m_shown.runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
 }
 
@@ -316,7 +317,7 @@ void VideoSplitter::tick()
         if (done > 0)
             left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
     }
-    m_timeLeft = timeLeftLabel(left);
+    m_shown.timeLeft = timeLeftLabel(left);
     emit stateChanged();
 }
 
@@ -330,7 +331,7 @@ void VideoSplitter::onError(int code, const QString &message)
     setRunFailed(true);
     m_partFailed = true;
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_progressCurrent = message + codeText;
+    m_shown.progressCurrent = message + codeText;
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     QString firstLine = crlf < 0 ? message : message.left(crlf);
     firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
