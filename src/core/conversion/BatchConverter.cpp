@@ -11,8 +11,10 @@
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
 #include "core/conversion/ConversionSlot.h"
+#include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/TimeLeft.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioLoad.h"
 
@@ -172,12 +174,7 @@ QString BatchConverter::totalText(int row, int count)
     return QStringLiteral("Total (%1/%2)").arg(row).arg(count);
 }
 
-void BatchConverter::log(const QString &text)
-{
-    const QString line = logLine(text);
-    m_log += line;
-    emit logAppended(line);
-}
+void BatchConverter::log(const QString &text) { emit logAppended(appendLogLine(m_log, text)); }
 
 int BatchConverter::rowOf(const Slot &slot) const
 {
@@ -548,7 +545,7 @@ void BatchConverter::failItem(Slot &slot, const QString &cellText)
     slot.active = false;
     stopTimerWhenIdle();
     if (!severalAtOnce() || !anyConverting())
-        m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+        m_shown.timeLeft = qm::timeLeftText(0);
     drawProgress(slot, cellText, ProgressText::Plain);
     setRunFailed(true);
     ++m_failedCount;
@@ -579,7 +576,7 @@ void BatchConverter::finishItem(Slot &slot, ItemOutput output, ItemOutcome outco
     const bool outputPresent = output == ItemOutput::Present;
     const bool skipped = outcome == ItemOutcome::Skipped;
     if (!severalAtOnce() || !anyConverting())
-        m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+        m_shown.timeLeft = qm::timeLeftText(0);
     const bool failed = !m_aborted && (!slot.errorCell.isEmpty() || !outputPresent);
     QString cellText = QStringLiteral("Done.");
     if (m_aborted)
@@ -618,33 +615,20 @@ void BatchConverter::onError(Slot &slot, int code, const QString &message)
     if (!m_running)
         return;
     emit itemEngineError(rowOf(slot) + 1, code, message);
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (EngineErrorReport::ignored(code, message))
         return;
     if (!severalAtOnce())
         m_timer.stop();
     setRunFailed(true);
 
-    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    slot.errorCell = QStringLiteral("Conversion Error") + codeText;
+    const EngineErrorReport report(code, message, EngineErrorReport::FirstLine::WithCr);
+    slot.errorCell = QStringLiteral("Conversion Error") + report.codeText();
     drawProgress(slot, slot.errorCell, ProgressText::Plain);
-    m_shown.progressCurrent = message + codeText;
-
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    QString firstLine = crlf < 0 ? QString() : message.left(crlf + 1);
-    firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    logItem(slot, firstLine + codeText);
-
-    writeTextFile(message, lastErrorPath());
+    m_shown.progressCurrent = report.currentText();
+    logItem(slot, report.logText());
+    report.writeLastError();
     emit stateChanged();
-
-    if (!m_errorBoxShown) {
-        // Set first: the box waits for the user while later events may arrive.
-        m_errorBoxShown = true;
-        prompt().tell(QStringLiteral("Erorr:") + firstLine + codeText +
-                      QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a "
-                                     "different Codec, FPS, Rate or the format himself.") +
-                      QString(17, QLatin1Char(' ')));
-    }
+    report.tellOnce(m_errorBoxShown);
 }
 
 void BatchConverter::onProgress(Slot &slot, int percent, double position, double fps)
@@ -713,9 +697,8 @@ void BatchConverter::tick()
         // elapsed / done * (all - done) over the whole run.
         const double all = std::max(1, m_count) * 100.0;
         const double done = m_shown.runValue;
-        if (done > 0)
-            left = std::max<qint64>(0, std::llround(m_elapsed / done * (all - done)));
-        m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+        left = secondsLeft(m_elapsed, done, all);
+        m_shown.timeLeft = qm::timeLeftText(left);
         emit stateChanged();
         return;
     }
@@ -726,16 +709,15 @@ void BatchConverter::tick()
     if (slot.job.length > 0)
         length = std::min(length, slot.job.length);
     const double done = slot.position - start;
-    if (done > 0)
-        left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
-    m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+    left = secondsLeft(m_elapsed, done, length);
+    m_shown.timeLeft = qm::timeLeftText(left);
     emit stateChanged();
 }
 
 void BatchConverter::endRun()
 {
     m_timer.stop();
-    m_shown.timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = timeLeftAtEndText();
     emit restoreRequested();
     if (!m_aborted && !runFailed())
         log(QStringLiteral(" - Done."));

@@ -9,7 +9,9 @@
 #include "core/conversion/ConversionEngine.h"
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
+#include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/TimeLeft.h"
 #include "core/scenarios/ScenarioLoad.h"
 #include "core/tools/FileTools.h"
 #include "core/tools/VideoJoinerCopyTask.h"
@@ -62,12 +64,7 @@ VideoJoiner::~VideoJoiner()
     m_engine->shutdown();
 }
 
-void VideoJoiner::log(const QString &text)
-{
-    const QString line = logLine(text);
-    m_log += line;
-    emit logAppended(line);
-}
+void VideoJoiner::log(const QString &text) { emit logAppended(appendLogLine(m_log, text)); }
 
 void VideoJoiner::setPhase(Phase phase)
 {
@@ -346,7 +343,7 @@ void VideoJoiner::onEngineDone()
 
 void VideoJoiner::doneHandling(bool outputMissing)
 {
-    m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+    m_shown.timeLeft = qm::timeLeftText(0);
     const int item = m_current;
     ++m_current;
     m_timer.stop();
@@ -372,7 +369,7 @@ void VideoJoiner::doneHandling(bool outputMissing)
 void VideoJoiner::endBridging()
 {
     m_timer.stop();
-    m_shown.timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = timeLeftAtEndText();
     emit restoreRequested();
     if (!m_cancelled && !runFailed())
         log(QStringLiteral(" - Done."));
@@ -456,25 +453,16 @@ void VideoJoiner::onEngineError(int code, const QString &message)
 {
     if (!m_running)
         return;
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (EngineErrorReport::ignored(code, message))
         return;
     m_timer.stop();
     setRunFailed(true);
-    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_shown.progressCurrent = message + codeText;
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    QString firstLine = crlf < 0 ? message : message.left(crlf);
-    firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    log(firstLine + codeText);
-    writeTextFile(message, lastErrorPath());
+    const EngineErrorReport report(code, message);
+    m_shown.progressCurrent = report.currentText();
+    log(report.logText());
+    report.writeLastError();
     emit stateChanged();
-    if (!m_messageShown) {
-        m_messageShown = true;
-        prompt().tell(QStringLiteral("Erorr:") + firstLine + codeText +
-                      QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a "
-                                     "different Codec, FPS, Rate or the format himself.") +
-                      QString(17, QLatin1Char(' ')));
-    }
+    report.tellOnce(m_messageShown);
 }
 
 // Ends a run that stops before its last phase: Join can be used again.
@@ -495,7 +483,7 @@ void VideoJoiner::stopRun(const QString &text)
 void VideoJoiner::endRun()
 {
     m_timer.stop();
-    m_shown.timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = timeLeftAtEndText();
     emit restoreRequested();
     if (!m_cancelled && !runFailed())
         log(QStringLiteral(" - Done."));
@@ -550,11 +538,7 @@ void VideoJoiner::abortNow()
 void VideoJoiner::tick()
 {
     ++m_elapsed;
-    qint64 left = 0;
-    if (m_position > 0)
-        left = std::max<qint64>(
-            0, std::llround(m_elapsed / m_position * (m_sourceLength - m_position)));
-    m_shown.timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+    m_shown.timeLeft = qm::timeLeftText(secondsLeft(m_elapsed, m_position, m_sourceLength));
     emit stateChanged();
 }
 

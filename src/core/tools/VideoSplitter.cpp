@@ -8,8 +8,10 @@
 #include "core/common/TimeText.h"
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
+#include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/TimeLeft.h"
 #include "core/scenarios/ScenarioLoad.h"
 #include "engine/EngineCodes.h"
 
@@ -26,11 +28,6 @@ const QString kCannotConvert =
     QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..");
 const QString kOpenError = QStringLiteral("Error opening the source file.");
 
-QString timeLeftLabel(qint64 seconds)
-{
-    return QStringLiteral("Time Left: ") + secondsToTimeText(seconds);
-}
-
 } // namespace
 
 VideoSplitter::VideoSplitter(QObject *parent) : QObject(parent), m_caption(appTitle())
@@ -44,12 +41,7 @@ VideoSplitter::VideoSplitter(QObject *parent) : QObject(parent), m_caption(appTi
 
 VideoSplitter::~VideoSplitter() { m_engine.shutdown(); }
 
-void VideoSplitter::log(const QString &text)
-{
-    const QString line = logLine(text);
-    m_log += line;
-    emit logAppended(line);
-}
+void VideoSplitter::log(const QString &text) { emit logAppended(appendLogLine(m_log, text)); }
 
 QString VideoSplitter::partPath(int part) const
 {
@@ -252,7 +244,7 @@ void VideoSplitter::onDone()
 
 void VideoSplitter::partDone()
 {
-    m_shown.timeLeft = timeLeftLabel(0);
+    m_shown.timeLeft = qm::timeLeftText(0);
     m_timer.stop();
     const int part = m_part;
     ++m_part;
@@ -270,7 +262,7 @@ void VideoSplitter::partDone()
 void VideoSplitter::endRun()
 {
     m_timer.stop();
-    m_shown.timeLeft = timeLeftLabel(0);
+    m_shown.timeLeft = qm::timeLeftText(0);
     m_running = false;
     const bool cancelled = m_cancelled;
     const bool failed = runFailed();
@@ -314,10 +306,9 @@ void VideoSplitter::tick()
                                   ? double(m_total - start)
                                   : double(std::min(m_plan.partLength, m_total - start));
         const double done = m_position - start;
-        if (done > 0)
-            left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
+        left = secondsLeft(m_elapsed, done, length);
     }
-    m_shown.timeLeft = timeLeftLabel(left);
+    m_shown.timeLeft = qm::timeLeftText(left);
     emit stateChanged();
 }
 
@@ -325,26 +316,17 @@ void VideoSplitter::onError(int code, const QString &message)
 {
     if (!m_running)
         return;
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (EngineErrorReport::ignored(code, message))
         return;
     m_timer.stop();
     setRunFailed(true);
     m_partFailed = true;
-    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_shown.progressCurrent = message + codeText;
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    QString firstLine = crlf < 0 ? message : message.left(crlf);
-    firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    log(firstLine + codeText);
-    writeTextFile(message, lastErrorPath());
+    const EngineErrorReport report(code, message);
+    m_shown.progressCurrent = report.currentText();
+    log(report.logText());
+    report.writeLastError();
     emit stateChanged();
-    if (!m_errorBoxShown) {
-        m_errorBoxShown = true;
-        prompt().tell(QStringLiteral("Erorr:") + firstLine + codeText +
-                      QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a "
-                                     "different Codec, FPS, Rate or the format himself.") +
-                      QString(17, QLatin1Char(' ')));
-    }
+    report.tellOnce(m_errorBoxShown);
 }
 
 bool VideoSplitter::abort()
