@@ -59,8 +59,7 @@ ConvertCommand::ConvertCommand(const CliArguments &arguments, CliPrompt &prompt,
 void ConvertCommand::printLine(const QString &text)
 {
     clearProgress();
-    std::fprintf(stdout, "%s\n", qPrintable(text));
-    std::fflush(stdout);
+    printStdoutLine(text);
 }
 
 void ConvertCommand::clearProgress()
@@ -104,16 +103,9 @@ void ConvertCommand::showProgress()
         return;
     const int row = m_converter.currentRow();
     const QString name = QFileInfo(m_items.text(row - 1, COL_SOURCE)).fileName();
-    QString line = QStringLiteral("[%1/%2] %3  %4 | total %5 | %6")
-                       .arg(row)
-                       .arg(m_converter.itemCount())
-                       .arg(name, m_converter.itemBarText(), m_converter.runBarText(),
-                            m_converter.timeLeftText().toLower());
-    const int width = terminalWidth() - 1;
-    if (line.size() > width)
-        line = line.left(width);
-    std::fprintf(stdout, "\r%s\033[K", qPrintable(line));
-    std::fflush(stdout);
+    drawProgressLine(singleProgressLine(row, m_converter.itemCount(), name,
+                                        m_converter.itemBarText(), m_converter.runBarText(),
+                                        m_converter.timeLeftText(), terminalWidth()));
     m_shownLines = 1;
 }
 

@@ -1,6 +1,7 @@
 #include "ProgressLines.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace qm::cli {
 
@@ -35,6 +36,30 @@ QByteArray redrawnBlock(int shownLines, const QStringList &lines)
     bytes += "\033[J";
     bytes += lines.join(QLatin1Char('\n')).toUtf8();
     return bytes;
+}
+
+QString singleProgressLine(int number, int count, const QString &name, const QString &itemText,
+                           const QString &runText, const QString &timeLeftText, int width)
+{
+    QString line = QStringLiteral("[%1/%2] %3  %4 | total %5 | %6")
+                       .arg(number)
+                       .arg(count)
+                       .arg(name, itemText, runText, timeLeftText.toLower());
+    if (line.size() > width - 1)
+        line = line.left(width - 1);
+    return line;
+}
+
+void drawProgressLine(const QString &line)
+{
+    std::fprintf(stdout, "\r%s\033[K", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void printStdoutLine(const QString &text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
 }
 
 } // namespace qm::cli

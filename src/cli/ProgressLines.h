@@ -25,4 +25,15 @@ QStringList progressLines(const QList<RunningItemProgress> &items, const QString
 // The cursor ends at the end of the new last line.
 QByteArray redrawnBlock(int shownLines, const QStringList &lines);
 
+// The one-line progress of a run doing one item at a time: "[n/count] name  item | total run |
+// time left" (the time-left text in lower case), cut to width - 1 characters.
+QString singleProgressLine(int number, int count, const QString &name, const QString &itemText,
+                           const QString &runText, const QString &timeLeftText, int width);
+
+// Draws a progress line over the one shown before (CR, the line, erase to the end) and flushes.
+void drawProgressLine(const QString &line);
+
+// Prints a whole line on stdout and flushes.
+void printStdoutLine(const QString &text);
+
 } // namespace qm::cli

@@ -3,6 +3,7 @@
 #include "CliPrompt.h"
 #include "CliText.h"
 #include "InterruptWatcher.h"
+#include "ProgressLines.h"
 #include "ScenarioChoice.h"
 
 #include "core/common/PathHistory.h"
@@ -52,25 +53,17 @@ void SplitCommand::clearProgress()
 void SplitCommand::printLine(const QString &text)
 {
     clearProgress();
-    std::fprintf(stdout, "%s\n", qPrintable(text));
-    std::fflush(stdout);
+    printStdoutLine(text);
 }
 
 void SplitCommand::showProgress()
 {
     if (!m_terminal || !m_splitter.isRunning() || !m_splitter.engine().isConverting())
         return;
-    QString line =
-        QStringLiteral("[%1/%2] %3  %4 | total %5 | %6")
-            .arg(m_splitter.currentPart())
-            .arg(m_splitter.plan().partCount())
-            .arg(QFileInfo(m_splitter.item().sourcePath).fileName(), m_splitter.partBarText(),
-                 m_splitter.totalBarText(), m_splitter.timeLeftText().toLower());
-    const int width = terminalWidth() - 1;
-    if (line.size() > width)
-        line = line.left(width);
-    std::fprintf(stdout, "\r%s\033[K", qPrintable(line));
-    std::fflush(stdout);
+    drawProgressLine(singleProgressLine(m_splitter.currentPart(), m_splitter.plan().partCount(),
+                                        QFileInfo(m_splitter.item().sourcePath).fileName(),
+                                        m_splitter.partBarText(), m_splitter.totalBarText(),
+                                        m_splitter.timeLeftText(), terminalWidth()));
     m_lineShown = true;
 }
 

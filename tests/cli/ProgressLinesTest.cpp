@@ -37,5 +37,16 @@ TEST(ProgressLinesTest, ABlockIsRedrawnInPlace)
     }
 }
 
+TEST(ProgressLinesTest, OneItemAtATimeShowsOneLineCutToTheTerminal)
+{
+    using cli::singleProgressLine;
+    EXPECT_EQ(singleProgressLine(2, 6, QStringLiteral("clip.mp4"), QStringLiteral("45 %"),
+                                 QStringLiteral("24 %"), QStringLiteral("Time Left: 0:01:05"), 80),
+              QStringLiteral("[2/6] clip.mp4  45 % | total 24 % | time left: 0:01:05"));
+    const QString cut = singleProgressLine(2, 6, QStringLiteral("clip.mp4"), QStringLiteral("45 %"),
+                                           QStringLiteral("24 %"), QStringLiteral("Time Left"), 12);
+    EXPECT_EQ(cut, QStringLiteral("[2/6] clip."));
+}
+
 } // namespace
 } // namespace qm

@@ -11,8 +11,10 @@
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
 #include "core/conversion/ConversionSlot.h"
+#include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/TimeLeft.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioLoad.h"
 
@@ -172,12 +174,7 @@ QString BatchConverter::totalText(int row, int count)
     return QStringLiteral("Total (%1/%2)").arg(row).arg(count);
 }
 
-void BatchConverter::log(const QString &text)
-{
-    const QString line = logLine(text);
-    m_log += line;
-    emit logAppended(line);
-}
+void BatchConverter::log(const QString &text) { emit logAppended(appendLogLine(m_log, text)); }
 
 int BatchConverter::rowOf(const Slot &slot) const
 {
@@ -311,10 +308,10 @@ bool BatchConverter::start()
     m_row = 1;
     m_takenCount = 0;
     m_count = itemCount();
-    m_progressTotal = totalText(1, m_count);
+    m_shown.progressTotal = totalText(1, m_count);
 
     m_running = true;
-    m_errorLink = false;
+    m_shown.errorLink = false;
     m_aborted = false;
     m_asking = false;
     if (severalAtOnce())
@@ -330,8 +327,8 @@ bool BatchConverter::start()
     m_scanLayout = ~0ull;
     emit runningChanged(true);
 
-    m_itemValue = 0;
-    m_runValue = 0;
+    m_shown.itemValue = 0;
+    m_shown.runValue = 0;
     emit stateChanged();
     fillSlots();
     return true;
@@ -353,7 +350,7 @@ void BatchConverter::fillSlots()
         return;
     // The grid may change while a run goes on in the background; the count is read anew.
     m_count = itemCount() + m_removedTaken;
-    m_runMax = std::max(1, m_count * 100);
+    m_shown.runMax = std::max(1, m_count * 100);
     bool noneLeft = false;
     for (int i = 0; i < m_slotsInUse && m_running; ++i) {
         Slot &slot = *m_slots[size_t(i)];
@@ -375,13 +372,13 @@ void BatchConverter::fillSlots()
 
 void BatchConverter::beginItem(Slot &slot)
 {
-    m_progressTotal = totalText(severalAtOnce() ? m_takenCount : m_row, m_count);
+    m_shown.progressTotal = totalText(severalAtOnce() ? m_takenCount : m_row, m_count);
     if (!severalAtOnce()) {
-        m_progressCurrent = QStringLiteral("Preparing...");
-        m_itemValue = 0;
-        m_itemText = QStringLiteral("0 %");
+        m_shown.progressCurrent = QStringLiteral("Preparing...");
+        m_shown.itemValue = 0;
+        m_shown.itemText = QStringLiteral("0 %");
     } else if (!anyConverting()) {
-        m_progressCurrent = QStringLiteral("Preparing...");
+        m_shown.progressCurrent = QStringLiteral("Preparing...");
     }
     drawProgress(slot, QStringLiteral("Preparing..."), ProgressText::Plain);
     emit stateChanged();
@@ -511,7 +508,7 @@ void BatchConverter::onSourceOpened(Slot &slot, int result)
         QString shownName = getFileNameFromPath(source);
         if (shownName.size() > 50)
             shownName = shownName.left(50) + QStringLiteral("...");
-        m_progressCurrent = QStringLiteral("Converting - ") + shownName;
+        m_shown.progressCurrent = QStringLiteral("Converting - ") + shownName;
         m_timer.start();
         m_elapsed = 1;
     } else if (!m_timer.isActive()) {
@@ -548,7 +545,7 @@ void BatchConverter::failItem(Slot &slot, const QString &cellText)
     slot.active = false;
     stopTimerWhenIdle();
     if (!severalAtOnce() || !anyConverting())
-        m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+        m_shown.timeLeft = qm::timeLeftText(0);
     drawProgress(slot, cellText, ProgressText::Plain);
     setRunFailed(true);
     ++m_failedCount;
@@ -579,7 +576,7 @@ void BatchConverter::finishItem(Slot &slot, ItemOutput output, ItemOutcome outco
     const bool outputPresent = output == ItemOutput::Present;
     const bool skipped = outcome == ItemOutcome::Skipped;
     if (!severalAtOnce() || !anyConverting())
-        m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+        m_shown.timeLeft = qm::timeLeftText(0);
     const bool failed = !m_aborted && (!slot.errorCell.isEmpty() || !outputPresent);
     QString cellText = QStringLiteral("Done.");
     if (m_aborted)
@@ -594,9 +591,9 @@ void BatchConverter::finishItem(Slot &slot, ItemOutput output, ItemOutcome outco
     stopTimerWhenIdle();
 
     if (!outputPresent) {
-        m_errorLink = true;
+        m_shown.errorLink = true;
         setRunFailed(true);
-        m_progressCurrent = kCannotConvert;
+        m_shown.progressCurrent = kCannotConvert;
         logItem(slot, kCannotConvert);
     }
     if (!m_aborted && !runFailed())
@@ -618,33 +615,20 @@ void BatchConverter::onError(Slot &slot, int code, const QString &message)
     if (!m_running)
         return;
     emit itemEngineError(rowOf(slot) + 1, code, message);
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (EngineErrorReport::ignored(code, message))
         return;
     if (!severalAtOnce())
         m_timer.stop();
     setRunFailed(true);
 
-    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    slot.errorCell = QStringLiteral("Conversion Error") + codeText;
+    const EngineErrorReport report(code, message, EngineErrorReport::FirstLine::WithCr);
+    slot.errorCell = QStringLiteral("Conversion Error") + report.codeText();
     drawProgress(slot, slot.errorCell, ProgressText::Plain);
-    m_progressCurrent = message + codeText;
-
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    QString firstLine = crlf < 0 ? QString() : message.left(crlf + 1);
-    firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    logItem(slot, firstLine + codeText);
-
-    writeTextFile(message, lastErrorPath());
+    m_shown.progressCurrent = report.currentText();
+    logItem(slot, report.logText());
+    report.writeLastError();
     emit stateChanged();
-
-    if (!m_errorBoxShown) {
-        // Set first: the box waits for the user while later events may arrive.
-        m_errorBoxShown = true;
-        prompt().tell(QStringLiteral("Erorr:") + firstLine + codeText +
-                      QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a "
-                                     "different Codec, FPS, Rate or the format himself.") +
-                      QString(17, QLatin1Char(' ')));
-    }
+    report.tellOnce(m_errorBoxShown);
 }
 
 void BatchConverter::onProgress(Slot &slot, int percent, double position, double fps)
@@ -661,13 +645,14 @@ void BatchConverter::onProgress(Slot &slot, int percent, double position, double
         emit runningItemsChanged();
         return;
     }
-    m_fps = QStringLiteral("FPS:") + QString::number(fps);
-    m_itemValue = percent;
-    m_itemText = QString::number(percent) + QStringLiteral(" %");
+    m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
+    m_shown.itemValue = percent;
+    m_shown.itemText = QString::number(percent) + QStringLiteral(" %");
     const int count = std::max(1, m_count);
-    m_runValue = m_row * 100 + percent - 100;
-    m_runText = QString::number(std::lround(double(m_runValue) / count)) + QStringLiteral(" %");
-    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
+    m_shown.runValue = m_row * 100 + percent - 100;
+    m_shown.runText =
+        QString::number(std::lround(double(m_shown.runValue) / count)) + QStringLiteral(" %");
+    setCaption(QLatin1Char('(') + m_shown.runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
     emit runningItemsChanged();
 }
@@ -688,20 +673,20 @@ void BatchConverter::showTotal()
     for (const RunningItem &item : runningItems())
         names << item.name;
     const int count = std::max(1, m_count);
-    m_runValue = std::min(percents, count * 100);
-    const int total = int(std::lround(double(m_runValue) / count));
-    m_runText = QString::number(total) + QStringLiteral(" %");
-    m_itemValue = total;
-    m_itemText = m_runText;
-    m_fps = QStringLiteral("FPS:") + QString::number(fps);
+    m_shown.runValue = std::min(percents, count * 100);
+    const int total = int(std::lround(double(m_shown.runValue) / count));
+    m_shown.runText = QString::number(total) + QStringLiteral(" %");
+    m_shown.itemValue = total;
+    m_shown.itemText = m_shown.runText;
+    m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
     if (!names.isEmpty()) {
         QString shown = names.join(QStringLiteral(", "));
         if (shown.size() > 50)
             shown = shown.left(50) + QStringLiteral("...");
-        m_progressCurrent = QStringLiteral("Converting %1 - ").arg(names.size()) + shown;
+        m_shown.progressCurrent = QStringLiteral("Converting %1 - ").arg(names.size()) + shown;
     }
-    if (m_running && !m_aborted && m_runValue > 0)
-        setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
+    if (m_running && !m_aborted && m_shown.runValue > 0)
+        setCaption(QLatin1Char('(') + m_shown.runText + QStringLiteral(") ") + appTitle());
 }
 
 void BatchConverter::tick()
@@ -711,10 +696,9 @@ void BatchConverter::tick()
     if (severalAtOnce()) {
         // elapsed / done * (all - done) over the whole run.
         const double all = std::max(1, m_count) * 100.0;
-        const double done = m_runValue;
-        if (done > 0)
-            left = std::max<qint64>(0, std::llround(m_elapsed / done * (all - done)));
-        m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+        const double done = m_shown.runValue;
+        left = secondsLeft(m_elapsed, done, all);
+        m_shown.timeLeft = qm::timeLeftText(left);
         emit stateChanged();
         return;
     }
@@ -725,16 +709,15 @@ void BatchConverter::tick()
     if (slot.job.length > 0)
         length = std::min(length, slot.job.length);
     const double done = slot.position - start;
-    if (done > 0)
-        left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
-    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+    left = secondsLeft(m_elapsed, done, length);
+    m_shown.timeLeft = qm::timeLeftText(left);
     emit stateChanged();
 }
 
 void BatchConverter::endRun()
 {
     m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = timeLeftAtEndText();
     emit restoreRequested();
     if (!m_aborted && !runFailed())
         log(QStringLiteral(" - Done."));
@@ -744,11 +727,11 @@ void BatchConverter::endRun()
         slot->opening = slot->converting = slot->active = false;
     const bool aborted = m_aborted;
     const bool failed = runFailed();
-    m_progressCurrent = QStringLiteral("Ready");
+    m_shown.progressCurrent = QStringLiteral("Ready");
     setCaption(appTitle());
     emit runningChanged(false);
     if (aborted)
-        m_progressCurrent = QStringLiteral("Aborted");
+        m_shown.progressCurrent = QStringLiteral("Aborted");
     emit stateChanged();
 
     if (!aborted && m_runEndEvents) {

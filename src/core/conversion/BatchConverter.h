@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/EndOfRun.h"
+#include "core/conversion/RunDisplay.h"
 #include "core/items/Item.h"
 #include "core/scenarios/ScenarioRecord.h"
 #include "engine/Job.h"
@@ -137,16 +138,18 @@ public:
     QList<RunningItem> runningItems() const;
 
     // --- what the window shows ---
-    QString progressCurrentText() const { return m_progressCurrent; } // lblProgressCurrent
-    QString progressTotalText() const { return m_progressTotal; }     // lblProgressTotal
-    QString fpsText() const { return m_fps; }                         // lblFPS
-    QString timeLeftText() const { return m_timeLeft; }               // lblTimeLeft
-    int itemBarValue() const { return m_itemValue; }                  // XP_ProgressBarCurrent
-    QString itemBarText() const { return m_itemText; }
-    int runBarValue() const { return m_runValue; } // XP_ProgressBar1
-    int runBarMaximum() const { return m_runMax; }
-    QString runBarText() const { return m_runText; }
-    bool errorLinkShown() const { return m_errorLink; } // lblError
+    QString progressCurrentText() const { return m_shown.progressCurrent; } // lblProgressCurrent
+    QString progressTotalText() const { return m_shown.progressTotal; }     // lblProgressTotal
+    QString fpsText() const { return m_shown.fps; }                         // lblFPS
+    QString timeLeftText() const { return m_shown.timeLeft; }               // lblTimeLeft
+    int itemBarValue() const { return m_shown.itemValue; }                  // XP_ProgressBarCurrent
+    QString itemBarText() const { return m_shown.itemText; }
+    int runBarValue() const { return m_shown.runValue; } // XP_ProgressBar1
+    int runBarMaximum() const { return m_shown.runMax; }
+    QString runBarText() const { return m_shown.runText; }
+    bool errorLinkShown() const { return m_shown.errorLink; } // lblError
+    // Everything above at once (RunProgressPanel draws it).
+    const RunDisplay &shown() const { return m_shown; }
     // The caption of the converter and of the main window: "(45 %) Quillmoor 1.0" during a run,
     // the application title otherwise.
     QString caption() const { return m_caption; }
@@ -249,16 +252,7 @@ private:
     int m_convertedCount = 0;
 
     // shown values
-    QString m_progressCurrent = QStringLiteral("Ready");
-    QString m_progressTotal;
-    QString m_fps = QStringLiteral("FPS:0");
-    QString m_timeLeft = QStringLiteral("Time Left: 00:00:00");
-    int m_itemValue = 0;
-    QString m_itemText = QStringLiteral("0 %");
-    int m_runValue = 0;
-    int m_runMax = 100;
-    QString m_runText = QStringLiteral("0 %");
-    bool m_errorLink = false;
+    RunDisplay m_shown;
     QString m_caption;
     QString m_log;
 };

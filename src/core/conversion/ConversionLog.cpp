@@ -25,4 +25,11 @@ QString logLine(const QString &text, const QDateTime &when)
 
 QString lastErrorPath() { return appDir() + QLatin1String("/last_error.txt"); }
 
+QString appendLogLine(QString &log, const QString &text)
+{
+    const QString line = logLine(text);
+    log += line;
+    return line;
+}
+
 } // namespace qm

@@ -9,7 +9,9 @@
 #include "core/conversion/ConversionEngine.h"
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
+#include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/TimeLeft.h"
 #include "core/scenarios/ScenarioLoad.h"
 #include "core/tools/FileTools.h"
 #include "core/tools/VideoJoinerCopyTask.h"
@@ -51,7 +53,7 @@ VideoJoiner::VideoJoiner(QObject *parent)
     connect(m_engine.get(), &ConversionEngine::done, this, &VideoJoiner::onEngineDone);
     connect(m_engine.get(), &ConversionEngine::error, this, &VideoJoiner::onEngineError);
     connect(m_engine.get(), &ConversionEngine::sourceOpened, this, &VideoJoiner::onSourceOpened);
-    m_progressTotal = totalText(0, 0);
+    m_shown.progressTotal = totalText(0, 0);
 }
 
 VideoJoiner::~VideoJoiner()
@@ -62,12 +64,7 @@ VideoJoiner::~VideoJoiner()
     m_engine->shutdown();
 }
 
-void VideoJoiner::log(const QString &text)
-{
-    const QString line = logLine(text);
-    m_log += line;
-    emit logAppended(line);
-}
+void VideoJoiner::log(const QString &text) { emit logAppended(appendLogLine(m_log, text)); }
 
 void VideoJoiner::setPhase(Phase phase)
 {
@@ -147,7 +144,7 @@ bool VideoJoiner::join()
     m_outputPath.clear();
     m_running = true;
     m_cancelled = false;
-    m_errorLink = false;
+    m_shown.errorLink = false;
     emit runningChanged(true);
     setPhase(Phase::Bridging);
     if (m_joinCopy && tryCopyJoin())
@@ -161,11 +158,11 @@ void VideoJoiner::startPhase()
     emit scenarioMadeDefault();
     setRunFailed(false);
     m_current = 1;
-    m_progressTotal = totalText(1, itemCount());
-    m_errorLink = false;
+    m_shown.progressTotal = totalText(1, itemCount());
+    m_shown.errorLink = false;
     m_cancelled = false;
-    m_itemValue = 0;
-    m_runValue = 0;
+    m_shown.itemValue = 0;
+    m_shown.runValue = 0;
     emit stateChanged();
     if (m_phase == Phase::Bridging)
         bridgeNextItem();
@@ -206,15 +203,15 @@ engine::Job VideoJoiner::finalJob() const
 void VideoJoiner::bridgeNextItem()
 {
     const int count = itemCount();
-    m_runMax = std::max(1, count * 100);
+    m_shown.runMax = std::max(1, count * 100);
     if (m_current > count || m_cancelled) {
         endBridging();
         return;
     }
-    m_progressTotal = totalText(m_current, count);
-    m_progressCurrent = QStringLiteral("Preparing...");
-    m_itemValue = 0;
-    m_itemText = QStringLiteral("0 %");
+    m_shown.progressTotal = totalText(m_current, count);
+    m_shown.progressCurrent = QStringLiteral("Preparing...");
+    m_shown.itemValue = 0;
+    m_shown.itemText = QStringLiteral("0 %");
     emit stateChanged();
 
     const QString path = intermediatePath(m_current);
@@ -242,10 +239,10 @@ void VideoJoiner::bridgeNextItem()
 
 void VideoJoiner::convertJoinedFile()
 {
-    m_runMax = 100;
-    m_progressCurrent = QStringLiteral("Preparing...");
-    m_itemValue = 0;
-    m_itemText = QStringLiteral("0 %");
+    m_shown.runMax = 100;
+    m_shown.progressCurrent = QStringLiteral("Preparing...");
+    m_shown.itemValue = 0;
+    m_shown.itemText = QStringLiteral("0 %");
     emit stateChanged();
 
     m_outputPath =
@@ -299,12 +296,13 @@ void VideoJoiner::onSourceOpened(int result)
     m_sourceLength = m_engine->sourceLength().toInt();
     m_position = 0;
     if (m_phase == Phase::Bridging) {
-        m_progressCurrent =
+        m_shown.progressCurrent =
             QStringLiteral("Bridging - ") +
             shortenedFileName(getFileNameFromPath(m_items.at(m_current - 1).sourcePath));
         log(QStringLiteral(" - Start bridging..."));
     } else {
-        m_progressCurrent = QStringLiteral("Finishing - This may take some time, please wait... ");
+        m_shown.progressCurrent =
+            QStringLiteral("Finishing - This may take some time, please wait... ");
         log(QStringLiteral(" - Start convert..."));
     }
     m_timer.start();
@@ -319,18 +317,19 @@ void VideoJoiner::onProgress(int percent, double position, double fps)
     if (!m_converting || percent == 0)
         return;
     m_position = position;
-    m_fps = QStringLiteral("FPS:") + QString::number(fps);
-    m_itemValue = percent;
-    m_itemText = QString::number(percent) + QStringLiteral(" %");
+    m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
+    m_shown.itemValue = percent;
+    m_shown.itemText = QString::number(percent) + QStringLiteral(" %");
     if (m_phase == Phase::Bridging) {
-        m_runValue = (m_current - 1) * 100 + percent;
-        m_runText = QString::number(std::lround(double(m_runValue) / std::max(1, itemCount()))) +
-                    QStringLiteral(" %");
+        m_shown.runValue = (m_current - 1) * 100 + percent;
+        m_shown.runText =
+            QString::number(std::lround(double(m_shown.runValue) / std::max(1, itemCount()))) +
+            QStringLiteral(" %");
     } else {
-        m_runValue = percent;
-        m_runText = m_itemText;
+        m_shown.runValue = percent;
+        m_shown.runText = m_shown.itemText;
     }
-    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
+    setCaption(QLatin1Char('(') + m_shown.runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
 }
 
@@ -344,14 +343,14 @@ void VideoJoiner::onEngineDone()
 
 void VideoJoiner::doneHandling(bool outputMissing)
 {
-    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(0);
+    m_shown.timeLeft = qm::timeLeftText(0);
     const int item = m_current;
     ++m_current;
     m_timer.stop();
     if (outputMissing && !m_cancelled) {
-        m_errorLink = true;
+        m_shown.errorLink = true;
         setRunFailed(true);
-        m_progressCurrent = kCannotConvert;
+        m_shown.progressCurrent = kCannotConvert;
         log(kCannotConvert);
         if (m_phase == Phase::Bridging && item <= itemCount())
             m_failedBridges << m_items.at(item - 1).displayName;
@@ -370,7 +369,7 @@ void VideoJoiner::doneHandling(bool outputMissing)
 void VideoJoiner::endBridging()
 {
     m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = timeLeftAtEndText();
     emit restoreRequested();
     if (!m_cancelled && !runFailed())
         log(QStringLiteral(" - Done."));
@@ -405,10 +404,10 @@ void VideoJoiner::startJoining()
     m_fileTools->init();
     for (int i = 1; i <= itemCount(); ++i)
         m_fileTools->filesAdd(intermediatePath(i));
-    m_runMax = std::max(1, itemCount() * 100);
+    m_shown.runMax = std::max(1, itemCount() * 100);
     m_fileTools->setBufferSize(kJoinBufferSize);
     m_fileTools->setDestinationFile(m_workFolder + kTempJoinedFileName);
-    m_progressCurrent = QStringLiteral("Joining...");
+    m_shown.progressCurrent = QStringLiteral("Joining...");
     log(QStringLiteral(" - Start joining..."));
     emit stateChanged();
     m_fileTools->joinFiles();
@@ -418,11 +417,11 @@ void VideoJoiner::onJoinProgress(const QString &file, int fileNumber, int percen
 {
     if (percent == 0 || m_phase != Phase::Joining)
         return;
-    m_itemValue = percent;
-    m_itemText = QString::number(percent) + QStringLiteral(" %");
-    m_runValue = fileNumber * 100 + percent - 100;
-    m_progressTotal = totalText(fileNumber, itemCount());
-    m_progressCurrent = QStringLiteral("Joining - ") + getFileNameFromPath(file);
+    m_shown.itemValue = percent;
+    m_shown.itemText = QString::number(percent) + QStringLiteral(" %");
+    m_shown.runValue = fileNumber * 100 + percent - 100;
+    m_shown.progressTotal = totalText(fileNumber, itemCount());
+    m_shown.progressCurrent = QStringLiteral("Joining - ") + getFileNameFromPath(file);
     emit stateChanged();
 }
 
@@ -454,25 +453,16 @@ void VideoJoiner::onEngineError(int code, const QString &message)
 {
     if (!m_running)
         return;
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (EngineErrorReport::ignored(code, message))
         return;
     m_timer.stop();
     setRunFailed(true);
-    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_progressCurrent = message + codeText;
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    QString firstLine = crlf < 0 ? message : message.left(crlf);
-    firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    log(firstLine + codeText);
-    writeTextFile(message, lastErrorPath());
+    const EngineErrorReport report(code, message);
+    m_shown.progressCurrent = report.currentText();
+    log(report.logText());
+    report.writeLastError();
     emit stateChanged();
-    if (!m_messageShown) {
-        m_messageShown = true;
-        prompt().tell(QStringLiteral("Erorr:") + firstLine + codeText +
-                      QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a "
-                                     "different Codec, FPS, Rate or the format himself.") +
-                      QString(17, QLatin1Char(' ')));
-    }
+    report.tellOnce(m_messageShown);
 }
 
 // Ends a run that stops before its last phase: Join can be used again.
@@ -481,7 +471,7 @@ void VideoJoiner::stopRun(const QString &text)
     m_timer.stop();
     m_running = false;
     m_opening = m_converting = false;
-    m_progressCurrent = text;
+    m_shown.progressCurrent = text;
     setCaption(appTitle());
     if (m_cancelled)
         clearTempFolder();
@@ -493,13 +483,13 @@ void VideoJoiner::stopRun(const QString &text)
 void VideoJoiner::endRun()
 {
     m_timer.stop();
-    m_timeLeft = QStringLiteral("Time Left: ") + QStringLiteral("0:00:00");
+    m_shown.timeLeft = timeLeftAtEndText();
     emit restoreRequested();
     if (!m_cancelled && !runFailed())
         log(QStringLiteral(" - Done."));
     m_running = false;
     m_opening = m_converting = false;
-    m_progressCurrent = m_cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
+    m_shown.progressCurrent = m_cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
     setCaption(appTitle());
     setPhase(Phase::None);
     const bool aborted = m_cancelled;
@@ -548,11 +538,7 @@ void VideoJoiner::abortNow()
 void VideoJoiner::tick()
 {
     ++m_elapsed;
-    qint64 left = 0;
-    if (m_position > 0)
-        left = std::max<qint64>(
-            0, std::llround(m_elapsed / m_position * (m_sourceLength - m_position)));
-    m_timeLeft = QStringLiteral("Time Left: ") + secondsToTimeText(left);
+    m_shown.timeLeft = qm::timeLeftText(secondsLeft(m_elapsed, m_position, m_sourceLength));
     emit stateChanged();
 }
 
@@ -587,9 +573,9 @@ bool VideoJoiner::tryCopyJoin()
     setRunFailed(false);
     setPhase(Phase::Joining);
     log(QStringLiteral(" - Joining without converting..."));
-    m_progressCurrent = QStringLiteral("Joining without converting...");
-    m_progressTotal = totalText(itemCount(), itemCount());
-    m_runMax = 100;
+    m_shown.progressCurrent = QStringLiteral("Joining without converting...");
+    m_shown.progressTotal = totalText(itemCount(), itemCount());
+    m_shown.runMax = 100;
     emit stateChanged();
     VideoJoinerCopyTask::Events events;
     events.progress = [this](int percent, double position, double fps) {

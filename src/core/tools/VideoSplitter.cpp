@@ -8,8 +8,10 @@
 #include "core/common/TimeText.h"
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
+#include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/TimeLeft.h"
 #include "core/scenarios/ScenarioLoad.h"
 #include "engine/EngineCodes.h"
 
@@ -26,11 +28,6 @@ const QString kCannotConvert =
     QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..");
 const QString kOpenError = QStringLiteral("Error opening the source file.");
 
-QString timeLeftLabel(qint64 seconds)
-{
-    return QStringLiteral("Time Left: ") + secondsToTimeText(seconds);
-}
-
 } // namespace
 
 VideoSplitter::VideoSplitter(QObject *parent) : QObject(parent), m_caption(appTitle())
@@ -44,12 +41,7 @@ VideoSplitter::VideoSplitter(QObject *parent) : QObject(parent), m_caption(appTi
 
 VideoSplitter::~VideoSplitter() { m_engine.shutdown(); }
 
-void VideoSplitter::log(const QString &text)
-{
-    const QString line = logLine(text);
-    m_log += line;
-    emit logAppended(line);
-}
+void VideoSplitter::log(const QString &text) { emit logAppended(appendLogLine(m_log, text)); }
 
 QString VideoSplitter::partPath(int part) const
 {
@@ -118,7 +110,7 @@ bool VideoSplitter::start()
     emit scenarioMadeDefault();
 
     setRunFailed(false);
-    m_errorLink = false;
+    m_shown.errorLink = false;
     m_cancelled = false;
     m_failedCount = 0;
     m_madeCount = 0;
@@ -136,14 +128,14 @@ bool VideoSplitter::start()
     }
 
     // The count shown is the number of parts really made.
-    m_totalMax = m_plan.partCount() * 100;
-    m_progressTotal = QStringLiteral("Total (%1)").arg(m_plan.partCount());
+    m_shown.runMax = m_plan.partCount() * 100;
+    m_shown.progressTotal = QStringLiteral("Total (%1)").arg(m_plan.partCount());
     m_part = 1;
     m_running = true;
-    m_partValue = 0;
-    m_partText = QStringLiteral("0 %");
-    m_totalValue = 0;
-    m_totalText = QStringLiteral("0 %");
+    m_shown.itemValue = 0;
+    m_shown.itemText = QStringLiteral("0 %");
+    m_shown.runValue = 0;
+    m_shown.runText = QStringLiteral("0 %");
     emit runningChanged(true);
     emit stateChanged();
     splitNextPart();
@@ -166,7 +158,7 @@ void VideoSplitter::splitNextPart()
         return;
     }
     const int count = m_plan.partCount();
-    m_progressTotal = QStringLiteral("Total (%1/%2)").arg(m_part).arg(count);
+    m_shown.progressTotal = QStringLiteral("Total (%1/%2)").arg(m_part).arg(count);
     m_partFailed = false;
     const QString output = partPath(m_part);
     const QString source = m_item.sourcePath;
@@ -219,12 +211,12 @@ void VideoSplitter::splitNextPart()
     made.job.existingDestination = existing;
     if (m_part == count)
         made.job.length = -1;
-    m_partValue = 0;
+    m_shown.itemValue = 0;
 
     const QString name = getFileNameFromPath(source);
     log(QStringLiteral(" - Opening ") + name);
-    m_progressCurrent = QStringLiteral("Splitting - ") +
-                        (name.size() > 50 ? name.left(50) + QStringLiteral("...") : name);
+    m_shown.progressCurrent = QStringLiteral("Splitting - ") +
+                              (name.size() > 50 ? name.left(50) + QStringLiteral("...") : name);
     log(QStringLiteral(" - Start convert..."));
     m_timer.start();
     m_elapsed = 1;
@@ -241,10 +233,10 @@ void VideoSplitter::onDone()
         return;
     m_converting = false;
     if (m_engine.destinationFile().isEmpty() && !m_cancelled) {
-        m_errorLink = true;
+        m_shown.errorLink = true;
         setRunFailed(true);
         m_partFailed = true;
-        m_progressCurrent = kCannotConvert;
+        m_shown.progressCurrent = kCannotConvert;
         log(kCannotConvert);
     }
     partDone();
@@ -252,7 +244,7 @@ void VideoSplitter::onDone()
 
 void VideoSplitter::partDone()
 {
-    m_timeLeft = timeLeftLabel(0);
+    m_shown.timeLeft = qm::timeLeftText(0);
     m_timer.stop();
     const int part = m_part;
     ++m_part;
@@ -270,11 +262,11 @@ void VideoSplitter::partDone()
 void VideoSplitter::endRun()
 {
     m_timer.stop();
-    m_timeLeft = timeLeftLabel(0);
+    m_shown.timeLeft = qm::timeLeftText(0);
     m_running = false;
     const bool cancelled = m_cancelled;
     const bool failed = runFailed();
-    m_progressCurrent = cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
+    m_shown.progressCurrent = cancelled ? QStringLiteral("Aborted") : QStringLiteral("Ready");
     setCaption(appTitle());
     emit runningChanged(false);
     emit stateChanged();
@@ -291,14 +283,15 @@ void VideoSplitter::onProgress(int percent, double position, double fps)
     if (!m_converting || percent == 0)
         return;
     m_position = position;
-    m_fps = QStringLiteral("FPS:") + QString::number(fps);
-    m_partValue = percent;
-    m_partText = QString::number(percent) + QStringLiteral(" %");
+    m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
+    m_shown.itemValue = percent;
+    m_shown.itemText = QString::number(percent) + QStringLiteral(" %");
     const int count = std::max(1, m_plan.partCount());
-    m_totalValue = (m_part - 1) * 100 + percent;
-    m_totalText = QString::number(std::lround(double(m_totalValue) / count)) + QStringLiteral(" %");
+    m_shown.runValue = (m_part - 1) * 100 + percent;
+    m_shown.runText =
+        QString::number(std::lround(double(m_shown.runValue) / count)) + QStringLiteral(" %");
     if (!m_cancelled)
-        setCaption(QLatin1Char('(') + m_totalText + QStringLiteral(") ") + appTitle());
+        setCaption(QLatin1Char('(') + m_shown.runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
 }
 
@@ -313,10 +306,9 @@ void VideoSplitter::tick()
                                   ? double(m_total - start)
                                   : double(std::min(m_plan.partLength, m_total - start));
         const double done = m_position - start;
-        if (done > 0)
-            left = std::max<qint64>(0, std::llround(m_elapsed / done * (length - done)));
+        left = secondsLeft(m_elapsed, done, length);
     }
-    m_timeLeft = timeLeftLabel(left);
+    m_shown.timeLeft = qm::timeLeftText(left);
     emit stateChanged();
 }
 
@@ -324,26 +316,17 @@ void VideoSplitter::onError(int code, const QString &message)
 {
     if (!m_running)
         return;
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (EngineErrorReport::ignored(code, message))
         return;
     m_timer.stop();
     setRunFailed(true);
     m_partFailed = true;
-    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_progressCurrent = message + codeText;
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    QString firstLine = crlf < 0 ? message : message.left(crlf);
-    firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    log(firstLine + codeText);
-    writeTextFile(message, lastErrorPath());
+    const EngineErrorReport report(code, message);
+    m_shown.progressCurrent = report.currentText();
+    log(report.logText());
+    report.writeLastError();
     emit stateChanged();
-    if (!m_errorBoxShown) {
-        m_errorBoxShown = true;
-        prompt().tell(QStringLiteral("Erorr:") + firstLine + codeText +
-                      QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a "
-                                     "different Codec, FPS, Rate or the format himself.") +
-                      QString(17, QLatin1Char(' ')));
-    }
+    report.tellOnce(m_errorBoxShown);
 }
 
 bool VideoSplitter::abort()

@@ -2,6 +2,7 @@
 
 #include "core/conversion/ConversionEngine.h"
 #include "core/conversion/EndOfRun.h"
+#include "core/conversion/RunDisplay.h"
 #include "core/items/Item.h"
 #include "core/scenarios/ScenarioRecord.h"
 #include "core/tools/VideoSplitPlan.h"
@@ -87,16 +88,18 @@ public:
     const QTimer &timer() const { return m_timer; }
 
     // --- what the window shows ---
-    QString progressCurrentText() const { return m_progressCurrent; } // lblProgressCurrent
-    QString progressTotalText() const { return m_progressTotal; }     // lblProgressTotal
-    QString fpsText() const { return m_fps; }                         // lblFPS
-    QString timeLeftText() const { return m_timeLeft; }               // lblTimeLeft
-    int partBarValue() const { return m_partValue; }                  // XP_ProgressBarCurrent
-    QString partBarText() const { return m_partText; }
-    int totalBarValue() const { return m_totalValue; } // XP_ProgressBar1
-    int totalBarMaximum() const { return m_totalMax; }
-    QString totalBarText() const { return m_totalText; }
-    bool errorLinkShown() const { return m_errorLink; } // lblError
+    QString progressCurrentText() const { return m_shown.progressCurrent; } // lblProgressCurrent
+    QString progressTotalText() const { return m_shown.progressTotal; }     // lblProgressTotal
+    QString fpsText() const { return m_shown.fps; }                         // lblFPS
+    QString timeLeftText() const { return m_shown.timeLeft; }               // lblTimeLeft
+    int partBarValue() const { return m_shown.itemValue; }                  // XP_ProgressBarCurrent
+    QString partBarText() const { return m_shown.itemText; }
+    int totalBarValue() const { return m_shown.runValue; } // XP_ProgressBar1
+    int totalBarMaximum() const { return m_shown.runMax; }
+    QString totalBarText() const { return m_shown.runText; }
+    bool errorLinkShown() const { return m_shown.errorLink; } // lblError
+    // Everything above at once (RunProgressPanel draws it).
+    const RunDisplay &shown() const { return m_shown; }
     QString caption() const { return m_caption; }
     QString logText() const { return m_log; }
 
@@ -155,16 +158,7 @@ private:
     int m_madeCount = 0;
 
     // shown values
-    QString m_progressCurrent = QStringLiteral("Ready");
-    QString m_progressTotal = QStringLiteral("Total (0/0)");
-    QString m_fps = QStringLiteral("FPS:0");
-    QString m_timeLeft = QStringLiteral("Time Left: 00:00:00");
-    int m_partValue = 0;
-    QString m_partText = QStringLiteral("0 %");
-    int m_totalValue = 0;
-    int m_totalMax = 100;
-    QString m_totalText = QStringLiteral("0 %");
-    bool m_errorLink = false;
+    RunDisplay m_shown{.progressTotal = QStringLiteral("Total (0/0)")};
     QString m_caption;
     QString m_log;
 };

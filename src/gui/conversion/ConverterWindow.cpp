@@ -4,56 +4,27 @@
 #include "core/common/EditionProfile.h"
 #include "core/common/PathHistory.h"
 #include "core/common/Prompt.h"
-#include "core/common/ShellOpen.h"
-#include "core/conversion/ConversionLog.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioStore.h"
 #include "core/settings/AppOptions.h"
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
+#include "gui/conversion/RunProgressPanel.h"
 #include "gui/scenarios/DestinationScenarioGroup.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace qm {
-
-namespace {
-
-QLabel *makeLink(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *link =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    link->setObjectName(name);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return link;
-}
-
-QProgressBar *makeBar(const QString &name, QWidget *parent)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setObjectName(name);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setTextVisible(true);
-    bar->setAlignment(Qt::AlignCenter);
-    bar->setFormat(QStringLiteral("0 %"));
-    return bar;
-}
-
-} // namespace
 
 ConverterWindow::ConverterWindow(ItemsModel *items, QWidget *parent)
     : QDialog(parent), m_items(items)
@@ -104,57 +75,21 @@ void ConverterWindow::build()
     colorTitleBandFromOptions(title, title);
     layout->addWidget(title);
 
-    // Tabs: the destination and Scenario, and the log.
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("cTabControl1"));
-    auto *props = new QWidget(m_tabs);
-    props->setObjectName(QStringLiteral("TabProperties"));
+    // Tabs: the destination and Scenario, and the log; below them the progress.
+    m_panel = new RunProgressPanel(this);
+    m_panel->layout()->setSpacing(8);
+    m_tabs = m_panel->tabs();
+    QWidget *props = m_panel->propertiesPage();
     auto *propsLayout = new QVBoxLayout(props);
     m_choices = new DestinationScenarioGroup(props);
-    m_setAsDefaultLabel =
-        makeLink(QStringLiteral("lblSetAsDefaultFormat"), QStringLiteral("Set as default"), props);
+    m_setAsDefaultLabel = makeRunWindowLink(QStringLiteral("lblSetAsDefaultFormat"),
+                                            QStringLiteral("Set as default"), props);
     m_choices->addScenarioLink(m_setAsDefaultLabel);
     propsLayout->addWidget(m_choices);
     propsLayout->addStretch(1);
-    m_tabs->addTab(props, QStringLiteral("Properties"));
-
-    auto *logPage = new QWidget(m_tabs);
-    logPage->setObjectName(QStringLiteral("TabLog"));
-    auto *logLayout = new QVBoxLayout(logPage);
-    m_logView = new QPlainTextEdit(logPage);
-    m_logView->setObjectName(QStringLiteral("txtLog"));
-    m_logView->setReadOnly(true);
-    m_logView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_logView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logLayout->addWidget(m_logView);
-    m_tabs->addTab(logPage, QStringLiteral("Log"));
-    layout->addWidget(m_tabs, 1);
-
-    // Progress of the current item and of the run.
-    auto *progress = new QGridLayout;
-    m_currentProgressLabel = new QLabel(QStringLiteral("Ready"), this);
-    m_currentProgressLabel->setObjectName(QStringLiteral("lblProgressCurrent"));
-    m_currentProgressLabel->setTextFormat(Qt::PlainText);
-    m_currentProgressBar = makeBar(QStringLiteral("XP_ProgressBarCurrent"), this);
-    m_totalProgressLabel = new QLabel(this);
-    m_totalProgressLabel->setObjectName(QStringLiteral("lblProgressTotal"));
-    m_totalProgressBar = makeBar(QStringLiteral("XP_ProgressBar1"), this);
-    m_fpsLabel = new QLabel(QStringLiteral("FPS:0"), this);
-    m_fpsLabel->setObjectName(QStringLiteral("lblFPS"));
-    m_timeLeftLabel = new QLabel(QStringLiteral("Time Left: 00:00:00"), this);
-    m_timeLeftLabel->setObjectName(QStringLiteral("lblTimeLeft"));
-    m_errorLabel = makeLink(QStringLiteral("lblError"),
-                            QStringLiteral("An error appears, click here for more details."), this);
-    m_errorLabel->hide();
-    progress->addWidget(m_currentProgressLabel, 0, 0, 1, 2);
-    progress->addWidget(m_currentProgressBar, 1, 0, 1, 2);
-    progress->addWidget(m_totalProgressLabel, 2, 0, 1, 2);
-    progress->addWidget(m_totalProgressBar, 3, 0, 1, 2);
-    progress->addWidget(m_fpsLabel, 4, 0);
-    progress->addWidget(m_timeLeftLabel, 4, 1, Qt::AlignRight);
-    progress->addWidget(m_errorLabel, 5, 0, 1, 2);
-    layout->addLayout(progress);
+    m_panel->logView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_panel->logView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(m_panel, 1);
 
     auto *events = new QGroupBox(QStringLiteral("Events when done:"), this);
     events->setObjectName(QStringLiteral("fraEvents"));
@@ -197,11 +132,6 @@ void ConverterWindow::build()
     connect(m_setAsDefaultLabel, &QLabel::linkActivated, this, &ConverterWindow::setAsDefault);
     connect(m_choices, &DestinationScenarioGroup::scenarioNameChanged, this,
             &ConverterWindow::refreshSetAsDefault);
-    connect(m_errorLabel, &QLabel::linkActivated, this, [] { openWithShell(lastErrorPath()); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            m_logView->verticalScrollBar()->setValue(m_logView->verticalScrollBar()->maximum());
-    });
     for (QCheckBox *box : {m_playSoundBox, m_openDestinationBox, m_turnOffBox})
         connect(box, &QCheckBox::toggled, this, &ConverterWindow::updateEndChoices);
 }
@@ -230,7 +160,7 @@ void ConverterWindow::load()
 
     const ItemsModel *grid = items();
     const int count = grid ? grid->rowCount() : 0;
-    m_totalProgressLabel->setText(BatchConverter::totalText(0, count));
+    m_panel->totalLabel()->setText(BatchConverter::totalText(0, count));
     m_converter.log(QStringLiteral("Ready."));
     m_converter.log(QString::number(count) + QStringLiteral(" items to convert."));
     refreshSetAsDefault();
@@ -288,33 +218,9 @@ void ConverterWindow::followCaption(const QString &caption)
     emit captionChanged(caption);
 }
 
-void ConverterWindow::refresh()
-{
-    const BatchConverter &c = m_converter;
-    m_currentProgressLabel->setText(c.progressCurrentText());
-    m_currentProgressBar->setValue(std::clamp(c.itemBarValue(), 0, 100));
-    m_currentProgressBar->setFormat(c.itemBarText());
-    if (!c.progressTotalText().isEmpty())
-        m_totalProgressLabel->setText(c.progressTotalText());
-    m_totalProgressBar->setMaximum(std::max(1, c.runBarMaximum()));
-    m_totalProgressBar->setValue(std::clamp(c.runBarValue(), 0, m_totalProgressBar->maximum()));
-    m_totalProgressBar->setFormat(c.runBarText());
-    m_fpsLabel->setText(c.fpsText());
-    m_timeLeftLabel->setText(c.timeLeftText());
-    m_errorLabel->setVisible(c.errorLinkShown());
-}
+void ConverterWindow::refresh() { m_panel->showRun(m_converter.shown()); }
 
-void ConverterWindow::appendLog(const QString &line)
-{
-    // A lone CR (left in a log entry from an engine message) is not shown as a line end.
-    QString shown = line;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.remove(QLatin1Char('\r'));
-    QTextCursor cursor = m_logView->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shown);
-    m_logView->setTextCursor(cursor);
-}
+void ConverterWindow::appendLog(const QString &line) { m_panel->appendLog(line); }
 
 void ConverterWindow::refreshSetAsDefault()
 {

@@ -7,14 +7,13 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
 namespace qm {
 
 class DestinationScenarioGroup;
+class RunProgressPanel;
 class ItemsModel;
 
 // The converter g_frmVideoConverter ("Convert many types of Video Files"): a thin view over a
@@ -96,15 +95,8 @@ private:
 
     DestinationScenarioGroup *m_choices = nullptr;
     QLabel *m_setAsDefaultLabel = nullptr;
-    QLabel *m_currentProgressLabel = nullptr;
-    QProgressBar *m_currentProgressBar = nullptr;
-    QLabel *m_totalProgressLabel = nullptr;
-    QProgressBar *m_totalProgressBar = nullptr;
-    QLabel *m_fpsLabel = nullptr;
-    QLabel *m_timeLeftLabel = nullptr;
+    RunProgressPanel *m_panel = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QPlainTextEdit *m_logView = nullptr;
-    QLabel *m_errorLabel = nullptr;
     QCheckBox *m_playSoundBox = nullptr;
     QCheckBox *m_openDestinationBox = nullptr;
     QCheckBox *m_turnOffBox = nullptr;

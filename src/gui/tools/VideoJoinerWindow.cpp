@@ -2,8 +2,6 @@
 
 #include "core/common/EditionProfile.h"
 #include "core/common/PathHistory.h"
-#include "core/common/ShellOpen.h"
-#include "core/conversion/ConversionLog.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioStore.h"
@@ -13,6 +11,7 @@
 #include "gui/app/MainWindow.h"
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
+#include "gui/conversion/RunProgressPanel.h"
 #include "gui/scenarios/DestinationScenarioGroup.h"
 #include "gui/scenarios/ScenarioCombo.h"
 #include "gui/scenarios/ScenarioEditorWindow.h"
@@ -21,15 +20,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -40,26 +35,6 @@ namespace qm {
 namespace {
 
 const QString kJoinCopyKey = QStringLiteral("VideoJoinerJoinCopy");
-
-QLabel *makeLink(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *link =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    link->setObjectName(name);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return link;
-}
-
-QProgressBar *makeBar(const QString &name, QWidget *parent)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setObjectName(name);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setAlignment(Qt::AlignCenter);
-    bar->setFormat(QStringLiteral("0 %"));
-    return bar;
-}
 
 bool storedJoinCopy()
 {
@@ -129,15 +104,14 @@ void VideoJoinerWindow::build()
     phases->addStretch(1);
     layout->addLayout(phases);
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("cTabControl1"));
-    auto *props = new QWidget(m_tabs);
-    props->setObjectName(QStringLiteral("TabProperties"));
+    m_panel = new RunProgressPanel(this);
+    m_tabs = m_panel->tabs();
+    QWidget *props = m_panel->propertiesPage();
     auto *propsLayout = new QVBoxLayout(props);
     m_choices = new DestinationScenarioGroup(props);
     m_choices->setCaptions(QStringLiteral("Destination:"), QStringLiteral("Destination Format:"));
-    m_setAsDefault =
-        makeLink(QStringLiteral("lblSetAsDefaultFormat"), QStringLiteral("Set as default"), props);
+    m_setAsDefault = makeRunWindowLink(QStringLiteral("lblSetAsDefaultFormat"),
+                                       QStringLiteral("Set as default"), props);
     m_choices->addScenarioLink(m_setAsDefault);
     propsLayout->addWidget(m_choices);
 
@@ -177,42 +151,7 @@ void VideoJoinerWindow::build()
         eventsLayout->addWidget(box);
     propsLayout->addWidget(events);
     propsLayout->addStretch(1);
-    m_tabs->addTab(props, QStringLiteral("Properties"));
-
-    auto *logPage = new QWidget(m_tabs);
-    logPage->setObjectName(QStringLiteral("TabLog"));
-    auto *logLayout = new QVBoxLayout(logPage);
-    m_log = new QPlainTextEdit(logPage);
-    m_log->setObjectName(QStringLiteral("txtLog"));
-    m_log->setReadOnly(true);
-    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
-    logLayout->addWidget(m_log);
-    m_tabs->addTab(logPage, QStringLiteral("Log"));
-    layout->addWidget(m_tabs, 1);
-
-    auto *progress = new QGridLayout;
-    m_current = new QLabel(QStringLiteral("Ready"), this);
-    m_current->setObjectName(QStringLiteral("lblProgressCurrent"));
-    m_current->setTextFormat(Qt::PlainText);
-    m_currentBar = makeBar(QStringLiteral("XP_ProgressBarCurrent"), this);
-    m_total = new QLabel(this);
-    m_total->setObjectName(QStringLiteral("lblProgressTotal"));
-    m_totalBar = makeBar(QStringLiteral("XP_ProgressBar1"), this);
-    m_fps = new QLabel(QStringLiteral("FPS:0"), this);
-    m_fps->setObjectName(QStringLiteral("lblFPS"));
-    m_timeLeft = new QLabel(QStringLiteral("Time Left: 00:00:00"), this);
-    m_timeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
-    m_error = makeLink(QStringLiteral("lblError"),
-                       QStringLiteral("An error appears, click here for more details."), this);
-    m_error->hide();
-    progress->addWidget(m_current, 0, 0, 1, 2);
-    progress->addWidget(m_currentBar, 1, 0, 1, 2);
-    progress->addWidget(m_total, 2, 0, 1, 2);
-    progress->addWidget(m_totalBar, 3, 0, 1, 2);
-    progress->addWidget(m_fps, 4, 0);
-    progress->addWidget(m_timeLeft, 4, 1, Qt::AlignRight);
-    progress->addWidget(m_error, 5, 0, 1, 2);
-    layout->addLayout(progress);
+    layout->addWidget(m_panel, 1);
 
     auto *buttons = new QHBoxLayout;
     m_start = new QPushButton(QStringLiteral("Join"), this);
@@ -242,12 +181,7 @@ void VideoJoinerWindow::build()
             [this] { emit editScenarioRequested(m_choices->scenarioName()); });
     connect(m_editBridge, &QPushButton::clicked, this,
             [this] { emit editScenarioRequested(m_bridges->currentText()); });
-    connect(m_error, &QLabel::linkActivated, this, [] { openWithShell(lastErrorPath()); });
     connect(m_joinCopy, &QCheckBox::toggled, this, [](bool on) { storeJoinCopy(on); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
-    });
 }
 
 void VideoJoinerWindow::load()
@@ -272,7 +206,7 @@ void VideoJoinerWindow::load()
     m_bridges->setCurrentIndex(selectEntryHolding(names, kJoiningBridgeText));
     const ItemsModel *grid = items();
     const int count = grid ? grid->rowCount() : 0;
-    m_total->setText(QStringLiteral("Total (0/%1)").arg(count));
+    m_panel->totalLabel()->setText(QStringLiteral("Total (0/%1)").arg(count));
     m_joiner.log(QStringLiteral("Ready."));
     m_joiner.log(QString::number(count) + QStringLiteral(" items to convert."));
     m_setAsDefault->setEnabled(m_choices->scenarioName() != m_defaultScenario);
@@ -331,31 +265,9 @@ void VideoJoinerWindow::showPhase(VideoJoiner::Phase phase)
     }
 }
 
-void VideoJoinerWindow::refresh()
-{
-    const VideoJoiner &j = m_joiner;
-    m_current->setText(j.progressCurrentText());
-    m_currentBar->setValue(std::clamp(j.itemBarValue(), 0, 100));
-    m_currentBar->setFormat(j.itemBarText());
-    m_total->setText(j.progressTotalText());
-    m_totalBar->setMaximum(std::max(1, j.runBarMaximum()));
-    m_totalBar->setValue(std::clamp(j.runBarValue(), 0, m_totalBar->maximum()));
-    m_totalBar->setFormat(j.runBarText());
-    m_fps->setText(j.fpsText());
-    m_timeLeft->setText(j.timeLeftText());
-    m_error->setVisible(j.errorLinkShown());
-}
+void VideoJoinerWindow::refresh() { m_panel->showRun(m_joiner.shown()); }
 
-void VideoJoinerWindow::appendLog(const QString &line)
-{
-    QString shown = line;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.remove(QLatin1Char('\r'));
-    QTextCursor cursor = m_log->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shown);
-    m_log->setTextCursor(cursor);
-}
+void VideoJoinerWindow::appendLog(const QString &line) { m_panel->appendLog(line); }
 
 void VideoJoinerWindow::followRunning(bool running)
 {

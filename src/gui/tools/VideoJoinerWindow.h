@@ -8,8 +8,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -18,6 +16,7 @@ namespace qm {
 class DestinationScenarioGroup;
 class ItemsModel;
 class MainWindow;
+class RunProgressPanel;
 
 // The Video Joiner g_frmVideoJoiner: a thin view over a VideoJoiner that joins every row of the
 // main window's items grid into one file. The three phase captions lblBridge, lblJoining and
@@ -74,15 +73,8 @@ private:
     QCheckBox *m_openDestination = nullptr;
     QCheckBox *m_turnOff = nullptr;
     QLabel *m_phaseLabels[3] = {};
-    QLabel *m_current = nullptr;
-    QProgressBar *m_currentBar = nullptr;
-    QLabel *m_total = nullptr;
-    QProgressBar *m_totalBar = nullptr;
-    QLabel *m_fps = nullptr;
-    QLabel *m_timeLeft = nullptr;
-    QLabel *m_error = nullptr;
+    RunProgressPanel *m_panel = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QPlainTextEdit *m_log = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_abort = nullptr;
     QPushButton *m_exit = nullptr;

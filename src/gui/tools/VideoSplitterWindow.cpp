@@ -2,8 +2,6 @@
 
 #include "core/common/EditionProfile.h"
 #include "core/common/PathHistory.h"
-#include "core/common/ShellOpen.h"
-#include "core/conversion/ConversionLog.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioStore.h"
@@ -12,6 +10,7 @@
 #include "gui/common/NumbersOnlyKeyFilter.h"
 #include "gui/common/PathHistoryCombo.h"
 #include "gui/common/WindowHelpers.h"
+#include "gui/conversion/RunProgressPanel.h"
 #include "gui/scenarios/DestinationScenarioGroup.h"
 #include "gui/scenarios/ScenarioCombo.h"
 #include "gui/scenarios/ScenarioEditorWindow.h"
@@ -25,38 +24,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace qm {
 
 namespace {
-
-QLabel *makeLink(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *link =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    link->setObjectName(name);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return link;
-}
-
-QProgressBar *makeBar(const QString &name, QWidget *parent)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setObjectName(name);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setTextVisible(true);
-    bar->setAlignment(Qt::AlignCenter);
-    bar->setFormat(QStringLiteral("0 %"));
-    return bar;
-}
 
 QLineEdit *makeNumberBox(const QString &name, const QString &text, QWidget *parent)
 {
@@ -112,7 +87,7 @@ VideoSplitterWindow::VideoSplitterWindow(const Item &item, int row, int itemCoun
     m_choices->setScenarioName(names.contains(m_defaultScenario) ? m_defaultScenario
                                                                  : names.value(0));
     m_choices->reloadScenarios();
-    m_totalProgressLabel->setText(QStringLiteral("Total (0/0)"));
+    m_panel->totalLabel()->setText(QStringLiteral("Total (0/0)"));
     m_splitter.log(QStringLiteral("Ready."));
     m_splitter.log(QString::number(itemCount) + QStringLiteral(" items to convert."));
     refreshSetAsDefault();
@@ -127,10 +102,9 @@ void VideoSplitterWindow::build()
                                     QStringLiteral("Cut one video into parts of equal length"),
                                     this));
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("cTabControl1"));
-    auto *props = new QWidget(m_tabs);
-    props->setObjectName(QStringLiteral("TabProperties"));
+    m_panel = new RunProgressPanel(this);
+    m_tabs = m_panel->tabs();
+    QWidget *props = m_panel->propertiesPage();
     auto *propsLayout = new QVBoxLayout(props);
 
     auto *split = new QGridLayout;
@@ -153,47 +127,12 @@ void VideoSplitterWindow::build()
     m_choices = new DestinationScenarioGroup(props);
     m_choices->setCaptions(QStringLiteral("Destination Path:"),
                            QStringLiteral("Destination Format:"));
-    m_setAsDefaultLabel =
-        makeLink(QStringLiteral("lblSetAsDefaultFormat"), QStringLiteral("Set as default"), props);
+    m_setAsDefaultLabel = makeRunWindowLink(QStringLiteral("lblSetAsDefaultFormat"),
+                                            QStringLiteral("Set as default"), props);
     m_choices->addScenarioLink(m_setAsDefaultLabel);
     propsLayout->addWidget(m_choices);
     propsLayout->addStretch(1);
-    m_tabs->addTab(props, QStringLiteral("Properties"));
-
-    auto *logPage = new QWidget(m_tabs);
-    logPage->setObjectName(QStringLiteral("TabLog"));
-    auto *logLayout = new QVBoxLayout(logPage);
-    m_logView = new QPlainTextEdit(logPage);
-    m_logView->setObjectName(QStringLiteral("txtLog"));
-    m_logView->setReadOnly(true);
-    m_logView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    logLayout->addWidget(m_logView);
-    m_tabs->addTab(logPage, QStringLiteral("Log"));
-    layout->addWidget(m_tabs, 1);
-
-    auto *progress = new QGridLayout;
-    m_currentProgressLabel = new QLabel(QStringLiteral("Ready"), this);
-    m_currentProgressLabel->setObjectName(QStringLiteral("lblProgressCurrent"));
-    m_currentProgressLabel->setTextFormat(Qt::PlainText);
-    m_currentProgressBar = makeBar(QStringLiteral("XP_ProgressBarCurrent"), this);
-    m_totalProgressLabel = new QLabel(this);
-    m_totalProgressLabel->setObjectName(QStringLiteral("lblProgressTotal"));
-    m_totalProgressBar = makeBar(QStringLiteral("XP_ProgressBar1"), this);
-    m_fpsLabel = new QLabel(QStringLiteral("FPS:0"), this);
-    m_fpsLabel->setObjectName(QStringLiteral("lblFPS"));
-    m_timeLeftLabel = new QLabel(QStringLiteral("Time Left: 00:00:00"), this);
-    m_timeLeftLabel->setObjectName(QStringLiteral("lblTimeLeft"));
-    m_errorLabel = makeLink(QStringLiteral("lblError"),
-                            QStringLiteral("An error appears, click here for more details."), this);
-    m_errorLabel->hide();
-    progress->addWidget(m_currentProgressLabel, 0, 0, 1, 2);
-    progress->addWidget(m_currentProgressBar, 1, 0, 1, 2);
-    progress->addWidget(m_totalProgressLabel, 2, 0, 1, 2);
-    progress->addWidget(m_totalProgressBar, 3, 0, 1, 2);
-    progress->addWidget(m_fpsLabel, 4, 0);
-    progress->addWidget(m_timeLeftLabel, 4, 1, Qt::AlignRight);
-    progress->addWidget(m_errorLabel, 5, 0, 1, 2);
-    layout->addLayout(progress);
+    layout->addWidget(m_panel, 1);
 
     auto *events = new QGroupBox(QStringLiteral("Events when done:"), this);
     events->setObjectName(QStringLiteral("fraEvents"));
@@ -236,11 +175,6 @@ void VideoSplitterWindow::build()
     connect(m_setAsDefaultLabel, &QLabel::linkActivated, this, &VideoSplitterWindow::setAsDefault);
     connect(m_choices, &DestinationScenarioGroup::scenarioNameChanged, this,
             &VideoSplitterWindow::refreshSetAsDefault);
-    connect(m_errorLabel, &QLabel::linkActivated, this, [] { openWithShell(lastErrorPath()); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            m_logView->verticalScrollBar()->setValue(m_logView->verticalScrollBar()->maximum());
-    });
 }
 
 void VideoSplitterWindow::startClicked()
@@ -279,31 +213,9 @@ void VideoSplitterWindow::followRunning(bool running)
     emit runningChanged(running);
 }
 
-void VideoSplitterWindow::refresh()
-{
-    const VideoSplitter &s = m_splitter;
-    m_currentProgressLabel->setText(s.progressCurrentText());
-    m_currentProgressBar->setValue(std::clamp(s.partBarValue(), 0, 100));
-    m_currentProgressBar->setFormat(s.partBarText());
-    m_totalProgressLabel->setText(s.progressTotalText());
-    m_totalProgressBar->setMaximum(std::max(1, s.totalBarMaximum()));
-    m_totalProgressBar->setValue(std::clamp(s.totalBarValue(), 0, m_totalProgressBar->maximum()));
-    m_totalProgressBar->setFormat(s.totalBarText());
-    m_fpsLabel->setText(s.fpsText());
-    m_timeLeftLabel->setText(s.timeLeftText());
-    m_errorLabel->setVisible(s.errorLinkShown());
-}
+void VideoSplitterWindow::refresh() { m_panel->showRun(m_splitter.shown()); }
 
-void VideoSplitterWindow::appendLog(const QString &line)
-{
-    QString shown = line;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.remove(QLatin1Char('\r'));
-    QTextCursor cursor = m_logView->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shown);
-    m_logView->setTextCursor(cursor);
-}
+void VideoSplitterWindow::appendLog(const QString &line) { m_panel->appendLog(line); }
 
 void VideoSplitterWindow::refreshSetAsDefault()
 {

@@ -9,8 +9,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -19,6 +17,7 @@ namespace qm {
 
 class DestinationScenarioGroup;
 class MainWindow;
+class RunProgressPanel;
 
 // The Video Splitter g_frmVideoSplitter: a thin view over a VideoSplitter that cuts one item of
 // the main window's grid into parts. Modal; closing is refused while a split goes (Exit
@@ -77,15 +76,8 @@ private:
     QLineEdit *m_seconds = nullptr;
     DestinationScenarioGroup *m_choices = nullptr;
     QLabel *m_setAsDefaultLabel = nullptr;
-    QLabel *m_currentProgressLabel = nullptr;
-    QProgressBar *m_currentProgressBar = nullptr;
-    QLabel *m_totalProgressLabel = nullptr;
-    QProgressBar *m_totalProgressBar = nullptr;
-    QLabel *m_fpsLabel = nullptr;
-    QLabel *m_timeLeftLabel = nullptr;
-    QLabel *m_errorLabel = nullptr;
+    RunProgressPanel *m_panel = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QPlainTextEdit *m_logView = nullptr;
     QCheckBox *m_playSoundBox = nullptr;
     QCheckBox *m_openDestinationBox = nullptr;
     QCheckBox *m_turnOffBox = nullptr;
