@@ -18,7 +18,7 @@ public:
         QString name; // "A: Maker Writer"
         QList<int> speeds;
         QString state;
-        qint64 capacity = 737280000;
+        qint64 capacity = 846720000; // 80 minutes of audio sectors
         bool image = false;
     };
     // One event of a burn: "progress:PERCENT:TRACK", "writing", "caching", "closingTrack",

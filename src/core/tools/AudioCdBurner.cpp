@@ -12,6 +12,7 @@
 #include "core/conversion/ConversionLog.h"
 #include "core/conversion/RunFailedFlag.h"
 #include "core/tools/CdBurner.h"
+#include "core/tools/CdBurnerWaveFile.h"
 #include "core/tools/VideoJoinerNames.h"
 #include "engine/EngineCodes.h"
 
@@ -35,6 +36,7 @@ constexpr int kDiscMinutes = 80;
 constexpr double kCapacityBytesPerSecond = 153535;
 // KB/s of single speed, for the "(10x)" of a speed entry.
 constexpr int kSingleSpeedKBs = 176;
+constexpr qint64 kDataSectorBytes = 2048;
 
 QString totalText(int item, int count)
 {
@@ -215,7 +217,10 @@ void AudioCdBurner::selectDrive(int index)
     m_speeds << qMakePair(cdSpeedText(CdBurner::kFastestSpeed), CdBurner::kFastestSpeed);
     m_speed = int(m_speeds.size()) - 1;
     m_diskSize = QString::number(m_burner->diskSize(key));
-    m_diskCapacity = cdCapacityText(m_burner->diskCapacity(key));
+    // The drive counts the audio bytes of 2352-byte sectors; the minutes shown count the 2048
+    // bytes a data sector holds, so a blank 80-minute disc shows "80 Min".
+    m_diskCapacity =
+        cdCapacityText(m_burner->diskCapacity(key) * kDataSectorBytes / kCdSectorBytes);
     const QString state = m_burner->diskState(key);
     m_diskStateOk = state.isEmpty();
     m_diskState = m_diskStateOk ? QStringLiteral("OK - Ready to be burn.") : state;
@@ -352,6 +357,7 @@ void AudioCdBurner::convertNextTrack()
         doneHandling(false);
         return;
     }
+    log(QStringLiteral(" - Opening ") + getFileNameFromPath(m_items.at(m_current - 1).sourcePath));
     m_opening = true;
     m_engine->openSourceInBackground(m_items.at(m_current - 1).sourcePath);
 }

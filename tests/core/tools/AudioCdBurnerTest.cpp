@@ -189,7 +189,7 @@ TEST_F(AudioCdBurnerTest, LoadListsDrivesSpeedsAndDiscStates)
         {"1764 KB/s (10x)", 1764}, {"7056 KB/s (40x)", 7056}, {"Max.", 65535}};
     EXPECT_EQ(burner.speeds(), speeds);
     EXPECT_EQ(burner.selectedSpeed(), 2) << "Max. is selected";
-    EXPECT_EQ(burner.diskSizeText(), "703");
+    EXPECT_EQ(burner.diskSizeText(), "807");
     EXPECT_EQ(burner.diskCapacityText(), "80 Min");
     EXPECT_EQ(burner.diskStateText(), "OK - Ready to be burn.");
     EXPECT_TRUE(burner.diskStateOk());
@@ -245,8 +245,9 @@ TEST_F(AudioCdBurnerTest, ConvertsEveryItemThenBurnsThemInOrder)
               QStringList({"clearTracks", "burnFlag:1", "burn:A:7056", "openTray:A", "openTray:A"}))
         << "the tray opens when the burn ends, and again for \"Open the CD door\"";
     EXPECT_EQ(logEntries().mid(3),
-              QStringList({" - Start convert...", " - Success.", " - Start convert...",
-                           " - Success.", " - Start convert...", " - Success.", " - Done.",
+              QStringList({" - Opening One.mp3", " - Start convert...", " - Success.",
+                           " - Opening two.wav", " - Start convert...", " - Success.",
+                           " - Opening Three.mp3", " - Start convert...", " - Success.", " - Done.",
                            " - Start burning 3 tracks...", "Writing track...", "Closing track...",
                            "Closing track...", "Closing session...", "Finished."}));
     EXPECT_TRUE(cells.contains("1:Preparing..."));
@@ -426,7 +427,7 @@ TEST_F(AudioCdBurnerTest, TheImageTargetAsksWhereToWrite)
 {
     test::ScriptedDialogs dialogs;
     useItems({"a.mp3"});
-    drive.drives = {{"A: Disc image (CUE/BIN)", {}, QString(), 737280000, true}};
+    drive.drives = {{"A: Disc image (CUE/BIN)", {}, QString(), 846720000, true}};
     burner.load();
     // Cancelled: nothing starts.
     EXPECT_FALSE(burner.start());
