@@ -157,7 +157,15 @@ QString AudioCdBurner::tempFolder() const { return m_baseFolder + QStringLiteral
 QString AudioCdBurner::wavPath(int item) const
 {
     // Only the name is lower case: the folders are the user's and keep their spelling.
-    return tempFolder() + (m_items.at(item - 1).displayName + QStringLiteral(".wav")).toLower();
+    const auto nameOf = [this](int i) { return m_items.at(i - 1).displayName.toLower(); };
+    const QString name = nameOf(item);
+    // Two items of one list with the same name (from two folders, or one file twice) each get a
+    // file of their own, so no track is ever burnt with another item's sound.
+    for (int earlier = 1; earlier < item; ++earlier) {
+        if (nameOf(earlier) == name)
+            return tempFolder() + name + QStringLiteral(" (%1).wav").arg(item);
+    }
+    return tempFolder() + name + QStringLiteral(".wav");
 }
 
 void AudioCdBurner::clearTempFolder() const

@@ -58,7 +58,7 @@ public:
     QString baseFolder() const { return m_baseFolder; }
     QString tempFolder() const;
     // The WAV file of item `item` (1-based): the temporary folder + its File cell + ".wav", the
-    // name in lower case.
+    // name in lower case; " (item)" before ".wav" when an earlier item has the same name.
     QString wavPath(int item) const;
     void setEndOfRunChoices(const EndOfRunChoices &choices) { m_endChoices = choices; }
     void setRunEndEvents(bool on) { m_runEndEvents = on; }

@@ -355,6 +355,29 @@ TEST_F(AudioCdBurnerTest, RetryBurnsTheKeptWavFiles)
     EXPECT_TRUE(burner.burnSucceeded());
 }
 
+// Two items of the same name (from two folders) never share a WAV file: each track keeps its
+// own sound, and nothing asks to overwrite the first one.
+TEST_F(AudioCdBurnerTest, ItemsOfTheSameNameGetFilesOfTheirOwn)
+{
+    useItems({"Same.mp3"});
+    Item other;
+    other.sourcePath = test::makeClip("Same-elsewhere.mp3", 0.4, test::ClipStreams::AudioOnly);
+    ASSERT_FALSE(other.sourcePath.isEmpty());
+    other.displayName = "same.MP3";
+    QList<Item> items = {Item{}, other, Item{}};
+    items[0].sourcePath = test::makeClip("Same.mp3", 0.3, test::ClipStreams::AudioOnly);
+    items[0].displayName = "Same.mp3";
+    items[2] = items[0];
+    burner.setItems(items);
+    burner.load();
+    ASSERT_TRUE(burner.start());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(prompt.texts, QStringList());
+    EXPECT_EQ(drive.trackPaths, QStringList({tmp() + "same.mp3.wav", tmp() + "same.mp3 (2).wav",
+                                             tmp() + "same.mp3 (3).wav"}));
+    EXPECT_EQ(jobs.size(), 3);
+}
+
 TEST_F(AudioCdBurnerTest, AFailedConversionIsLeftOutOfTheDisc)
 {
     useItems({"a.mp3", "b.mp3", "c.mp3"});
