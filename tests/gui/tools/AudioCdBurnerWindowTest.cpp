@@ -117,7 +117,8 @@ TEST_F(AudioCdBurnerWindowTest, BurnsTheGridAndEmptiesTheTemporaryFolderOnClose)
         struct Done : ConversionRunner {
             void cancel() override {}
         };
-        test::putBytes(QString::fromStdString(job.destination), "RIFF");
+        if (!test::putBytes(QString::fromStdString(job.destination), "RIFF"))
+            ADD_FAILURE() << "cannot write " << job.destination;
         QMetaObject::invokeMethod(
             context,
             [events] {
