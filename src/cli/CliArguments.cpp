@@ -23,6 +23,8 @@ CliCommand commandNamed(const QString &word)
         return CliCommand::Watch;
     if (word == QLatin1String("split"))
         return CliCommand::Split;
+    if (word == QLatin1String("burn"))
+        return CliCommand::Burn;
     if (word == QLatin1String("help"))
         return CliCommand::Help;
     return CliCommand::None;
@@ -30,8 +32,9 @@ CliCommand commandNamed(const QString &word)
 
 bool takesValue(const QString &name)
 {
-    for (const char *known : {"--appdir", "--scenario", "--dest", "--template", "--overwrite",
-                              "--jobs", "--shard", "--parts", "--seconds"}) {
+    for (const char *known :
+         {"--appdir", "--scenario", "--dest", "--template", "--overwrite", "--jobs", "--shard",
+          "--parts", "--seconds", "--image", "--drive", "--speed"}) {
         if (name == QLatin1String(known))
             return true;
     }
@@ -156,6 +159,12 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
                 a.splitParts = value;
             } else if (name == QLatin1String("--seconds")) {
                 a.splitSeconds = value;
+            } else if (name == QLatin1String("--image")) {
+                a.burnImage = expandHome(value);
+            } else if (name == QLatin1String("--drive")) {
+                a.burnDrive = value;
+            } else if (name == QLatin1String("--speed")) {
+                a.burnSpeed = value;
             } else if (name == QLatin1String("--shard")) {
                 if (const std::optional<ShardChoice> shard = parseShardChoice(value))
                     a.shard = *shard;
@@ -185,7 +194,7 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
     if (a.command == CliCommand::None)
         fail(QStringLiteral("No command given."));
     if ((a.command == CliCommand::Convert || a.command == CliCommand::Probe ||
-         a.command == CliCommand::Join) &&
+         a.command == CliCommand::Join || a.command == CliCommand::Burn) &&
         a.inputs.isEmpty() && a.undecodableInputs.isEmpty())
         fail(QStringLiteral("No files given."));
     if (a.command == CliCommand::Watch) {
@@ -211,12 +220,23 @@ CliArguments parseCliArguments(const QList<QByteArray> &arguments)
     } else if (!a.splitParts.isEmpty() || !a.splitSeconds.isEmpty()) {
         fail(QStringLiteral("--parts and --seconds belong to \"split\"."));
     }
+    if (a.command == CliCommand::Burn) {
+        if (a.burnImage.isEmpty() == a.burnDrive.isEmpty())
+            fail(QStringLiteral("\"burn\" needs either --image DISC.cue or --drive KEY."));
+        if (!a.burnSpeed.isEmpty() && a.burnDrive.isEmpty())
+            fail(QStringLiteral("--speed belongs to --drive."));
+        if (!a.scenario.isEmpty() || !a.destination.isEmpty() || !a.nameTemplate.isEmpty() ||
+            a.jobs != 0)
+            fail(QStringLiteral("\"burn\" takes --image, --drive, --speed and --overwrite."));
+    } else if (!a.burnImage.isEmpty() || !a.burnDrive.isEmpty() || !a.burnSpeed.isEmpty()) {
+        fail(QStringLiteral("--image, --drive and --speed belong to \"burn\"."));
+    }
     const bool converts = a.command == CliCommand::Convert || a.command == CliCommand::Watch ||
                           a.command == CliCommand::Split;
     if (a.command == CliCommand::Join && a.jobs != 0)
         fail(QStringLiteral(
             "\"join\" takes --scenario, --dest, --template, --overwrite and --copy."));
-    if (!converts && a.command != CliCommand::Join &&
+    if (!converts && a.command != CliCommand::Join && a.command != CliCommand::Burn &&
         (!a.scenario.isEmpty() || !a.destination.isEmpty() || !a.nameTemplate.isEmpty() ||
          a.overwrite != OverwritePolicy::Default || a.jobs != 0))
         fail(QStringLiteral("--scenario, --dest, --template, --overwrite and --jobs belong to "
@@ -255,6 +275,12 @@ QString cliUsageText()
         "                             of S seconds, each converted with one Scenario to\n"
         "                             DEST/1.EXT, DEST/2.EXT, ... (EXT: the format's short\n"
         "                             name); takes --scenario, --dest and --overwrite\n"
+        "  burn --image DISC.cue FILES|LIST.flst\n"
+        "  burn --drive KEY [--speed N] FILES|LIST.flst\n"
+        "                             make an audio CD of the files, in order, one track\n"
+        "                             each (converted to 44100 Hz stereo): a CUE sheet and\n"
+        "                             its BIN, or a disc in the writer whose name begins\n"
+        "                             with KEY at N KB/s (default: the fastest)\n"
         "  probe FILE...              show the source properties of media files\n"
         "  scenarios [--long]         list the Scenarios; --long adds, on each Scenario's\n"
         "                             line, its format and its video and audio codec\n"

@@ -9,7 +9,7 @@
 
 namespace qm::cli {
 
-enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios, Watch, Join, Split };
+enum class CliCommand { None, Help, Version, Convert, Probe, Scenarios, Watch, Join, Split, Burn };
 
 // What to do when an output file exists already.
 enum class OverwritePolicy {
@@ -38,6 +38,9 @@ struct CliArguments {
     bool joinCopy = false; // --copy (join): join without converting when the files allow it
     QString splitParts;    // --parts N (split), as typed
     QString splitSeconds;  // --seconds S (split), as typed
+    QString burnImage;     // --image DISC.cue (burn): write a disc image
+    QString burnDrive;     // --drive KEY (burn): the writer, by the key its name begins with
+    QString burnSpeed;     // --speed N (burn): KB/s, as typed; the fastest when not given
     QString error;         // a usage error; the program exits with status 2
 };
 

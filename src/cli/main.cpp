@@ -1,4 +1,5 @@
 #include "ArgumentBytes.h"
+#include "BurnCommand.h"
 #include "CliArguments.h"
 #include "CliPrompt.h"
 #include "ConvertCommand.h"
@@ -68,6 +69,9 @@ int main(int argc, char **argv)
     }
     case CliCommand::Join:
         status = runJoinCommand(args);
+        break;
+    case CliCommand::Burn:
+        status = runBurnCommand(args);
         break;
     case CliCommand::Split:
         status = SplitCommand(args, prompt, ::isatty(STDOUT_FILENO) == 1).run();

@@ -54,6 +54,8 @@ constexpr TopicPage kTopicPages[] = {
     {"Camera Capture", "camera-capture.html"},
     {"Video Joiner", "video-joiner.html"},
     {"Audio Recorder", "audio-recorder.html"},
+    {"Audio CD Burner", "audio-cd-burner.html"},
+    {"Audio Burner", "audio-cd-burner.html"},
     {"Support", "support.html"},
 };
 

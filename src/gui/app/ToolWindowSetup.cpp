@@ -6,6 +6,7 @@
 #include "gui/app/ToolWindows.h"
 #include "gui/effects/VideoEffectsWindow.h"
 #include "gui/items/PreviewPanel.h"
+#include "gui/tools/AudioCdBurnerWindow.h"
 #include "gui/tools/AudioRecorderWindow.h"
 #include "gui/tools/CameraCaptureWindow.h"
 #include "gui/tools/VideoJoinerWindow.h"
@@ -27,6 +28,8 @@ void installToolWindows(MainWindow *main)
                        [](const ToolWindowRequest &r) { showVideoJoinerWindow(r.main); });
     registerToolWindow(ToolWindow::Splitter,
                        [](const ToolWindowRequest &r) { showVideoSplitterWindow(r.main); });
+    registerToolWindow(ToolWindow::CdBurner,
+                       [](const ToolWindowRequest &r) { showAudioCdBurnerWindow(r.main); });
     installPreviewPanel(main);
 }
 
