@@ -18,6 +18,7 @@ using namespace burn;
 namespace {
 
 constexpr int kPollMs = 250;
+constexpr useconds_t kScanPollUs = 100000; // while the drive scan is not done
 constexpr qint64 kDataBlockBytes = 2048;
 constexpr qint64 kBytesPerMiB = 1024 * 1024;
 // The shortest track a CD may hold: 4 seconds; shorter ones are padded with silence.
@@ -57,12 +58,18 @@ bool LibburnCdBurner::start()
     // Messages are read by the program (for burnError), never printed by the library.
     burn_msgs_set_severities(const_cast<char *>("ALL"), const_cast<char *>("NEVER"),
                              const_cast<char *>("quillmoor: "));
-    unsigned int count = 0;
-    // Scans the system's CD/DVD devices; on a machine without any, the list is empty.
-    if (burn_drive_scan(&m_infos, &count) <= 0) {
+    // Scans the system's CD/DVD devices; on a machine without any, the list is empty. The scan
+    // runs on a thread of the library that writes its answer into the two members when done:
+    // 0 means "not done yet", so it is asked again until it is (leaving earlier would let that
+    // thread write into whatever holds the place afterwards).
+    int scanned = 0;
+    while ((scanned = burn_drive_scan(&m_infos, &m_infoCount)) == 0)
+        ::usleep(kScanPollUs);
+    if (scanned < 0) {
         m_infos = nullptr;
-        count = 0;
+        m_infoCount = 0;
     }
+    const unsigned int count = m_infoCount;
     for (unsigned int i = 0; i < count; ++i) {
         const burn_drive_info &info = m_infos[i];
         if (!info.write_cdr && !info.write_cdrw)
@@ -372,6 +379,7 @@ void LibburnCdBurner::release()
     if (m_infos)
         burn_drive_info_free(m_infos);
     m_infos = nullptr;
+    m_infoCount = 0;
     burn_finish();
     m_started = false;
 }

@@ -64,6 +64,7 @@ private:
     bool m_started = false;
     bool m_startFailed = false;
     burn::burn_drive_info *m_infos = nullptr;
+    unsigned int m_infoCount = 0; // written by the scan, which may end after the call that began it
     QList<std::shared_ptr<Drive>> m_drives;
     QList<int> m_speeds;
     QList<CdBurnerWaveFile> m_tracks;
