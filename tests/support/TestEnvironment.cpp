@@ -29,6 +29,11 @@ void setUpTestEnvironment()
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(d[0], path.toLocal8Bit());
     }
+    // Temporary files of this test and of the programs it starts stay below its root too, so
+    // tests running side by side never see each other's.
+    const QString tmp = root + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", tmp.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // No test may reach a real session bus, sound server or desktop.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
