@@ -1,12 +1,12 @@
 #include "BurnCommand.h"
 
+#include "InputItems.h"
 #include "InterruptWatcher.h"
+#include "ProgressLines.h"
 
-#include "core/common/PathText.h"
 #include "core/common/Prompt.h"
 #include "core/conversion/RunFailedFlag.h"
 #include "core/items/Item.h"
-#include "core/items/ItemsListReader.h"
 #include "core/tools/AudioCdBurner.h"
 #include "core/tools/CdBurnerWithImage.h"
 #include "platform/LibburnCdBurner.h"
@@ -21,50 +21,6 @@
 namespace qm::cli {
 
 namespace {
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-// The items of the files and lists given, in order; false (with a message) when one cannot be
-// read.
-bool readItems(const CliArguments &args, QList<Item> *items)
-{
-    for (const QString &input : args.inputs) {
-        if (input.endsWith(QLatin1String(".flst"), Qt::CaseInsensitive)) {
-            const ItemsListReadResult list = readItemsListFile(input);
-            if (list.status != ItemsListStatus::Read) {
-                std::fprintf(stderr, "%s\n",
-                             qPrintable(list.message.isEmpty()
-                                            ? input + QStringLiteral(": cannot be read.")
-                                            : list.message));
-                return false;
-            }
-            for (const ItemRow &row : list.rows)
-                *items << itemFromRow(row);
-            continue;
-        }
-        if (!QFileInfo(input).isFile()) {
-            std::fprintf(stderr, "%s: no such file.\n", qPrintable(input));
-            return false;
-        }
-        Item item;
-        item.sourcePath = QFileInfo(input).absoluteFilePath();
-        item.displayName = getFileNameFromPath(item.sourcePath);
-        *items << item;
-    }
-    for (const QString &name : args.undecodableInputs) {
-        std::fprintf(stderr, "%s: the name cannot be read.\n", qPrintable(name));
-        return false;
-    }
-    if (items->isEmpty()) {
-        std::fprintf(stderr, "Nothing to burn: give one file or more.\n");
-        return false;
-    }
-    return true;
-}
 
 // Selects the drive and speed asked for on the command line; false with a message when there is
 // no such drive or speed.
@@ -109,8 +65,12 @@ bool selectDriveAndSpeed(const CliArguments &args, CdBurnerWithImage &burner, Au
 int runBurnCommand(const CliArguments &args)
 {
     QList<Item> items;
-    if (!readItems(args, &items))
+    if (!readInputItems(args, &items))
         return 2;
+    if (items.isEmpty()) {
+        std::fprintf(stderr, "Nothing to burn: give one file or more.\n");
+        return 2;
+    }
 
     QString image;
     if (!args.burnImage.isEmpty()) {
@@ -146,12 +106,7 @@ int runBurnCommand(const CliArguments &args)
     run.setBaseFolder(work.path());
     run.setRunEndEvents(false);
     run.setImagePath(image);
-    QObject::connect(&run, &AudioCdBurner::logAppended, [](const QString &line) {
-        QString text = line;
-        text.remove(QLatin1Char('\r'));
-        text.chop(text.endsWith(QLatin1Char('\n')) ? 1 : 0);
-        printLine(text);
-    });
+    QObject::connect(&run, &AudioCdBurner::logAppended, &printLogEntry);
     run.load();
     if (!selectDriveAndSpeed(args, burner, run))
         return 2;
@@ -162,9 +117,10 @@ int runBurnCommand(const CliArguments &args)
         interrupted = true;
         run.abortNow();
     });
-    printLine(QStringLiteral("Burning %1 items to %2")
-                  .arg(items.size())
-                  .arg(image.isEmpty() ? run.driveNames().value(run.selectedDrive()) : image));
+    printStdoutLine(
+        QStringLiteral("Burning %1 items to %2")
+            .arg(items.size())
+            .arg(image.isEmpty() ? run.driveNames().value(run.selectedDrive()) : image));
     if (!run.start())
         return 2;
     QEventLoop loop;
@@ -185,9 +141,10 @@ int runBurnCommand(const CliArguments &args)
         std::fprintf(stderr, "Written without the items that could not be converted.\n");
         return 1;
     }
-    printLine(image.isEmpty() ? QStringLiteral("Burnt.")
-                              : QStringLiteral("Written: ") + image + QStringLiteral(" and ") +
-                                    DiscImageBurner::binPathFor(image));
+    printStdoutLine(image.isEmpty()
+                        ? QStringLiteral("Burnt.")
+                        : QStringLiteral("Written: ") + image + QStringLiteral(" and ") +
+                              DiscImageBurner::binPathFor(image));
     return 0;
 }
 

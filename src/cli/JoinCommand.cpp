@@ -1,11 +1,11 @@
 #include "JoinCommand.h"
 
+#include "InputItems.h"
 #include "InterruptWatcher.h"
+#include "ProgressLines.h"
 
 #include "core/common/Interruption.h"
-#include "core/common/PathText.h"
 #include "core/items/Item.h"
-#include "core/items/ItemsListReader.h"
 #include "core/scenarios/ScenarioLoad.h"
 #include "core/settings/AppOptions.h"
 #include "core/tools/VideoJoiner.h"
@@ -23,12 +23,6 @@ namespace qm::cli {
 namespace {
 
 const QString kBridgeName = QStringLiteral("Joining Bridge - MPEG-2 640x480");
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
 
 // --scenario as a Scenario file or a name of the store; the stored default when not given.
 bool readScenario(const QString &wanted, ScenarioRecord &record, QString *shown)
@@ -54,33 +48,8 @@ bool readScenario(const QString &wanted, ScenarioRecord &record, QString *shown)
 int runJoinCommand(const CliArguments &args)
 {
     QList<Item> items;
-    for (const QString &input : args.inputs) {
-        if (input.endsWith(QLatin1String(".flst"), Qt::CaseInsensitive)) {
-            const ItemsListReadResult list = readItemsListFile(input);
-            if (list.status != ItemsListStatus::Read) {
-                std::fprintf(stderr, "%s\n",
-                             qPrintable(list.message.isEmpty()
-                                            ? input + QStringLiteral(": cannot be read.")
-                                            : list.message));
-                return 2;
-            }
-            for (const ItemRow &row : list.rows)
-                items << itemFromRow(row);
-            continue;
-        }
-        if (!QFileInfo(input).isFile()) {
-            std::fprintf(stderr, "%s: no such file.\n", qPrintable(input));
-            return 2;
-        }
-        Item item;
-        item.sourcePath = QFileInfo(input).absoluteFilePath();
-        item.displayName = getFileNameFromPath(item.sourcePath);
-        items << item;
-    }
-    for (const QString &name : args.undecodableInputs) {
-        std::fprintf(stderr, "%s: the name cannot be read.\n", qPrintable(name));
+    if (!readInputItems(args, &items))
         return 2;
-    }
     if (items.size() < 2) {
         std::fprintf(stderr, "Nothing to join: give two files or more.\n");
         return 2;
@@ -106,12 +75,7 @@ int runJoinCommand(const CliArguments &args)
         joiner.setNameTemplate(args.nameTemplate);
     joiner.setJoinWithoutConverting(args.joinCopy);
     joiner.setRunEndEvents(false);
-    QObject::connect(&joiner, &VideoJoiner::logAppended, [](const QString &line) {
-        QString text = line;
-        text.remove(QLatin1Char('\r'));
-        text.chop(text.endsWith(QLatin1Char('\n')) ? 1 : 0);
-        printLine(text);
-    });
+    QObject::connect(&joiner, &VideoJoiner::logAppended, &printLogEntry);
 
     InterruptWatcher watcher;
     bool interrupted = false;
@@ -119,9 +83,9 @@ int runJoinCommand(const CliArguments &args)
         interrupted = true;
         joiner.abortNow();
     });
-    printLine(QStringLiteral("Joining %1 items with %2 into %3")
-                  .arg(items.size())
-                  .arg(shown, QDir::toNativeSeparators(destination)));
+    printStdoutLine(QStringLiteral("Joining %1 items with %2 into %3")
+                        .arg(items.size())
+                        .arg(shown, QDir::toNativeSeparators(destination)));
     if (!joiner.join())
         return 2;
     QEventLoop loop;
@@ -138,7 +102,7 @@ int runJoinCommand(const CliArguments &args)
         return 1;
     }
     joiner.clearTempFolder();
-    printLine(QStringLiteral("Joined: ") + joiner.outputPath());
+    printStdoutLine(QStringLiteral("Joined: ") + joiner.outputPath());
     return 0;
 }
 

@@ -62,4 +62,12 @@ void printStdoutLine(const QString &text)
     std::fflush(stdout);
 }
 
+void printLogEntry(const QString &line)
+{
+    QString text = line;
+    text.remove(QLatin1Char('\r'));
+    text.chop(text.endsWith(QLatin1Char('\n')) ? 1 : 0);
+    printStdoutLine(text);
+}
+
 } // namespace qm::cli

@@ -35,5 +35,7 @@ void drawProgressLine(const QString &line);
 
 // Prints a whole line on stdout and flushes.
 void printStdoutLine(const QString &text);
+// Prints a run's log line ("<date time>:text" and CR LF) as one stdout line, without its line end.
+void printLogEntry(const QString &line);
 
 } // namespace qm::cli

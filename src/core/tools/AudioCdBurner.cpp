@@ -5,16 +5,16 @@
 #include "core/common/FileSystem.h"
 #include "core/common/PathText.h"
 #include "core/common/Prompt.h"
-#include "core/common/TextFile.h"
 #include "core/common/TimeText.h"
 #include "core/conversion/ConversionEngine.h"
 #include "core/conversion/ConversionJob.h"
 #include "core/conversion/ConversionLog.h"
+#include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/TimeLeft.h"
 #include "core/tools/CdBurner.h"
 #include "core/tools/CdBurnerWaveFile.h"
 #include "core/tools/VideoJoinerNames.h"
-#include "engine/EngineCodes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +30,6 @@ const QString kCannotConvert =
     QStringLiteral("Cannot convert to selected format. Change the codec/rate/resolution etc..");
 const QString kOpenError = QStringLiteral("Error opening the source file.");
 const QString kReady = QStringLiteral("Ready.");
-const QString kTimeLeftZero = QStringLiteral("Time Left: 0:00:00");
 constexpr int kDiscMinutes = 80;
 // Bytes of CD audio a second as the capacity display counts them.
 constexpr double kCapacityBytesPerSecond = 153535;
@@ -122,7 +121,10 @@ AudioCdBurner::AudioCdBurner(CdBurner *burner, QObject *parent)
             [this] { onBurnStep(QStringLiteral("Writing track...")); });
     connect(m_burner, &CdBurner::burnFinished, this, &AudioCdBurner::onBurnFinished);
     connect(m_burner, &CdBurner::burnError, this, &AudioCdBurner::onBurnError);
-    m_progressTotal = totalText(0, 0);
+    m_shown.progressCurrent = kReady;
+    m_shown.progressTotal = totalText(0, 0);
+    // The burner shows no estimate: the time left stays at its end text through the run.
+    m_shown.timeLeft = timeLeftAtEndText();
 }
 
 AudioCdBurner::~AudioCdBurner()
@@ -132,12 +134,7 @@ AudioCdBurner::~AudioCdBurner()
     m_engine->shutdown();
 }
 
-void AudioCdBurner::log(const QString &text)
-{
-    const QString line = logLine(text);
-    m_log += line;
-    emit logAppended(line);
-}
+void AudioCdBurner::log(const QString &text) { emit logAppended(appendLogLine(m_log, text)); }
 
 void AudioCdBurner::setCaption(const QString &caption)
 {
@@ -189,7 +186,7 @@ void AudioCdBurner::load()
         m_driveNames << m_burner->driveName(number);
     emit drivesChanged();
     selectDrive(m_driveNames.isEmpty() ? -1 : 0);
-    m_progressTotal = totalText(0, itemCount());
+    m_shown.progressTotal = totalText(0, itemCount());
     log(QStringLiteral("Ready."));
     log(QString::number(itemCount()) + QStringLiteral(" items to convert."));
     emit stateChanged();
@@ -280,6 +277,9 @@ bool AudioCdBurner::start()
 {
     if (m_running)
         return false;
+    // Start hides the error link of an earlier run, also when no image place is chosen.
+    m_shown.errorLink = false;
+    emit stateChanged();
     const QString key = driveKey();
     if (!key.isEmpty() && m_burner->writesImage(key)) {
         if (!chooseImagePath())
@@ -289,16 +289,15 @@ bool AudioCdBurner::start()
     m_messageShown = false;
     setRunFailed(false);
     m_current = 1;
-    m_progressTotal = totalText(1, itemCount());
+    m_shown.progressTotal = totalText(1, itemCount());
     m_running = true;
     m_cancelled = false;
-    m_errorLink = false;
     m_burnSucceeded = false;
     m_lastTrack = 0;
-    m_itemValue = 0;
-    m_itemText = percentText(0);
-    m_runValue = 0;
-    m_runText = percentText(0);
+    m_shown.itemValue = 0;
+    m_shown.itemText = percentText(0);
+    m_shown.runValue = 0;
+    m_shown.runText = percentText(0);
     if (!isFolder(tempFolder()))
         createFolderPath(tempFolder());
     emit runningChanged(true);
@@ -336,15 +335,15 @@ engine::Job AudioCdBurner::wavJob(int item) const
 void AudioCdBurner::convertNextTrack()
 {
     const int count = itemCount();
-    m_runMax = std::max(1, count * 100);
+    m_shown.runMax = std::max(1, count * 100);
     if (m_current > count || m_cancelled) {
         endConversion();
         return;
     }
-    m_progressTotal = totalText(m_current, count);
-    m_progressCurrent = QStringLiteral("Preparing...");
-    m_itemValue = 0;
-    m_itemText = percentText(0);
+    m_shown.progressTotal = totalText(m_current, count);
+    m_shown.progressCurrent = QStringLiteral("Preparing...");
+    m_shown.itemValue = 0;
+    m_shown.itemText = percentText(0);
     showItemProgress(m_current, QStringLiteral("Preparing..."), false);
     emit stateChanged();
 
@@ -390,7 +389,7 @@ void AudioCdBurner::onSourceOpened(int result)
         stopRun(kOpenError);
         return;
     }
-    m_progressCurrent =
+    m_shown.progressCurrent =
         QStringLiteral("Converting - ") +
         shortenedFileName(getFileNameFromPath(m_items.at(m_current - 1).sourcePath));
     log(QStringLiteral(" - Start convert..."));
@@ -406,13 +405,14 @@ void AudioCdBurner::onProgress(int percent, double position, double fps)
     Q_UNUSED(position);
     if (!m_converting || percent == 0)
         return;
-    m_fps = QStringLiteral("FPS:") + QString::number(fps);
-    m_itemValue = percent;
-    m_itemText = percentText(percent);
-    m_runValue = (m_current - 1) * 100 + percent;
-    m_runText = percentText(int(std::lround(double(m_runValue) / std::max(1, itemCount()))));
+    m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
+    m_shown.itemValue = percent;
+    m_shown.itemText = percentText(percent);
+    m_shown.runValue = (m_current - 1) * 100 + percent;
+    m_shown.runText =
+        percentText(int(std::lround(double(m_shown.runValue) / std::max(1, itemCount()))));
     showItemProgress(m_current, QString::number(percent), true);
-    setCaption(QLatin1Char('(') + m_runText + QStringLiteral(") ") + appTitle());
+    setCaption(QLatin1Char('(') + m_shown.runText + QStringLiteral(") ") + appTitle());
     emit stateChanged();
 }
 
@@ -426,7 +426,7 @@ void AudioCdBurner::onEngineDone()
 
 void AudioCdBurner::doneHandling(bool outputMissing)
 {
-    m_timeLeft = kTimeLeftZero;
+    m_shown.timeLeft = timeLeftAtEndText();
     const int item = m_current;
     ++m_current;
     m_timer.stop();
@@ -435,9 +435,9 @@ void AudioCdBurner::doneHandling(bool outputMissing)
         showItemProgress(item, m_cancelled ? QStringLiteral("Aborted.") : QStringLiteral("Done."),
                          false);
     if (outputMissing && !m_cancelled) {
-        m_errorLink = true;
+        m_shown.errorLink = true;
         setRunFailed(true);
-        m_progressCurrent = kCannotConvert;
+        m_shown.progressCurrent = kCannotConvert;
         log(kCannotConvert);
     }
     if (!m_cancelled && !runFailed())
@@ -450,33 +450,24 @@ void AudioCdBurner::onEngineError(int code, const QString &message)
 {
     if (!m_running || m_burning)
         return;
-    if (code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed")))
+    if (EngineErrorReport::ignored(code, message))
         return;
     m_timer.stop();
     setRunFailed(true);
-    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
-    m_progressCurrent = message + codeText;
-    const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
-    QString firstLine = crlf < 0 ? message : message.left(crlf);
-    firstLine.remove(QStringLiteral("Error"), Qt::CaseSensitive);
-    log(firstLine + codeText);
-    writeTextFile(message, lastErrorPath());
+    const EngineErrorReport report(code, message);
+    m_shown.progressCurrent = report.currentText();
+    log(report.logText());
+    report.writeLastError();
     showItemProgress(m_current, QStringLiteral("Conversion Error (") + QString::number(code) + ')',
                      false);
     emit stateChanged();
-    if (!m_messageShown) {
-        m_messageShown = true;
-        prompt().tell(QStringLiteral("Erorr:") + firstLine + codeText +
-                      QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a "
-                                     "different Codec, FPS, Rate or the format himself.") +
-                      QString(17, QLatin1Char(' ')));
-    }
+    report.tellOnce(m_messageShown);
 }
 
 void AudioCdBurner::endConversion()
 {
     m_timer.stop();
-    m_timeLeft = kTimeLeftZero;
+    m_shown.timeLeft = timeLeftAtEndText();
     emit restoreRequested();
     if (!m_cancelled && !runFailed())
         log(QStringLiteral(" - Done."));
@@ -486,7 +477,7 @@ void AudioCdBurner::endConversion()
         stopRun(QStringLiteral("Aborted"));
         return;
     }
-    m_progressCurrent = kReady;
+    m_shown.progressCurrent = kReady;
     m_burner->clearTracks();
     m_trackItems.clear();
     for (int item = 1; item <= itemCount(); ++item) {
@@ -523,13 +514,13 @@ void AudioCdBurner::burnDisk()
         stopRun(text);
         return;
     }
-    m_runMax = tracks;
-    m_runValue = 0;
-    m_runText = QStringLiteral("0/%1").arg(tracks);
+    m_shown.runMax = tracks;
+    m_shown.runValue = 0;
+    m_shown.runText = QStringLiteral("0/%1").arg(tracks);
     m_burner->setBurnFlag(true);
     m_burning = true;
     emit burningChanged(true);
-    m_progressTotal = QStringLiteral("Burning... please wait.");
+    m_shown.progressTotal = QStringLiteral("Burning... please wait.");
     log(QStringLiteral(" - Start burning %1 tracks...").arg(tracks));
     emit stateChanged();
     const int speed = m_speed >= 0 && m_speed < m_speeds.size() ? m_speeds.at(m_speed).second
@@ -541,18 +532,19 @@ void AudioCdBurner::onBurnProgress(int percent, int track)
 {
     if (!m_burning)
         return;
-    m_itemValue = std::clamp(percent, 0, 100);
-    m_itemText = percentText(m_itemValue);
+    m_shown.itemValue = std::clamp(percent, 0, 100);
+    m_shown.itemText = percentText(m_shown.itemValue);
     if (track != m_lastTrack) {
-        m_progressCurrent = QStringLiteral("Files: %1/%2").arg(m_lastTrack + 1).arg(itemCount());
+        m_shown.progressCurrent =
+            QStringLiteral("Files: %1/%2").arg(m_lastTrack + 1).arg(itemCount());
         if (m_lastTrack >= 1 && m_lastTrack <= m_trackItems.size())
             showItemProgress(m_trackItems.at(m_lastTrack - 1), QStringLiteral("Burnt."), false);
         m_lastTrack = track;
     }
     if (track >= 1 && track <= m_trackItems.size()) {
-        showItemProgress(m_trackItems.at(track - 1), QString::number(m_itemValue), true);
-        m_runValue = track - 1;
-        m_runText = QStringLiteral("%1/%2").arg(track).arg(m_trackItems.size());
+        showItemProgress(m_trackItems.at(track - 1), QString::number(m_shown.itemValue), true);
+        m_shown.runValue = track - 1;
+        m_shown.runText = QStringLiteral("%1/%2").arg(track).arg(m_trackItems.size());
     }
     emit stateChanged();
 }
@@ -561,7 +553,7 @@ void AudioCdBurner::onBurnStep(const QString &text)
 {
     if (!m_burning)
         return;
-    m_progressCurrent = text;
+    m_shown.progressCurrent = text;
     log(text);
     emit stateChanged();
 }
@@ -570,13 +562,13 @@ void AudioCdBurner::onBurnFinished()
 {
     if (!m_burning)
         return;
-    m_runValue = m_runMax;
-    m_runText = QStringLiteral("%1/%1").arg(m_trackItems.size());
-    m_itemValue = 100;
-    m_itemText = percentText(100);
+    m_shown.runValue = m_shown.runMax;
+    m_shown.runText = QStringLiteral("%1/%1").arg(m_trackItems.size());
+    m_shown.itemValue = 100;
+    m_shown.itemText = percentText(100);
     for (int track = std::max(1, m_lastTrack); track <= m_trackItems.size(); ++track)
         showItemProgress(m_trackItems.at(track - 1), QStringLiteral("Burnt."), false);
-    m_progressCurrent = QStringLiteral("Finished.");
+    m_shown.progressCurrent = QStringLiteral("Finished.");
     log(QStringLiteral("Finished."));
     m_burnSucceeded = true;
     m_burner->openTray(m_burnKey);
@@ -588,11 +580,12 @@ void AudioCdBurner::onBurnError(int code, const QString &text)
     if (!m_burning)
         return;
     if (code == CdBurner::Aborted && m_cancelled) {
-        m_progressCurrent = QStringLiteral("Aborted");
+        m_shown.progressCurrent = QStringLiteral("Aborted");
     } else {
         setRunFailed(true);
-        m_progressCurrent = QStringLiteral("Error:") + text + '(' + QString::number(code) + ')';
-        log(m_progressCurrent);
+        m_shown.progressCurrent =
+            QStringLiteral("Error:") + text + '(' + QString::number(code) + ')';
+        log(m_shown.progressCurrent);
         if (m_lastTrack >= 1 && m_lastTrack <= m_trackItems.size())
             showItemProgress(m_trackItems.at(m_lastTrack - 1),
                              QStringLiteral("Burn Error (") + QString::number(code) + ')', false);
@@ -604,7 +597,7 @@ void AudioCdBurner::endBurn()
 {
     m_burning = false;
     m_running = false;
-    m_progressTotal = kReady;
+    m_shown.progressTotal = kReady;
     const bool aborted = m_cancelled;
     const bool failed = runFailed();
     emit burningChanged(false);
@@ -626,7 +619,7 @@ void AudioCdBurner::stopRun(const QString &text)
     m_timer.stop();
     m_running = false;
     m_opening = m_converting = false;
-    m_progressCurrent = text;
+    m_shown.progressCurrent = text;
     setCaption(appTitle());
     emit runningChanged(false);
     emit stateChanged();
@@ -663,7 +656,7 @@ void AudioCdBurner::abortNow()
 void AudioCdBurner::tick()
 {
     ++m_elapsed;
-    m_timeLeft = kTimeLeftZero;
+    m_shown.timeLeft = timeLeftAtEndText();
     emit stateChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/EndOfRun.h"
+#include "core/conversion/RunDisplay.h"
 #include "core/items/Item.h"
 #include "core/scenarios/ScenarioRecord.h"
 #include "engine/Job.h"
@@ -108,16 +109,18 @@ public:
     ConversionEngine &engine() { return *m_engine; }
 
     // --- what the window shows ---
-    QString progressCurrentText() const { return m_progressCurrent; }
-    QString progressTotalText() const { return m_progressTotal; }
-    QString fpsText() const { return m_fps; }
-    QString timeLeftText() const { return m_timeLeft; }
-    int itemBarValue() const { return m_itemValue; }
-    QString itemBarText() const { return m_itemText; }
-    int runBarValue() const { return m_runValue; }
-    int runBarMaximum() const { return m_runMax; }
-    QString runBarText() const { return m_runText; }
-    bool errorLinkShown() const { return m_errorLink; }
+    QString progressCurrentText() const { return m_shown.progressCurrent; }
+    QString progressTotalText() const { return m_shown.progressTotal; }
+    QString fpsText() const { return m_shown.fps; }
+    QString timeLeftText() const { return m_shown.timeLeft; }
+    int itemBarValue() const { return m_shown.itemValue; }
+    QString itemBarText() const { return m_shown.itemText; }
+    int runBarValue() const { return m_shown.runValue; }
+    int runBarMaximum() const { return m_shown.runMax; }
+    QString runBarText() const { return m_shown.runText; }
+    bool errorLinkShown() const { return m_shown.errorLink; }
+    // Everything above at once (RunProgressPanel draws it).
+    const RunDisplay &shown() const { return m_shown; }
     QString caption() const { return m_caption; }
     QString logText() const { return m_log; }
 
@@ -190,16 +193,7 @@ private:
     engine::Job m_job;
     QTimer m_timer;
 
-    QString m_progressCurrent = QStringLiteral("Ready.");
-    QString m_progressTotal;
-    QString m_fps = QStringLiteral("FPS:0");
-    QString m_timeLeft = QStringLiteral("Time Left: 0:00:00");
-    int m_itemValue = 0;
-    QString m_itemText = QStringLiteral("0 %");
-    int m_runValue = 0;
-    int m_runMax = 100;
-    QString m_runText = QStringLiteral("0 %");
-    bool m_errorLink = false;
+    RunDisplay m_shown;
     QString m_caption;
     QString m_log;
 };

@@ -6,13 +6,13 @@
 #include "core/common/PathText.h"
 #include "core/common/ShellOpen.h"
 #include "core/common/TimeText.h"
-#include "core/conversion/ConversionLog.h"
 #include "core/items/ItemsList.h"
 #include "core/items/ItemsModel.h"
 #include "core/settings/AppOptions.h"
 #include "core/tools/CdBurnerWithImage.h"
 #include "gui/app/MainWindow.h"
 #include "gui/common/WindowHelpers.h"
+#include "gui/conversion/RunProgressPanel.h"
 #include "platform/LibburnCdBurner.h"
 
 #include <QApplication>
@@ -23,11 +23,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,26 +36,6 @@ namespace {
 // The state colours: green (32768) when the disc can be burnt, red otherwise.
 const QString kStateOkStyle = QStringLiteral("color: #008000; font-weight: normal;");
 const QString kStateBadStyle = QStringLiteral("color: #ff0000; font-weight: bold;");
-
-QLabel *makeLink(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *link =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    link->setObjectName(name);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return link;
-}
-
-QProgressBar *makeBar(const QString &name, QWidget *parent)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setObjectName(name);
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setAlignment(Qt::AlignCenter);
-    bar->setFormat(QStringLiteral("0 %"));
-    return bar;
-}
 
 QLabel *makeValue(const QString &name, QWidget *parent)
 {
@@ -116,16 +93,13 @@ ItemsModel *AudioCdBurnerWindow::items() const
 void AudioCdBurnerWindow::build()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *title = makeTitleLabel(QStringLiteral("Video To Audio CD Burner"),
-                                 QStringLiteral("lblTitle"), 1.4, this);
-    title->setContentsMargins(8, 4, 8, 4);
-    colorTitleBandFromOptions(title, title);
-    layout->addWidget(title);
+    layout->addWidget(makeTitleBand(
+        QStringLiteral("Video To Audio CD Burner"),
+        QStringLiteral("Turn every item of the list into a track of an audio CD"), this));
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("cTabControl1"));
-    auto *props = new QWidget(m_tabs);
-    props->setObjectName(QStringLiteral("TabProperties"));
+    m_panel = new RunProgressPanel(this);
+    m_tabs = m_panel->tabs();
+    QWidget *props = m_panel->propertiesPage();
     auto *propsLayout = new QVBoxLayout(props);
 
     auto *driveBox = new QGridLayout;
@@ -144,8 +118,8 @@ void AudioCdBurnerWindow::build()
     m_closeCd = new QPushButton(QStringLiteral("Close CD"), props);
     m_closeCd->setObjectName(QStringLiteral("cmdClose"));
     m_closeCd->setAutoDefault(false);
-    m_browse = makeLink(QStringLiteral("lblOpenDestinationDestinationFolder"),
-                        QStringLiteral("Browse with explorer"), props);
+    m_browse = makeRunWindowLink(QStringLiteral("lblOpenDestinationDestinationFolder"),
+                                 QStringLiteral("Browse with explorer"), props);
     trayRow->addWidget(m_openCd);
     trayRow->addWidget(m_closeCd);
     trayRow->addWidget(m_browse);
@@ -194,40 +168,7 @@ void AudioCdBurnerWindow::build()
         eventsLayout->addWidget(box);
     propsLayout->addWidget(events);
     propsLayout->addStretch(1);
-    m_tabs->addTab(props, QStringLiteral("Properties"));
-
-    auto *logPage = new QWidget(m_tabs);
-    logPage->setObjectName(QStringLiteral("TabLog"));
-    auto *logLayout = new QVBoxLayout(logPage);
-    m_log = new QPlainTextEdit(logPage);
-    m_log->setObjectName(QStringLiteral("txtLog"));
-    m_log->setReadOnly(true);
-    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
-    logLayout->addWidget(m_log);
-    m_tabs->addTab(logPage, QStringLiteral("Log"));
-    layout->addWidget(m_tabs, 1);
-
-    auto *progress = new QGridLayout;
-    m_current = makeValue(QStringLiteral("lblProgressCurrent"), this);
-    m_current->setText(QStringLiteral("Ready."));
-    m_currentBar = makeBar(QStringLiteral("XP_ProgressBarCurrent"), this);
-    m_total = makeValue(QStringLiteral("lblProgressTotal"), this);
-    m_totalBar = makeBar(QStringLiteral("XP_ProgressBar1"), this);
-    m_fps = makeValue(QStringLiteral("lblFPS"), this);
-    m_fps->setText(QStringLiteral("FPS:0"));
-    m_timeLeft = makeValue(QStringLiteral("lblTimeLeft"), this);
-    m_timeLeft->setText(QStringLiteral("Time Left: 0:00:00"));
-    m_error = makeLink(QStringLiteral("lblError"),
-                       QStringLiteral("An error appears, click here for more details."), this);
-    m_error->hide();
-    progress->addWidget(m_current, 0, 0, 1, 2);
-    progress->addWidget(m_currentBar, 1, 0, 1, 2);
-    progress->addWidget(m_total, 2, 0, 1, 2);
-    progress->addWidget(m_totalBar, 3, 0, 1, 2);
-    progress->addWidget(m_fps, 4, 0);
-    progress->addWidget(m_timeLeft, 4, 1, Qt::AlignRight);
-    progress->addWidget(m_error, 5, 0, 1, 2);
-    layout->addLayout(progress);
+    layout->addWidget(m_panel, 1);
 
     auto *buttons = new QHBoxLayout;
     m_start = new QPushButton(QStringLiteral("Start"), this);
@@ -260,11 +201,6 @@ void AudioCdBurnerWindow::build()
     connect(m_closeCd, &QPushButton::clicked, this, [this] { m_run->closeTray(); });
     // A writer has no folder of its own here: the link opens the folder the run works in.
     connect(m_browse, &QLabel::linkActivated, this, [this] { openWithShell(m_run->baseFolder()); });
-    connect(m_error, &QLabel::linkActivated, this, [] { openWithShell(lastErrorPath()); });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
-            m_log->verticalScrollBar()->setValue(m_log->verticalScrollBar()->maximum());
-    });
 }
 
 void AudioCdBurnerWindow::load()
@@ -353,37 +289,14 @@ void AudioCdBurnerWindow::startClicked()
     choices.openDestination = m_openDoor->isChecked();
     choices.turnOffComputer = m_turnOff->isChecked();
     m_run->setEndOfRunChoices(choices);
-    m_error->hide();
     m_run->start();
 }
 
 void AudioCdBurnerWindow::abortClicked() { m_run->abort(); }
 
-void AudioCdBurnerWindow::refresh()
-{
-    const AudioCdBurner &r = *m_run;
-    m_current->setText(r.progressCurrentText());
-    m_currentBar->setValue(std::clamp(r.itemBarValue(), 0, 100));
-    m_currentBar->setFormat(r.itemBarText());
-    m_total->setText(r.progressTotalText());
-    m_totalBar->setMaximum(std::max(1, r.runBarMaximum()));
-    m_totalBar->setValue(std::clamp(r.runBarValue(), 0, m_totalBar->maximum()));
-    m_totalBar->setFormat(r.runBarText());
-    m_fps->setText(r.fpsText());
-    m_timeLeft->setText(r.timeLeftText());
-    m_error->setVisible(r.errorLinkShown());
-}
+void AudioCdBurnerWindow::refresh() { m_panel->showRun(m_run->shown()); }
 
-void AudioCdBurnerWindow::appendLog(const QString &line)
-{
-    QString shown = line;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.remove(QLatin1Char('\r'));
-    QTextCursor cursor = m_log->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(shown);
-    m_log->setTextCursor(cursor);
-}
+void AudioCdBurnerWindow::appendLog(const QString &line) { m_panel->appendLog(line); }
 
 void AudioCdBurnerWindow::followRunning(bool running)
 {

@@ -7,7 +7,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -17,6 +16,7 @@ namespace qm {
 class CdBurner;
 class ItemsModel;
 class MainWindow;
+class RunProgressPanel;
 
 // The Audio CD Burner g_frmVideoCDBurner ("Video To Audio CD Burner"): a thin view over an
 // AudioCdBurner that turns every row of the main window's items grid into a track of an audio
@@ -79,15 +79,8 @@ private:
     QCheckBox *m_playSound = nullptr;
     QCheckBox *m_openDoor = nullptr;
     QCheckBox *m_turnOff = nullptr;
-    QLabel *m_current = nullptr;
-    QProgressBar *m_currentBar = nullptr;
-    QLabel *m_total = nullptr;
-    QProgressBar *m_totalBar = nullptr;
-    QLabel *m_fps = nullptr;
-    QLabel *m_timeLeft = nullptr;
-    QLabel *m_error = nullptr;
+    RunProgressPanel *m_panel = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QPlainTextEdit *m_log = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_abort = nullptr;
     QPushButton *m_exit = nullptr;

@@ -87,11 +87,9 @@ ItemsModel *VideoJoinerWindow::items() const
 void VideoJoinerWindow::build()
 {
     auto *layout = new QVBoxLayout(this);
-    auto *title =
-        makeTitleLabel(QStringLiteral("Video Joiner"), QStringLiteral("lblTitle"), 1.4, this);
-    title->setContentsMargins(8, 4, 8, 4);
-    colorTitleBandFromOptions(title, title);
-    layout->addWidget(title);
+    layout->addWidget(makeTitleBand(QStringLiteral("Video Joiner"),
+                                    QStringLiteral("Join every item of the list into one file"),
+                                    this));
 
     auto *phases = new QHBoxLayout;
     const QStringList names = {"lblBridge", "lblJoining", "lblConverting"};

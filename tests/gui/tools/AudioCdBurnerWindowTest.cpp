@@ -67,6 +67,11 @@ TEST_F(AudioCdBurnerWindowTest, ShowsDrivesSpeedsStateAndDataSize)
           "TabProperties", "TabLog", "txtLog", "XP_ProgressBarCurrent", "XP_ProgressBar1"})
         EXPECT_NE(window.findChild<QWidget *>(name), nullptr) << name;
     EXPECT_EQ(test::child<QLabel>(window, "lblTitle")->text(), "Video To Audio CD Burner");
+    EXPECT_EQ(test::child<QLabel>(window, "lblSubTitle")->text(),
+              "Turn every item of the list into a track of an audio CD");
+    // The burner's own first texts, not those of the other run windows.
+    EXPECT_EQ(test::child<QLabel>(window, "lblProgressCurrent")->text(), "Ready.");
+    EXPECT_EQ(test::child<QLabel>(window, "lblTimeLeft")->text(), "Time Left: 0:00:00");
     EXPECT_TRUE(test::child<QComboBox>(window, "txtToPath")->isHidden());
     EXPECT_EQ(test::child<QComboBox>(window, "txtToPath")->currentText(), base);
     auto *door = test::child<QCheckBox>(window, "chkOpenDestinationFolder");

@@ -50,6 +50,9 @@ TEST_F(VideoJoinerWindowTest, ControlsStartAsDescribed)
           "chkOpenDestinationFolder", "chkTurnOffComputer", "lblFPS", "lblTimeLeft", "lblError",
           "cTabControl1", "TabProperties", "TabLog", "txtLog"})
         EXPECT_NE(window.findChild<QWidget *>(name), nullptr) << name;
+    EXPECT_EQ(test::child<QLabel>(window, "lblTitle")->text(), "Video Joiner");
+    EXPECT_EQ(test::child<QLabel>(window, "lblSubTitle")->text(),
+              "Join every item of the list into one file");
     auto *bridges = test::child<QComboBox>(window, "cboBridges");
     EXPECT_FALSE(bridges->isEnabled());
     EXPECT_EQ(bridges->currentText(), "Joining Bridge - MPEG-2 640x480");
