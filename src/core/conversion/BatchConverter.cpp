@@ -14,6 +14,7 @@
 #include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/RunQuestions.h"
 #include "core/conversion/TimeLeft.h"
 #include "core/items/ItemsModel.h"
 #include "core/scenarios/ScenarioLoad.h"
@@ -445,10 +446,8 @@ void BatchConverter::beginItem(Slot &slot)
             failItem(slot, kNotConverted);
             return;
         }
-        const QString question = QStringLiteral("The file: \r\n") + output +
-                                 QStringLiteral("\r\nis already exists, overwrite it?");
         m_asking = true;
-        const PromptAnswer answer = prompt().ask(question, PromptButtons::YesNoCancel);
+        const PromptAnswer answer = askOverwriteOutput(output);
         questionAnswered();
         switch (answer) {
         case PromptAnswer::No:
@@ -746,8 +745,7 @@ bool BatchConverter::abort()
 {
     if (!m_running)
         return false;
-    const QString question = QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '));
-    if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
+    if (!confirmAbortOperation())
         return false;
     abortNow();
     return true;

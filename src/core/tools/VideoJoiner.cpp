@@ -11,6 +11,7 @@
 #include "core/conversion/ConversionLog.h"
 #include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/RunQuestions.h"
 #include "core/conversion/TimeLeft.h"
 #include "core/scenarios/ScenarioLoad.h"
 #include "core/tools/FileTools.h"
@@ -174,10 +175,7 @@ VideoJoiner::Answer VideoJoiner::askOverwrite(const QString &path)
 {
     if (!fileExists(path))
         return Answer::Go;
-    const PromptAnswer answer =
-        prompt().ask(QStringLiteral("The file: \r\n") + path +
-                         QStringLiteral("\r\nis already exists, overwrite it?"),
-                     PromptButtons::YesNoCancel);
+    const PromptAnswer answer = askOverwriteOutput(path);
     if (answer == PromptAnswer::Yes)
         return Answer::Go;
     return answer == PromptAnswer::No ? Answer::Keep : Answer::Cancel;
@@ -510,8 +508,7 @@ bool VideoJoiner::abort()
 {
     if (!m_running)
         return false;
-    const QString question = QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '));
-    if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
+    if (!confirmAbortOperation())
         return false;
     abortNow();
     return true;

@@ -11,6 +11,7 @@
 #include "core/conversion/EngineErrorReport.h"
 #include "core/conversion/OutputName.h"
 #include "core/conversion/RunFailedFlag.h"
+#include "core/conversion/RunQuestions.h"
 #include "core/conversion/TimeLeft.h"
 #include "core/scenarios/ScenarioLoad.h"
 #include "engine/EngineCodes.h"
@@ -178,9 +179,7 @@ void VideoSplitter::splitNextPart()
             partDone();
             return;
         }
-        const QString question = QStringLiteral("The file: \r\n") + output +
-                                 QStringLiteral("\r\nis already exists, overwrite it?");
-        switch (prompt().ask(question, PromptButtons::YesNoCancel)) {
+        switch (askOverwriteOutput(output)) {
         case PromptAnswer::Yes:
             existing = engine::ExistingDestination::Replace;
             break;
@@ -333,8 +332,7 @@ bool VideoSplitter::abort()
 {
     if (!m_running)
         return false;
-    const QString question = QStringLiteral("Abort operation?") + QString(33, QLatin1Char(' '));
-    if (prompt().ask(question, PromptButtons::YesNo) != PromptAnswer::Yes)
+    if (!confirmAbortOperation())
         return false;
     abortNow();
     return true;
