@@ -393,6 +393,8 @@ void AudioCdBurner::onSourceOpened(int result)
     log(QStringLiteral(" - Start convert..."));
     m_timer.start();
     m_elapsed = 1;
+    m_position = 0;
+    m_sourceLength = m_engine->sourceLength().toInt();
     m_converting = true;
     m_engine->startConvert(m_job);
     emit stateChanged();
@@ -400,9 +402,9 @@ void AudioCdBurner::onSourceOpened(int result)
 
 void AudioCdBurner::onProgress(int percent, double position, double fps)
 {
-    Q_UNUSED(position);
     if (!m_converting || percent == 0)
         return;
+    m_position = position;
     m_shown.fps = QStringLiteral("FPS:") + QString::number(fps);
     m_shown.itemValue = percent;
     m_shown.itemText = percentText(percent);
@@ -653,7 +655,11 @@ void AudioCdBurner::abortNow()
 void AudioCdBurner::tick()
 {
     ++m_elapsed;
-    m_shown.timeLeft = timeLeftAtEndText();
+    // The conversion of the current item is estimated as the joiner does; the burn itself
+    // reports no position to estimate from.
+    m_shown.timeLeft = m_converting
+                           ? qm::timeLeftText(secondsLeft(m_elapsed, m_position, m_sourceLength))
+                           : timeLeftAtEndText();
     emit stateChanged();
 }
 

@@ -187,6 +187,8 @@ private:
     bool m_opening = false;
     bool m_converting = false;
     int m_elapsed = 0;
+    double m_position = 0;  // seconds of the current item converted
+    int m_sourceLength = 0; // seconds of the current item
     int m_lastTrack = 0;
     QList<int> m_trackItems; // the item (1-based) of each track
     QString m_burnKey;
