@@ -211,6 +211,19 @@ void VideoJoinerWindow::load()
     showPhase(VideoJoiner::Phase::None);
 }
 
+void VideoJoinerWindow::scenariosEdited()
+{
+    const QStringList names = listScenarioNames();
+    const QString bridge = m_bridges->currentText();
+    m_bridges->clear();
+    m_bridges->addItems(names);
+    m_bridges->setCurrentIndex(names.contains(bridge)
+                                   ? names.indexOf(bridge)
+                                   : selectEntryHolding(names, kJoiningBridgeText));
+    m_choices->reloadScenarios();
+    m_setAsDefault->setEnabled(m_choices->scenarioName() != m_defaultScenario);
+}
+
 void VideoJoinerWindow::startClicked()
 {
     if (m_joiner.isRunning())
@@ -321,6 +334,9 @@ void showVideoJoinerWindow(MainWindow *main)
                                  editor = new ScenarioEditorWindow(main);
                              editor->editScenarioModal(name);
                          });
+        // Connected after the editor: it runs once the modal editor has closed.
+        QObject::connect(window, &VideoJoinerWindow::editScenarioRequested, window,
+                         &VideoJoinerWindow::scenariosEdited);
     }
     window->exec();
 }

@@ -40,6 +40,9 @@ public:
     void startClicked();
     void abortClicked();
     void setAsDefault();
+    // The Scenario editor was closed: both lists are filled again (a Scenario may have been
+    // added, renamed or removed), keeping the entries shown where they still exist.
+    void scenariosEdited();
 
 signals:
     void captionChanged(const QString &caption);

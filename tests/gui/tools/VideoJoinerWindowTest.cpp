@@ -75,6 +75,22 @@ TEST_F(VideoJoinerWindowTest, ControlsStartAsDescribed)
 
 // During a run the current phase's caption is bold, Join and Exit are off and closing is
 // refused; closing afterwards empties the temporary folder of the destination shown.
+// A Scenario made in the editor is in both lists when it closes; the bridge stays chosen.
+TEST_F(VideoJoinerWindowTest, ScenariosMadeInTheEditorAreListedAfterIt)
+{
+    ItemsModel grid;
+    VideoJoinerWindow window(&grid);
+    auto *bridges = test::child<QComboBox>(window, "cboBridges");
+    auto *scenarios = test::child<QComboBox>(window, "cboScens");
+    const QString made = QStringLiteral("Made In The Editor");
+    ASSERT_EQ(bridges->findText(made), -1);
+    ASSERT_TRUE(QFile::copy(scensFolder() + "/A General.xml", scensFolder() + "/" + made + ".xml"));
+    window.scenariosEdited();
+    EXPECT_NE(bridges->findText(made), -1);
+    EXPECT_NE(scenarios->findText(made), -1);
+    EXPECT_EQ(bridges->currentText(), "Joining Bridge - MPEG-2 640x480");
+}
+
 TEST_F(VideoJoinerWindowTest, ShowsThePhaseInBoldAndEmptiesTheTemporaryFolderOnClose)
 {
     ItemsModel grid;
