@@ -168,11 +168,11 @@ QString AudioCdBurner::wavPath(int item) const
 
 void AudioCdBurner::clearTempFolder() const
 {
-    QDir dir(tempFolder());
-    if (!dir.exists())
-        return;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
+    // Only the WAV files the burner wrote: "tmpcd" may hold files of the user's own. The
+    // folder goes when nothing else is left in it.
+    for (const QString &path : std::as_const(m_madeFiles))
+        QFile::remove(path);
+    m_madeFiles.clear();
     QDir().rmdir(tempFolder());
 }
 
@@ -395,6 +395,7 @@ void AudioCdBurner::onSourceOpened(int result)
     m_elapsed = 1;
     m_position = 0;
     m_sourceLength = m_engine->sourceLength().toInt();
+    m_madeFiles.insert(QString::fromStdString(m_job.destination));
     m_converting = true;
     m_engine->startConvert(m_job);
     emit stateChanged();

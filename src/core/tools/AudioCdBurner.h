@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -198,6 +199,8 @@ private:
     RunDisplay m_shown;
     QString m_caption;
     QString m_log;
+    // The WAV files the burner wrote in its temporary folder (the only ones it removes).
+    mutable QSet<QString> m_madeFiles;
 };
 
 } // namespace qm

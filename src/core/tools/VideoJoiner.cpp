@@ -90,11 +90,13 @@ QString VideoJoiner::tempFolder() const
 
 void VideoJoiner::clearTempFolder() const
 {
-    const QDir dir(tempFolder());
-    if (!dir.exists())
-        return;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
+    // Only what the joiner wrote: the temporary folder is the destination's "tmp", which may
+    // be a folder of the user's own with files in it (a home folder's ~/tmp). The folder goes
+    // when nothing else is left in it.
+    for (const QString &path : std::as_const(m_madeFiles))
+        QFile::remove(path);
+    m_madeFiles.clear();
+    QDir().rmdir(tempFolder());
 }
 
 QString VideoJoiner::intermediatePath(int item) const
@@ -303,6 +305,8 @@ void VideoJoiner::onSourceOpened(int result)
             QStringLiteral("Finishing - This may take some time, please wait... ");
         log(QStringLiteral(" - Start convert..."));
     }
+    if (m_phase == Phase::Bridging)
+        m_madeFiles.insert(QString::fromStdString(m_job.destination));
     m_timer.start();
     m_elapsed = 1;
     m_converting = true;
@@ -405,6 +409,7 @@ void VideoJoiner::startJoining()
     m_shown.runMax = std::max(1, itemCount() * 100);
     m_fileTools->setBufferSize(kJoinBufferSize);
     m_fileTools->setDestinationFile(m_workFolder + kTempJoinedFileName);
+    m_madeFiles.insert(m_workFolder + kTempJoinedFileName);
     m_shown.progressCurrent = QStringLiteral("Joining...");
     log(QStringLiteral(" - Start joining..."));
     emit stateChanged();

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -182,6 +183,8 @@ private:
     RunDisplay m_shown{.itemText = QString()};
     QString m_caption;
     QString m_log;
+    // The files the joiner wrote in its temporary folder (the only ones it removes).
+    mutable QSet<QString> m_madeFiles;
 };
 
 } // namespace qm

@@ -179,11 +179,16 @@ TEST_F(VideoJoinerTest, RunsTheThreePhasesInOrder)
     EXPECT_EQ(recorder.count("sound:"), 1);
     EXPECT_FALSE(runFailed());
 
-    // The intermediate files stay until the window closes; then the folder is emptied.
+    // The intermediate files stay until the window closes; then the joiner removes what it
+    // wrote, and the folder when nothing else is in it. A file of the user's own in the
+    // destination's "tmp" is never touched.
     EXPECT_TRUE(QFile::exists(tmp() + "a.mpg.mpeg"));
+    ASSERT_TRUE(test::putBytes(tmp() + "mine.txt", "the user's"));
     joiner.clearTempFolder();
-    EXPECT_EQ(test::folderEntries(tmp()), QStringList());
-    EXPECT_TRUE(QFileInfo(tmp()).isDir());
+    EXPECT_EQ(test::folderEntries(tmp()), QStringList{"mine.txt"});
+    QFile::remove(tmp() + "mine.txt");
+    joiner.clearTempFolder();
+    EXPECT_FALSE(QFileInfo(tmp()).exists()) << "the empty folder is removed";
 }
 
 TEST_F(VideoJoinerTest, OneItemIsNothingToJoin)
