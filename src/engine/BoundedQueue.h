@@ -12,6 +12,11 @@
 
 namespace qm::engine {
 
+struct QueueLimits {
+    std::size_t count = 8;
+    std::size_t bytes = std::size_t(48) << 20;
+};
+
 // A queue between two stage threads, bounded by item count and by bytes (each item's size is
 // given when it is pushed). push blocks while the queue is full, pop while it is empty. One
 // item is always let in when the queue is empty, so an item larger than the byte bound cannot
@@ -22,10 +27,7 @@ namespace qm::engine {
 // set, is asked every few milliseconds during a wait (the job's cancel token): true cancels.
 template <typename T> class BoundedQueue {
 public:
-    struct Limits {
-        std::size_t count = 8;
-        std::size_t bytes = std::size_t(48) << 20;
-    };
+    using Limits = QueueLimits;
 
     explicit BoundedQueue(Limits limits, std::function<bool()> stopRequested = {})
         : m_limits(limits), m_stopRequested(std::move(stopRequested))
