@@ -516,7 +516,10 @@ void StreamPipeline::drainFilters(const PacketSink &sink, const FrameTime &onFra
         }
         if (m_filtered->pts != AV_NOPTS_VALUE)
             onFrame(m_filtered->pts * av_q2d(m_enc->time_base));
-        encode(m_filtered, sink);
+        if (m_handoff)
+            m_handoff(m_filtered);
+        else
+            encode(m_filtered, sink);
         av_frame_unref(m_filtered);
         ++m_framesOut;
     }
@@ -565,7 +568,10 @@ void StreamPipeline::flush(const PacketSink &sink, const FrameTime &onFrame)
             m_filterEof = true;
         drainFilters(sink, onFrame);
     }
-    encode(nullptr, sink);
+    if (m_handoff)
+        m_handoff(nullptr);
+    else
+        encode(nullptr, sink);
 }
 
 void StreamPipeline::close()

@@ -44,6 +44,9 @@ class StreamPipeline {
 public:
     using PacketSink = std::function<void(AVPacket *)>;
     using FrameTime = std::function<void(double outSeconds)>;
+    // Takes a filtered frame (its data may be moved out) instead of the encoder; nullptr ends
+    // the input where the encoder would be drained.
+    using FrameHandoff = std::function<void(AVFrame *)>;
 
     explicit StreamPipeline(AVMediaType type) : m_type(type) {}
     ~StreamPipeline() { close(); }
@@ -82,6 +85,11 @@ public:
     // Passes a copied packet (timestamps in the source stream's time base) to `sink`, through
     // the bitstream filter the output container needs, in the output time base.
     void copyPacket(AVPacket *pkt, const PacketSink &sink);
+    // With a hand-off set, filtered frames go to it and not to the encoder: an encoder on its
+    // own thread takes them and calls encodeFrame there.
+    void setEncodeHandoff(FrameHandoff handoff) { m_handoff = std::move(handoff); }
+    // Encodes one filtered frame (nullptr drains the encoder); packets go to `sink`.
+    void encodeFrame(AVFrame *frame, const PacketSink &sink) { encode(frame, sink); }
     const std::string &lastDecodeError() const { return m_lastDecodeError; }
     // Drains decoder, filters and encoder at the end of the input.
     void flush(const PacketSink &sink, const FrameTime &onFrame);
@@ -134,6 +142,7 @@ private:
     int m_graphRate = 0, m_graphChannels = 0;
 
     PipelineSettings m_settings;
+    FrameHandoff m_handoff;
     int m_pictureHeight = 0;
     long long m_framesOut = 0;
     std::string m_lastDecodeError;

@@ -1,8 +1,10 @@
 #include "engine/Transcoder.h"
 
+#include "engine/EncodeThread.h"
 #include "engine/EngineCodes.h"
 #include "engine/EngineLog.h"
 #include "engine/OutputFile.h"
+#include "engine/PipelineStages.h"
 #include "engine/ScriptReader.h"
 #include "engine/ScriptSource.h"
 #include "engine/SourcePath.h"
@@ -16,11 +18,13 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace qm::engine {
@@ -62,7 +66,9 @@ private:
     void deliver(AVPacket *pkt, AVStream *out); // interleaved write with error check
     void reportProgress(double outSeconds);
     bool allDone() const;
-    bool sizeLimitReached() const;
+    bool sizeLimitReached();
+    bool sizeLimitReachedLocked() const;
+    void startEncodeThread();
     void cleanUp();
 
     const Job &m_job;
@@ -89,7 +95,12 @@ private:
     double m_total = 0;                                     // seconds to convert (0 = unknown)
     long long m_limitBytes = 0;
     long long m_bytesSubmitted = 0;
-    bool m_limitHit = false;
+    std::atomic<bool> m_limitHit{false};
+    // The pipelined run (QUILLMOOR_PIPELINE=1): video is encoded on its own thread, and every
+    // stage that writes takes m_muxLock around the muxer and the counts below.
+    bool m_pipelined = false;
+    std::unique_ptr<EncodeThread> m_encodeThread;
+    std::mutex m_muxLock;
     long long m_packetsWritten = 0;
     long long m_videoPackets = 0; // packets written to the output's video stream
     long long m_audioPackets = 0;
@@ -305,6 +316,7 @@ void Transcode::openOutput()
         m_audio.openOutput(m_out, m_plan, settings);
     for (const std::string &w : m_video.takeWarnings())
         m_observer.warning(CodeWarning, w);
+    m_pipelined = pipelineEnabled();
     for (const std::string &w : m_audio.takeWarnings())
         m_observer.warning(CodeWarning, w);
 
@@ -348,6 +360,29 @@ void Transcode::openOutput()
                             "streams.",
                             (details.empty() ? ffmpegError(rc) : details) + ". Format " + muxer);
     }
+    if (m_pipelined && m_video.active() && !m_video.isCopy())
+        startEncodeThread();
+}
+
+void Transcode::startEncodeThread()
+{
+    // A few frames, fewer when they are large: 720p holds eight, 4K four.
+    const QueueLimits limits{8, std::size_t(48) << 20};
+    auto encode = [this](AVFrame *frame) {
+        if (m_limitHit)
+            return; // the size limit: what is still queued is dropped, nothing is drained
+        m_video.encodeFrame(frame, [this](AVPacket *out) { deliver(out, m_video.outputStream()); });
+    };
+    m_encodeThread = std::make_unique<EncodeThread>(
+        encode, [this] { return m_cancel.isCancelled(); }, limits);
+    m_video.setEncodeHandoff([this](AVFrame *frame) {
+        if (!frame) {
+            m_encodeThread->finish();
+            return;
+        }
+        if (!m_encodeThread->push(frame))
+            m_encodeThread->rethrowFailure(); // a cancel: the loops see it themselves
+    });
 }
 
 void Transcode::addTags()
@@ -375,7 +410,15 @@ bool Transcode::allDone() const
     return (!m_video.active() || m_video.done()) && (!m_audio.active() || m_audio.done());
 }
 
-bool Transcode::sizeLimitReached() const
+bool Transcode::sizeLimitReached()
+{
+    if (m_limitBytes <= 0)
+        return false;
+    std::lock_guard lock(m_muxLock);
+    return sizeLimitReachedLocked();
+}
+
+bool Transcode::sizeLimitReachedLocked() const
 {
     if (m_limitBytes <= 0)
         return false;
@@ -411,7 +454,7 @@ void Transcode::loop()
         av_packet_unref(pkt);
         if (allDone())
             break;
-        if (sizeLimitReached()) {
+        if (m_limitHit || sizeLimitReached()) {
             m_limitHit = true;
             break;
         }
@@ -447,7 +490,7 @@ void Transcode::loopScript()
         av_frame_unref(frame);
         if (allDone())
             break;
-        if (sizeLimitReached()) {
+        if (m_limitHit || sizeLimitReached()) {
             m_limitHit = true;
             break;
         }
@@ -522,6 +565,7 @@ void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
 
 void Transcode::deliver(AVPacket *pkt, AVStream *out)
 {
+    std::lock_guard lock(m_muxLock);
     pkt->stream_index = out->index;
     m_bytesSubmitted += pkt->size;
     const int rc = av_interleaved_write_frame(m_out, pkt);
@@ -542,6 +586,9 @@ void Transcode::deliver(AVPacket *pkt, AVStream *out)
         ++m_videoPackets;
     else if (out == m_audio.outputStream())
         ++m_audioPackets;
+    // The encoder thread runs ahead of the loop's own check: it stops at the limit here.
+    if (m_pipelined && sizeLimitReachedLocked())
+        m_limitHit = true;
 }
 
 void Transcode::reportProgress(double outSeconds)
@@ -571,6 +618,11 @@ void Transcode::finish()
             if (s->active() && !s->isCopy())
                 s->flush(sinkFor(*s), onFrame);
         }
+    }
+    if (m_encodeThread) {
+        if (m_limitHit)
+            m_encodeThread->stop();
+        m_encodeThread->rethrowFailure();
     }
     if (m_cancel.isCancelled())
         return;
@@ -607,6 +659,12 @@ void Transcode::finish()
 
 void Transcode::cleanUp()
 {
+    // No stage thread may outlive the codecs and the muxer it uses.
+    if (m_encodeThread) {
+        m_encodeThread->stop();
+        m_encodeThread.reset();
+        m_video.setEncodeHandoff({});
+    }
     m_video.close();
     m_audio.close();
     if (m_out) {

@@ -1,0 +1,134 @@
+#include "EngineTestSupport.h"
+#include "SmallDisk.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// Runs the jobs of a test with video encoded on its own thread (each test case runs in its
+// own process, so the switch reaches no other test).
+class PipelinedRun : public testing::Test {
+protected:
+    void SetUp() override { ::setenv("QUILLMOOR_PIPELINE", "1", 1); }
+    void TearDown() override { ::unsetenv("QUILLMOOR_PIPELINE"); }
+};
+
+struct Outcome {
+    engine::JobResult result;
+    QJsonObject probed;
+};
+
+Outcome convert(const engine::Job &job, bool pipelined)
+{
+    if (pipelined)
+        ::setenv("QUILLMOOR_PIPELINE", "1", 1);
+    else
+        ::unsetenv("QUILLMOOR_PIPELINE");
+    Outcome o;
+    o.result = runEngine(job).result;
+    o.probed = probe(QString::fromStdString(job.destination));
+    ::setenv("QUILLMOOR_PIPELINE", "1", 1);
+    return o;
+}
+
+} // namespace
+
+// The same job gives the same streams either way: every frame, the same length, in the
+// formats whose video encoders differ most (MPEG-4 Part 2, H.264, a range and a frame rate).
+TEST_F(PipelinedRun, GivesTheSameStreamsAsTheSingleLoop)
+{
+    const QString src = makeClip("pipe.mp4", 3.0);
+    const QString dir = scratchDir();
+    struct Case {
+        int convertTo;
+        double start, length;
+    };
+    int n = 0;
+    for (const Case c : {Case{1, 0, 0}, Case{3, 0, 0}, Case{1, 0.8, 1.2}, Case{7, 0.5, 0}}) {
+        const QString name = QString::number(++n) + ".";
+        SCOPED_TRACE(testing::Message() << "format " << c.convertTo << " start " << c.start);
+        const QString ext = extensionOf(c.convertTo);
+        engine::Job job = jobFor(src, dir + "/single" + name + ext, c.convertTo);
+        job.startFrom = c.start;
+        job.length = c.length;
+        const Outcome single = convert(job, false);
+        job.destination = (dir + "/piped" + name + ext).toStdString();
+        const Outcome piped = convert(job, true);
+        ASSERT_EQ(single.result.code, engine::CodeOk) << single.result.message;
+        ASSERT_EQ(piped.result.code, engine::CodeOk) << piped.result.message;
+        EXPECT_NEAR(durationOf(piped.probed), durationOf(single.probed), 0.001);
+        const QJsonObject sv = streamOf(single.probed, "video");
+        const QJsonObject pv = streamOf(piped.probed, "video");
+        EXPECT_EQ(pv.value("nb_frames").toString(), sv.value("nb_frames").toString());
+        EXPECT_EQ(pv.value("duration").toString(), sv.value("duration").toString());
+        EXPECT_EQ(streamCount(piped.probed, "audio"), streamCount(single.probed, "audio"));
+    }
+}
+
+// Cancelled at random points, the run always ends, reports an abort and leaves nothing.
+TEST_F(PipelinedRun, CancelAtRandomPointsEndsCleanly)
+{
+    const QString src = makeClip("pipe4.mp4", 4.0);
+    const QString dir = scratchDir();
+    std::mt19937 random(7);
+    for (int run = 0; run < 12; ++run) {
+        const double at = double(random() % 90);
+        SCOPED_TRACE(testing::Message() << "cancel at " << at << "%");
+        engine::CancelToken token;
+        const JobRun r = runEngine(
+            jobFor(src, dir + "/abort.avi", 1),
+            [&](double percent) {
+                if (percent >= at)
+                    token.cancel();
+            },
+            &token);
+        EXPECT_TRUE(r.result.aborted);
+        EXPECT_EQ(folderEntries(dir), QStringList{});
+    }
+}
+
+TEST_F(PipelinedRun, SizeLimitStopsAtTheLimitWithAPlayableFile)
+{
+    const QString src = makeClip("busy.mp4", 8.0, ClipStreams::VideoAndAudio, "640x480");
+    const QString out = scratchDir() + "/limit.avi";
+    engine::Job job = jobFor(src, out, 1);
+    job.videoBitrate = 3000;
+    job.sizeLimitMB = 0.25;
+    const JobRun run = runEngine(job);
+    ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
+    EXPECT_LE(QFileInfo(out).size(), 262144);
+    EXPECT_GT(QFileInfo(out).size(), 262144 / 2);
+    QString log;
+    EXPECT_EQ(runTool("ffmpeg", {"-v", "error", "-i", out, "-f", "null", "-"}, &log), 0)
+        << log.toStdString();
+}
+
+// A full disk while the encoder thread writes ends the job with the single loop's message and
+// leaves no temporary file.
+TEST_F(PipelinedRun, AFullDiskAtTheMuxerEndsTheJobCleanly)
+{
+    const QString src = makeClip("busy.mp4", 8.0, ClipStreams::VideoAndAudio, "640x480");
+    const QString folder = scratchDir() + "/small";
+    SmallDisk disk(folder, 256);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    engine::Job job = jobFor(src, folder + "/full.avi", 1);
+    job.videoBitrate = 5000;
+    const JobRun run = runEngine(job);
+    EXPECT_EQ(run.result.code, engine::CodeOutputWrite) << run.result.message;
+    EXPECT_NE(run.result.message.find("Writing the destination file failed."), std::string::npos)
+        << run.result.message;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
