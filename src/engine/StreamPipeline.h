@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -119,7 +120,8 @@ private:
     int m_inFormat = -1;
     AVStream *m_outStream = nullptr;
     bool m_copy = false;
-    bool m_done = false;
+    // Set by the stage that filters this stream, read by the demux loop.
+    std::atomic<bool> m_done{false};
     bool m_copyStarted = false;
     bool m_filterEof = false;
     // Where the video ends, in the filter input's time base: the last frame's time plus its

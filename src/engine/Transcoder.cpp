@@ -4,6 +4,7 @@
 #include "engine/EngineCodes.h"
 #include "engine/EngineLog.h"
 #include "engine/OutputFile.h"
+#include "engine/PacketThread.h"
 #include "engine/PipelineStages.h"
 #include "engine/ScriptReader.h"
 #include "engine/ScriptSource.h"
@@ -60,7 +61,7 @@ private:
     void openOutput();
     void addTags();
     void loop();
-    void finish();
+    bool finish(); // false when a cancel came while the streams were drained
     void handlePacket(AVPacket *pkt);
     void writeCopy(StreamPipeline &s, AVPacket *pkt);
     void deliver(AVPacket *pkt, AVStream *out); // interleaved write with error check
@@ -69,6 +70,8 @@ private:
     bool sizeLimitReached();
     bool sizeLimitReachedLocked() const;
     void startEncodeThread();
+    void startAudioThread();
+    void noteDecodeErrors(int errors, const StreamPipeline &s);
     void cleanUp();
 
     const Job &m_job;
@@ -100,6 +103,9 @@ private:
     // stage that writes takes m_muxLock around the muxer and the counts below.
     bool m_pipelined = false;
     std::unique_ptr<EncodeThread> m_encodeThread;
+    // The audio stage (decode, filters, encoder) on its own thread, fed by the demux loop.
+    std::unique_ptr<PacketThread> m_audioThread;
+    std::mutex m_warningLock; // the damaged-data warning and count, met by both decoders
     std::mutex m_muxLock;
     long long m_packetsWritten = 0;
     long long m_videoPackets = 0; // packets written to the output's video stream
@@ -138,7 +144,10 @@ JobResult Transcode::run()
             result.aborted = true;
             return result;
         }
-        finish();
+        if (!finish()) {
+            result.aborted = true;
+            return result;
+        }
         m_observer.progress(
             100.0, m_end < std::numeric_limits<double>::infinity() ? m_end : m_start + m_total,
             m_lastFps);
@@ -362,6 +371,46 @@ void Transcode::openOutput()
     }
     if (m_pipelined && m_video.active() && !m_video.isCopy())
         startEncodeThread();
+    if (m_pipelined && m_in && m_audio.active() && !m_audio.isCopy())
+        startAudioThread();
+}
+
+void Transcode::startAudioThread()
+{
+    // Compressed sound is small: the count bounds this queue, the bytes only guard odd input.
+    const QueueLimits limits{32, std::size_t(8) << 20};
+    auto work = [this](AVPacket *pkt) {
+        if (m_limitHit)
+            return; // the size limit: what is still queued is dropped, nothing is drained
+        auto sink = [this](AVPacket *out) { deliver(out, m_audio.outputStream()); };
+        // With video, its filter stage reports progress (it alone knows the frame count); the
+        // sound reports it when it is the only stream converted.
+        auto onFrame = [this](double outSeconds) {
+            if (!m_video.active() || m_video.isCopy())
+                reportProgress(outSeconds);
+        };
+        if (!pkt) {
+            m_audio.flush(sink, onFrame);
+            return;
+        }
+        if (m_audio.done())
+            return; // the filters ended the range; the rest of the sound is not needed
+        noteDecodeErrors(m_audio.decode(pkt, sink, onFrame), m_audio);
+    };
+    m_audioThread = std::make_unique<PacketThread>(
+        work, [this] { return m_cancel.isCancelled(); }, limits);
+}
+
+void Transcode::noteDecodeErrors(int errors, const StreamPipeline &s)
+{
+    if (errors <= 0)
+        return;
+    std::lock_guard lock(m_warningLock);
+    if (m_decodeErrors == 0) {
+        m_observer.warning(CodeWarning, "Damaged data in the source was skipped.\r\n" +
+                                            s.lastDecodeError() + ". File: " + m_job.source);
+    }
+    m_decodeErrors += errors;
 }
 
 void Transcode::startEncodeThread()
@@ -519,16 +568,14 @@ void Transcode::handlePacket(AVPacket *pkt)
         writeCopy(*s, pkt);
         return;
     }
+    if (s == &m_audio && m_audioThread) {
+        if (!m_audioThread->push(pkt))
+            m_audioThread->rethrowFailure(); // a cancel: the loop sees it itself
+        return;
+    }
     auto sink = [this, s](AVPacket *out) { deliver(out, s->outputStream()); };
     auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
-    const int errors = s->decode(pkt, sink, onFrame);
-    if (errors > 0) {
-        if (m_decodeErrors == 0) {
-            m_observer.warning(CodeWarning, "Damaged data in the source was skipped.\r\n" +
-                                                s->lastDecodeError() + ". File: " + m_job.source);
-        }
-        m_decodeErrors += errors;
-    }
+    noteDecodeErrors(s->decode(pkt, sink, onFrame), *s);
 }
 
 void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
@@ -607,7 +654,7 @@ void Transcode::reportProgress(double outSeconds)
     m_observer.progress(percent, m_start + std::max(0.0, outSeconds), m_lastFps);
 }
 
-void Transcode::finish()
+bool Transcode::finish()
 {
     auto sinkFor = [this](StreamPipeline &s) {
         return [this, &s](AVPacket *out) { deliver(out, s.outputStream()); };
@@ -615,9 +662,14 @@ void Transcode::finish()
     auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
     if (!m_limitHit) {
         for (StreamPipeline *s : {&m_video, &m_audio}) {
-            if (s->active() && !s->isCopy())
+            if (s->active() && !s->isCopy() && !(s == &m_audio && m_audioThread))
                 s->flush(sinkFor(*s), onFrame);
         }
+    }
+    if (m_audioThread) {
+        if (m_limitHit)
+            m_audioThread->stop();
+        m_audioThread->finish();
     }
     if (m_encodeThread) {
         if (m_limitHit)
@@ -625,7 +677,7 @@ void Transcode::finish()
         m_encodeThread->rethrowFailure();
     }
     if (m_cancel.isCancelled())
-        return;
+        return false;
     if (m_packetsWritten == 0) {
         throw EngineFailure(CodeProcessing, "Nothing could be converted.",
                             "No frame of the source could be decoded" +
@@ -655,11 +707,16 @@ void Transcode::finish()
         throw EngineFailure(CodeOutputWrite, "Writing the destination file failed.",
                             ffmpegError(rc) + ". File: " + m_job.destination);
     m_file.commit();
+    return true;
 }
 
 void Transcode::cleanUp()
 {
     // No stage thread may outlive the codecs and the muxer it uses.
+    if (m_audioThread) {
+        m_audioThread->stop();
+        m_audioThread.reset();
+    }
     if (m_encodeThread) {
         m_encodeThread->stop();
         m_encodeThread.reset();

@@ -4,11 +4,13 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -41,6 +43,12 @@ Outcome convert(const engine::Job &job, bool pipelined)
     o.probed = probe(QString::fromStdString(job.destination));
     ::setenv("QUILLMOOR_PIPELINE", "1", 1);
     return o;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -131,4 +139,68 @@ TEST_F(PipelinedRun, AFullDiskAtTheMuxerEndsTheJobCleanly)
     EXPECT_NE(run.result.message.find("Writing the destination file failed."), std::string::npos)
         << run.result.message;
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// The sound's own stage gives the same sound as the single loop: a sound-only output is the
+// same file byte for byte, and beside video (with and without a range) the sound stream has
+// the same length and frame count. A sound-only output reports its progress from that stage.
+TEST_F(PipelinedRun, SoundOnItsOwnThreadMatchesTheSingleLoop)
+{
+    const QString src = makeClip("pipesound.mp4", 3.0);
+    const QString dir = scratchDir();
+    struct Case {
+        int convertTo;
+        double start, length;
+    };
+    int n = 0;
+    for (const Case c : {Case{12, 0, 0}, Case{12, 0.7, 1.1}, Case{1, 0, 0}, Case{7, 0.5, 1.5}}) {
+        const QString name = "sound" + QString::number(++n) + ".";
+        SCOPED_TRACE(testing::Message() << "format " << c.convertTo << " start " << c.start);
+        const QString ext = extensionOf(c.convertTo);
+        engine::Job job = jobFor(src, dir + "/single" + name + ext, c.convertTo);
+        job.startFrom = c.start;
+        job.length = c.length;
+        const Outcome single = convert(job, false);
+        job.destination = (dir + "/piped" + name + ext).toStdString();
+        ::setenv("QUILLMOOR_PIPELINE", "1", 1);
+        const JobRun piped = runEngine(job);
+        ASSERT_EQ(single.result.code, engine::CodeOk) << single.result.message;
+        ASSERT_EQ(piped.result.code, engine::CodeOk) << piped.result.message;
+        const QJsonObject probed = probe(QString::fromStdString(job.destination));
+        const QJsonObject sa = streamOf(single.probed, "audio");
+        const QJsonObject pa = streamOf(probed, "audio");
+        EXPECT_EQ(pa.value("duration").toString(), sa.value("duration").toString());
+        EXPECT_EQ(pa.value("nb_frames").toString(), sa.value("nb_frames").toString());
+        EXPECT_EQ(streamCount(probed, "video"), streamCount(single.probed, "video"));
+        if (streamCount(single.probed, "video") == 0) {
+            EXPECT_EQ(readAll(dir + "/piped" + name + ext), readAll(dir + "/single" + name + ext));
+            ASSERT_GE(piped.observer.percents.size(), 3u);
+            EXPECT_TRUE(
+                std::is_sorted(piped.observer.percents.begin(), piped.observer.percents.end()));
+            EXPECT_EQ(piped.observer.percents.back(), 100.0);
+        }
+    }
+}
+
+// Cancelled at random points while only the sound stage reports progress, the run always
+// ends, reports an abort and leaves nothing.
+TEST_F(PipelinedRun, CancelWhileTheSoundStageRunsEndsCleanly)
+{
+    const QString src = makeClip("pipesound4.mp4", 4.0);
+    const QString dir = scratchDir();
+    std::mt19937 random(11);
+    for (int run = 0; run < 12; ++run) {
+        const double at = double(random() % 90);
+        SCOPED_TRACE(testing::Message() << "cancel at " << at << "%");
+        engine::CancelToken token;
+        const JobRun r = runEngine(
+            jobFor(src, dir + "/abort.mp3", 12),
+            [&](double percent) {
+                if (percent >= at)
+                    token.cancel();
+            },
+            &token);
+        EXPECT_TRUE(r.result.aborted);
+        EXPECT_EQ(folderEntries(dir), QStringList{});
+    }
 }
