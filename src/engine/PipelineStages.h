@@ -45,9 +45,10 @@
 // stays where it is. Stream copy stays on the demux thread. Scripts: the script source takes
 // the place of demux + decode (it hands decoded frames to the filter stage).
 //
-// What is built so far: the queue, and one split behind the QUILLMOOR_PIPELINE=1 environment
-// switch (off by default): video encoding on its own thread (EncodeThread.h), fed with filtered
-// frames; everything else still runs in the single loop.
+// What is built so far: the queue, and two splits behind the QUILLMOOR_PIPELINE=1 environment
+// switch (off by default), each a StageThread (StageThread.h): video encoding, fed with filtered
+// frames, and the audio stage, fed with packets; demux, video decode and the filters still run
+// in the single loop.
 
 #include <cstdlib>
 #include <cstring>
