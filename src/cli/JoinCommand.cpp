@@ -92,6 +92,9 @@ int runJoinCommand(const CliArguments &args)
     QObject::connect(&joiner, &VideoJoiner::runFinished, &loop, &QEventLoop::quit);
     if (joiner.isRunning())
         loop.exec();
+    // A window keeps its intermediate files for a later join until it closes; a command has no
+    // later: what it wrote goes, whether the join worked or not.
+    joiner.clearTempFolder();
     if (interrupted || joiner.isCancelled()) {
         std::fprintf(stderr, "Interrupted.\n");
         return 1;
@@ -101,7 +104,6 @@ int runJoinCommand(const CliArguments &args)
                      qPrintable(joiner.progressCurrentText()));
         return 1;
     }
-    joiner.clearTempFolder();
     printStdoutLine(QStringLiteral("Joined: ") + joiner.outputPath());
     return 0;
 }

@@ -53,6 +53,20 @@ TEST(JoinCommandTest, JoinsTwoFilesIntoOne)
     }
 }
 
+// A join that fails (an item that is not media) leaves none of its intermediate files behind.
+TEST(JoinCommandTest, AFailedJoinLeavesNoTemporaryFiles)
+{
+    const QString a = test::makeClip("cli-fail-a.mp4", 0.6);
+    ASSERT_FALSE(a.isEmpty());
+    const QString damaged = test::scratchDir() + "/damaged.mp4";
+    ASSERT_TRUE(test::putBytes(damaged, QByteArray(4096, '\x5a')));
+    const QString dest = test::scratchDir() + "/out";
+    const CliResult r = runCli({"--appdir", test::appDir(), "join", "--dest", dest, a, damaged});
+    EXPECT_NE(r.status, 0) << r.out.toStdString();
+    EXPECT_TRUE(QDir(dest).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(test::folderEntries(dest + "/tmp"), QStringList());
+}
+
 TEST(JoinCommandTest, UsageErrorsExitWithTwo)
 {
     const QString a = test::makeClip("cli-a.mp4", 0.6);
