@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace qm {
 
 namespace {
@@ -172,8 +175,14 @@ void DiscImageBurner::run(QList<CdBurnerWaveFile> tracks, QString cuePath)
     QSaveFile cue(cuePath);
     const auto stopped = [this] { return m_abort.load() || interruptRequested(); };
     const auto writeFailed = [this](const QSaveFile &file) {
+        // When the last buffered bytes fail at commit, QSaveFile says only "Unknown error"; the
+        // system's reason (a full disk) is still in errno then.
+        const int number = errno;
+        QString reason = file.errorString();
+        if (number != 0 && (reason.isEmpty() || reason.startsWith(QLatin1String("Unknown error"))))
+            reason = QString::fromLocal8Bit(std::strerror(number));
         fail(WriteFailed, QStringLiteral("Cannot write %1: %2")
-                              .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+                              .arg(QDir::toNativeSeparators(file.fileName()), reason));
     };
     if (!bin.open(QIODevice::WriteOnly))
         return writeFailed(bin);
