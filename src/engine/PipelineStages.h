@@ -45,21 +45,90 @@
 // stays where it is. Stream copy stays on the demux thread. Scripts: the script source takes
 // the place of demux + decode (it hands decoded frames to the filter stage).
 //
-// What is built so far: the queue, and two splits behind the QUILLMOOR_PIPELINE=1 environment
-// switch (off by default), each a StageThread (StageThread.h): video encoding, fed with filtered
-// frames, and the audio stage, fed with packets; demux, video decode and the filters still run
-// in the single loop.
+// Which stages get a thread is chosen per job (planStages below): the threads pay only where
+// a video is encoded and the job has at least two cores to itself. A sound-only job stays in
+// the single loop (demuxing costs next to nothing, so a thread would only add hand-overs), and
+// so does a job that shares the machine with other conversions at one core each: its codecs
+// and the other jobs already fill the cores.
+//
+// Codec threads: with the decoder on a thread of its own, decoding overlaps the encoder
+// anyway, so the decoder takes half the job's cores (frame threads cost memory and delay).
+// The encoder keeps the job's share, and so do the filters' slice threads.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace qm::engine {
 
-// Whether jobs run pipelined: QUILLMOOR_PIPELINE=1 in the environment. Off by default.
-inline bool pipelineEnabled()
+enum class PipelineSwitch {
+    Auto, // the choice below
+    Off,  // QUILLMOOR_PIPELINE=0: the single loop (benchmarks, comparisons)
+    On,   // QUILLMOOR_PIPELINE=1: every stage that exists in the job gets its thread (tests)
+};
+
+inline PipelineSwitch pipelineSwitch()
 {
     const char *v = std::getenv("QUILLMOOR_PIPELINE");
-    return v && std::strcmp(v, "1") == 0;
+    if (v && std::strcmp(v, "0") == 0)
+        return PipelineSwitch::Off;
+    if (v && std::strcmp(v, "1") == 0)
+        return PipelineSwitch::On;
+    return PipelineSwitch::Auto;
+}
+
+struct StagePlan {
+    bool videoDecode = false; // the video decoder on its own thread (a file, not a script)
+    bool videoFilter = false; // the video filters on their own thread
+    bool videoEncode = false; // the video encoder on its own thread
+    bool audio = false;       // the sound's decoder, filters and encoder on their own thread
+    int decodeThreads = -1;   // the video decoder's codec threads (-1: the job's)
+
+    bool any() const { return videoDecode || videoFilter || videoEncode || audio; }
+};
+
+struct StageInputs {
+    bool videoEncoded = false; // the job decodes and encodes a video stream
+    bool audioEncoded = false; // ... a sound stream
+    bool fromScript = false;   // frames come decoded from a script, not from a demuxer
+    int jobThreads = 0;        // the job's codec threads (0: every core)
+    unsigned cores = 1;        // the machine's cores
+};
+
+// What each stage of a finished job did: the most its queue held against its bounds, and the
+// CPU time of the stage's own thread (codec threads not counted). "demux" is the job's own
+// thread: in the single loop, all of the work outside the codecs' threads.
+struct StageFigures {
+    std::string name;
+    std::size_t boundCount = 0, boundBytes = 0; // 0 for the demux loop (no queue)
+    std::size_t highCount = 0, highBytes = 0;
+    double cpuSeconds = 0;
+};
+using StageReportSink = std::function<void(const std::vector<StageFigures> &)>;
+// Tests and benchmarks: called at the end of every job, from the job's thread. Empty: none.
+void setStageReportSink(StageReportSink sink);
+void reportStages(const std::vector<StageFigures> &figures);
+// The CPU time the calling thread has used, in seconds.
+double threadCpuSeconds();
+
+inline StagePlan planStages(const StageInputs &in, PipelineSwitch sw)
+{
+    StagePlan plan;
+    if (sw == PipelineSwitch::Off)
+        return plan;
+    const int share = in.jobThreads > 0 ? in.jobThreads : int(in.cores);
+    if (sw == PipelineSwitch::Auto && (!in.videoEncoded || share < 2))
+        return plan;
+    plan.videoDecode = in.videoEncoded && !in.fromScript;
+    plan.videoFilter = in.videoEncoded;
+    plan.videoEncode = in.videoEncoded;
+    plan.audio = in.audioEncoded && !in.fromScript;
+    if (plan.videoDecode)
+        plan.decodeThreads = std::max(1, share / 2);
+    return plan;
 }
 
 } // namespace qm::engine

@@ -1,5 +1,7 @@
 #include "engine/StageThread.h"
 
+#include "engine/PipelineStages.h"
+
 extern "C" {
 #include <libavcodec/packet.h>
 #include <libavutil/frame.h>
@@ -66,8 +68,10 @@ template <typename Item> void StageThread<Item>::run()
             m_work(nullptr);
     } catch (...) {
         m_failure = std::current_exception();
-        m_queue.cancel();
     }
+    m_cpuSeconds = threadCpuSeconds();
+    if (m_failure)
+        m_queue.cancel();
 }
 
 template <typename Item> void StageThread<Item>::finish()

@@ -16,7 +16,7 @@ namespace qm::engine {
 // packets (PipelineStages.h). `work` is called on the thread with each item in order, and once
 // with nullptr at the end of the input (not after a cancel). A failure thrown by `work` stops
 // the thread and cancels the queue; the feeding thread gets it back from rethrowFailure().
-// Made for AVFrame (the video encoder) and AVPacket (the audio stage).
+// Made for AVFrame and AVPacket.
 template <typename Item> class StageThread {
 public:
     using Work = std::function<void(Item *item)>;
@@ -38,6 +38,9 @@ public:
 
     std::size_t highWaterCount() const { return m_queue.highWaterCount(); }
     std::size_t highWaterBytes() const { return m_queue.highWaterBytes(); }
+    const QueueLimits &limits() const { return m_queue.limits(); }
+    // The CPU time the thread used, once it has ended (after finish or stop).
+    double cpuSeconds() const { return m_cpuSeconds; }
 
 private:
     struct Free {
@@ -50,12 +53,13 @@ private:
     Work m_work;
     BoundedQueue<Held> m_queue;
     std::exception_ptr m_failure;
+    double m_cpuSeconds = 0;
     std::thread m_thread;
 };
 
-// The video encoder's thread, fed with filtered frames.
-using EncodeThread = StageThread<AVFrame>;
-// The audio stage's thread (decode, filters and encoder together), fed with packets.
+// A stage fed with frames (video filters, video encoder).
+using FrameThread = StageThread<AVFrame>;
+// A stage fed with packets (video decoder; the audio stage: decode, filters and encoder).
 using PacketThread = StageThread<AVPacket>;
 
 extern template class StageThread<AVFrame>;

@@ -189,7 +189,7 @@ void StreamPipeline::openDecoder(const PipelineSettings &settings)
     m_dec = avcodec_alloc_context3(decoder);
     avcodec_parameters_to_context(m_dec, m_inStream->codecpar);
     m_dec->pkt_timebase = m_inStream->time_base;
-    m_dec->thread_count = settings.threads;
+    m_dec->thread_count = settings.decodeThreads >= 0 ? settings.decodeThreads : settings.threads;
     if (video)
         m_dec->framerate = av_guess_frame_rate(m_in, m_inStream, nullptr);
     takeLoggedErrors();
@@ -458,7 +458,7 @@ int StreamPipeline::decode(AVPacket *pkt, const PacketSink &sink, const FrameTim
             ++errors;
             m_lastDecodeError = "Damaged frame";
         }
-        filterFrame(m_frame, sink, onFrame);
+        passDecoded(m_frame, sink, onFrame);
     }
     return errors;
 }
@@ -551,15 +551,35 @@ void StreamPipeline::flush(const PacketSink &sink, const FrameTime &onFrame)
 {
     if (!m_enc)
         return;
-    if (m_dec && !m_filterEof) {
+    // With the filters on a thread of their own, m_done is what this thread may read of them.
+    const bool filtersEnded = m_decodeHandoff ? m_done.load() : m_filterEof;
+    if (m_dec && !filtersEnded) {
         avcodec_send_packet(m_dec, nullptr);
         for (;;) {
             const int rc = avcodec_receive_frame(m_dec, m_frame);
             if (rc < 0)
                 break;
-            filterFrame(m_frame, sink, onFrame);
+            passDecoded(m_frame, sink, onFrame);
         }
     }
+    if (m_decodeHandoff)
+        m_decodeHandoff(nullptr);
+    else
+        endFilters(sink, onFrame);
+}
+
+void StreamPipeline::passDecoded(AVFrame *frame, const PacketSink &sink, const FrameTime &onFrame)
+{
+    if (m_decodeHandoff) {
+        m_decodeHandoff(frame);
+        av_frame_unref(frame);
+    } else {
+        filterFrame(frame, sink, onFrame);
+    }
+}
+
+void StreamPipeline::endFilters(const PacketSink &sink, const FrameTime &onFrame)
+{
     if (m_src && !m_filterEof) {
         const int rc = m_lastPts != AV_NOPTS_VALUE && m_frameStep > 0
                            ? av_buffersrc_close(m_src, m_lastPts + m_frameStep, 0)
@@ -573,6 +593,8 @@ void StreamPipeline::flush(const PacketSink &sink, const FrameTime &onFrame)
     else
         encode(nullptr, sink);
 }
+
+const char *StreamPipeline::encoderName() const { return m_enc ? m_enc->codec->name : ""; }
 
 void StreamPipeline::close()
 {

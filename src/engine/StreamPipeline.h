@@ -27,6 +27,7 @@ namespace qm::engine {
 
 struct PipelineSettings {
     int threads = 0;         // codec threads, 0 = one per core
+    int decodeThreads = -1;  // the decoder's threads when not `threads` (-1: `threads`)
     double startSeconds = 0; // range in source timestamps (seconds)
     double endSeconds = 0;   // +inf = to the end
     bool globalHeader = false;
@@ -79,6 +80,7 @@ public:
     bool copyStarted() const { return m_copyStarted; }
     void setCopyStarted() { m_copyStarted = true; }
     long long framesOut() const { return m_framesOut; }
+    const char *encoderName() const;
 
     // Decodes one packet and passes the frames on; returns the number of decode errors met
     // (damaged data is skipped). Encoded packets go to `sink`.
@@ -89,6 +91,12 @@ public:
     // With a hand-off set, filtered frames go to it and not to the encoder: an encoder on its
     // own thread takes them and calls encodeFrame there.
     void setEncodeHandoff(FrameHandoff handoff) { m_handoff = std::move(handoff); }
+    // With a decode hand-off set, decoded frames go to it and not to the filters: a filter
+    // stage on its own thread takes them and calls pushFrame there, and endFilters at the end
+    // (flush then drains only the decoder and hands over nullptr).
+    void setDecodeHandoff(FrameHandoff handoff) { m_decodeHandoff = std::move(handoff); }
+    // The filters' and the encoder's part of flush, for a filter stage on its own thread.
+    void endFilters(const PacketSink &sink, const FrameTime &onFrame);
     // Encodes one filtered frame (nullptr drains the encoder); packets go to `sink`.
     void encodeFrame(AVFrame *frame, const PacketSink &sink) { encode(frame, sink); }
     const std::string &lastDecodeError() const { return m_lastDecodeError; }
@@ -108,6 +116,7 @@ private:
     void buildGraph(const AVFrame *frame);
     bool graphMatches(const AVFrame *frame) const;
     void filterFrame(AVFrame *frame, const PacketSink &sink, const FrameTime &onFrame);
+    void passDecoded(AVFrame *frame, const PacketSink &sink, const FrameTime &onFrame);
     void drainFilters(const PacketSink &sink, const FrameTime &onFrame);
     void encode(AVFrame *frame, const PacketSink &sink);
 
@@ -145,8 +154,9 @@ private:
 
     PipelineSettings m_settings;
     FrameHandoff m_handoff;
+    FrameHandoff m_decodeHandoff;
     int m_pictureHeight = 0;
-    long long m_framesOut = 0;
+    std::atomic<long long> m_framesOut{0};
     std::string m_lastDecodeError;
     std::vector<std::string> m_warnings;
 };

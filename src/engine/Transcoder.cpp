@@ -26,6 +26,9 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace qm::engine {
 
@@ -42,6 +45,27 @@ int interruptCallback(void *opaque)
 {
     return static_cast<const CancelToken *>(opaque)->isCancelled() ? 1 : 0;
 }
+
+// The job's observer, called from one thread at a time: with stages on threads of their own,
+// progress and warnings may come from several.
+class SerialObserver final : public JobObserver {
+public:
+    explicit SerialObserver(JobObserver &inner) : m_inner(inner) {}
+    void progress(double percent, double positionSeconds, double fps) override
+    {
+        std::lock_guard lock(m_lock);
+        m_inner.progress(percent, positionSeconds, fps);
+    }
+    void warning(int code, const std::string &message) override
+    {
+        std::lock_guard lock(m_lock);
+        m_inner.warning(code, message);
+    }
+
+private:
+    JobObserver &m_inner;
+    std::mutex m_lock;
+};
 
 class Transcode {
 public:
@@ -67,14 +91,20 @@ private:
     void reportProgress(double outSeconds);
     bool allDone() const;
     bool sizeLimitReached();
-    bool sizeLimitReachedLocked() const;
+    bool sizeLimitReachedLocked(long long adding = 0) const;
+    void startStages();
     void startEncodeThread();
+    void startFilterThread();
+    void startDecodeThread();
     void startAudioThread();
+    void endStages();
+    void stopStages();
+    void reportStageFigures();
     void noteDecodeErrors(int errors, const StreamPipeline &s);
     void cleanUp();
 
     const Job &m_job;
-    JobObserver &m_observer;
+    SerialObserver m_observer;
     const CancelToken &m_cancel;
 
     AVFormatContext *m_in = nullptr;
@@ -98,12 +128,17 @@ private:
     long long m_limitBytes = 0;
     long long m_bytesSubmitted = 0;
     std::atomic<bool> m_limitHit{false};
-    // The pipelined run (QUILLMOOR_PIPELINE=1): video is encoded on its own thread, and every
-    // stage that writes takes m_muxLock around the muxer and the counts below.
-    bool m_pipelined = false;
-    std::unique_ptr<EncodeThread> m_encodeThread;
+    // The pipelined run (PipelineStages.h): the stages that got a thread; every stage that
+    // writes takes m_muxLock around the muxer and the counts below.
+    StagePlan m_stages;
+    std::unique_ptr<PacketThread> m_decodeThread; // video packets from the demux loop
+    std::unique_ptr<FrameThread> m_filterThread;  // decoded video frames
+    std::unique_ptr<FrameThread> m_encodeThread;  // filtered video frames
     // The audio stage (decode, filters, encoder) on its own thread, fed by the demux loop.
     std::unique_ptr<PacketThread> m_audioThread;
+    std::mutex m_progressLock;
+    double m_cpuAtStart = 0; // the job thread's CPU time when the job began
+    bool m_figuresReported = false;
     std::mutex m_warningLock; // the damaged-data warning and count, met by both decoders
     std::mutex m_muxLock;
     long long m_packetsWritten = 0;
@@ -120,6 +155,7 @@ JobResult Transcode::run()
     installLogHook();
     takeLoggedErrors();
     m_startedAt = std::chrono::steady_clock::now();
+    m_cpuAtStart = threadCpuSeconds();
     JobResult result;
     try {
         if (m_job.source.empty())
@@ -324,7 +360,6 @@ void Transcode::openOutput()
         m_audio.openOutput(m_out, m_plan, settings);
     for (const std::string &w : m_video.takeWarnings())
         m_observer.warning(CodeWarning, w);
-    m_pipelined = pipelineEnabled();
     for (const std::string &w : m_audio.takeWarnings())
         m_observer.warning(CodeWarning, w);
 
@@ -368,10 +403,76 @@ void Transcode::openOutput()
                             "streams.",
                             (details.empty() ? ffmpegError(rc) : details) + ". Format " + muxer);
     }
-    if (m_pipelined && m_video.active() && !m_video.isCopy())
+    startStages();
+}
+
+void Transcode::startStages()
+{
+    StageInputs in;
+    in.videoEncoded = m_video.active() && !m_video.isCopy();
+    in.audioEncoded = m_audio.active() && !m_audio.isCopy();
+    in.fromScript = m_script != nullptr;
+    in.jobThreads = m_job.threads;
+    in.cores = std::max(1u, std::thread::hardware_concurrency());
+    m_stages = planStages(in, pipelineSwitch());
+    // Downstream first: each stage hands its output to the next one's queue.
+    if (m_stages.videoEncode)
         startEncodeThread();
-    if (m_pipelined && m_in && m_audio.active() && !m_audio.isCopy())
+    if (m_stages.videoFilter)
+        startFilterThread();
+    if (m_stages.videoDecode)
+        startDecodeThread();
+    if (m_stages.audio)
         startAudioThread();
+}
+
+void Transcode::startDecodeThread()
+{
+    // Compressed video: a few dozen packets keep the decoder busy while the demuxer reads.
+    const QueueLimits limits{32, std::size_t(32) << 20};
+    auto work = [this](AVPacket *pkt) {
+        if (m_limitHit)
+            return;
+        auto sink = [this](AVPacket *out) { deliver(out, m_video.outputStream()); };
+        auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
+        if (!pkt) {
+            m_video.flush(sink, onFrame); // drains the decoder, then ends the filter stage
+            return;
+        }
+        if (m_video.done())
+            return; // the filters ended the range
+        noteDecodeErrors(m_video.decode(pkt, sink, onFrame), m_video);
+    };
+    m_decodeThread = std::make_unique<PacketThread>(
+        work, [this] { return m_cancel.isCancelled(); }, limits);
+}
+
+void Transcode::startFilterThread()
+{
+    // Decoded frames: as many as the encoder's queue, bounded by their bytes too.
+    const QueueLimits limits{8, std::size_t(48) << 20};
+    auto work = [this](AVFrame *frame) {
+        if (m_limitHit)
+            return;
+        auto sink = [this](AVPacket *out) { deliver(out, m_video.outputStream()); };
+        auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
+        if (!frame)
+            m_video.endFilters(sink, onFrame); // drains the filters, then ends the encoder
+        else
+            m_video.pushFrame(frame, sink, onFrame);
+    };
+    m_filterThread = std::make_unique<FrameThread>(
+        work, [this] { return m_cancel.isCancelled(); }, limits);
+    if (!m_stages.videoDecode)
+        return; // a script's frames come from the loop (loopScript)
+    m_video.setDecodeHandoff([this](AVFrame *frame) {
+        if (!frame) {
+            m_filterThread->finish();
+            return;
+        }
+        if (!m_filterThread->push(frame))
+            m_filterThread->rethrowFailure(); // a cancel: the stages see it themselves
+    });
 }
 
 void Transcode::startAudioThread()
@@ -421,7 +522,7 @@ void Transcode::startEncodeThread()
             return; // the size limit: what is still queued is dropped, nothing is drained
         m_video.encodeFrame(frame, [this](AVPacket *out) { deliver(out, m_video.outputStream()); });
     };
-    m_encodeThread = std::make_unique<EncodeThread>(
+    m_encodeThread = std::make_unique<FrameThread>(
         encode, [this] { return m_cancel.isCancelled(); }, limits);
     m_video.setEncodeHandoff([this](AVFrame *frame) {
         if (!frame) {
@@ -466,14 +567,14 @@ bool Transcode::sizeLimitReached()
     return sizeLimitReachedLocked();
 }
 
-bool Transcode::sizeLimitReachedLocked() const
+bool Transcode::sizeLimitReachedLocked(long long adding) const
 {
     if (m_limitBytes <= 0)
         return false;
     // Room kept for what the container writes at the end (index, trailer).
     const long long reserve = std::min<long long>(m_limitBytes / 20 + 16384, 1 << 20);
     const long long written = std::max<long long>(avio_tell(m_out->pb), m_bytesSubmitted);
-    return written + reserve >= m_limitBytes;
+    return written + adding + reserve >= m_limitBytes;
 }
 
 void Transcode::loop()
@@ -533,8 +634,13 @@ void Transcode::loopScript()
             continue;
         }
         frame->best_effort_timestamp = frame->pts;
-        s.pushFrame(
-            frame, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); }, onFrame);
+        if (&s == &m_video && m_filterThread) {
+            if (!m_filterThread->push(frame))
+                m_filterThread->rethrowFailure(); // a cancel: the loop sees it itself
+        } else {
+            s.pushFrame(
+                frame, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); }, onFrame);
+        }
         av_frame_unref(frame);
         if (allDone())
             break;
@@ -567,9 +673,10 @@ void Transcode::handlePacket(AVPacket *pkt)
         writeCopy(*s, pkt);
         return;
     }
-    if (s == &m_audio && m_audioThread) {
-        if (!m_audioThread->push(pkt))
-            m_audioThread->rethrowFailure(); // a cancel: the loop sees it itself
+    PacketThread *stage = s == &m_audio ? m_audioThread.get() : m_decodeThread.get();
+    if (stage) {
+        if (!stage->push(pkt))
+            stage->rethrowFailure(); // a cancel: the loop sees it itself
         return;
     }
     auto sink = [this, s](AVPacket *out) { deliver(out, s->outputStream()); };
@@ -612,6 +719,12 @@ void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
 void Transcode::deliver(AVPacket *pkt, AVStream *out)
 {
     std::lock_guard lock(m_muxLock);
+    // At the size limit, stage threads may still be draining an encoder: nothing more goes in,
+    // nor a packet that would pass the limit (a key frame may be large) once the file has any.
+    if (m_limitHit || (m_packetsWritten > 0 && sizeLimitReachedLocked(pkt->size))) {
+        m_limitHit = true;
+        return;
+    }
     pkt->stream_index = out->index;
     m_bytesSubmitted += pkt->size;
     const int rc = av_interleaved_write_frame(m_out, pkt);
@@ -632,13 +745,11 @@ void Transcode::deliver(AVPacket *pkt, AVStream *out)
         ++m_videoPackets;
     else if (out == m_audio.outputStream())
         ++m_audioPackets;
-    // The encoder thread runs ahead of the loop's own check: it stops at the limit here.
-    if (m_pipelined && sizeLimitReachedLocked())
-        m_limitHit = true;
 }
 
 void Transcode::reportProgress(double outSeconds)
 {
+    std::lock_guard lock(m_progressLock);
     if (outSeconds < m_lastProgress + 0.05)
         return;
     m_lastProgress = outSeconds;
@@ -661,20 +772,20 @@ bool Transcode::finish()
     auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
     if (!m_limitHit) {
         for (StreamPipeline *s : {&m_video, &m_audio}) {
-            if (s->active() && !s->isCopy() && !(s == &m_audio && m_audioThread))
+            const bool threaded =
+                s == &m_audio ? m_audioThread != nullptr : m_decodeThread || m_filterThread;
+            if (s->active() && !s->isCopy() && !threaded)
                 s->flush(sinkFor(*s), onFrame);
         }
+        endStages();
     }
-    if (m_audioThread) {
-        if (m_limitHit)
-            m_audioThread->stop();
-        m_audioThread->finish();
-    }
-    if (m_encodeThread) {
-        if (m_limitHit)
-            m_encodeThread->stop();
-        m_encodeThread->rethrowFailure();
-    }
+    stopStages();
+    for (auto *stage : {m_decodeThread.get(), m_audioThread.get()})
+        if (stage)
+            stage->rethrowFailure();
+    for (auto *stage : {m_filterThread.get(), m_encodeThread.get()})
+        if (stage)
+            stage->rethrowFailure();
     if (m_cancel.isCancelled())
         return false;
     if (m_packetsWritten == 0) {
@@ -709,18 +820,63 @@ bool Transcode::finish()
     return true;
 }
 
+// Ends the input of the first threaded stage of each stream and waits: each stage's end call
+// drains it and ends the next stage (decode, then filters, then the encoder).
+void Transcode::endStages()
+{
+    if (m_decodeThread)
+        m_decodeThread->finish();
+    else if (m_filterThread)
+        m_filterThread->finish();
+    else if (m_encodeThread)
+        m_encodeThread->finish();
+    if (m_audioThread)
+        m_audioThread->finish();
+}
+
+// Stops every stage, upstream first: a stage may still be waiting on the next one (or, at the
+// size limit, for an end that will not come). A stage that already ended is only joined.
+void Transcode::stopStages()
+{
+    for (auto *stage : {m_decodeThread.get(), m_audioThread.get()})
+        if (stage)
+            stage->stop();
+    for (auto *stage : {m_filterThread.get(), m_encodeThread.get()})
+        if (stage)
+            stage->stop();
+}
+
+void Transcode::reportStageFigures()
+{
+    if (std::exchange(m_figuresReported, true))
+        return;
+    std::vector<StageFigures> figures;
+    figures.push_back({"demux", 0, 0, 0, 0, threadCpuSeconds() - m_cpuAtStart});
+    auto add = [&](const char *name, const auto &stage) {
+        if (stage) {
+            figures.push_back({name, stage->limits().count, stage->limits().bytes,
+                               stage->highWaterCount(), stage->highWaterBytes(),
+                               stage->cpuSeconds()});
+        }
+    };
+    add("video decode", m_decodeThread);
+    add("video filters", m_filterThread);
+    add("video encode", m_encodeThread);
+    add("audio", m_audioThread);
+    reportStages(figures);
+}
+
 void Transcode::cleanUp()
 {
     // No stage thread may outlive the codecs and the muxer it uses.
-    if (m_audioThread) {
-        m_audioThread->stop();
-        m_audioThread.reset();
-    }
-    if (m_encodeThread) {
-        m_encodeThread->stop();
-        m_encodeThread.reset();
-        m_video.setEncodeHandoff({});
-    }
+    stopStages();
+    reportStageFigures();
+    m_decodeThread.reset();
+    m_audioThread.reset();
+    m_filterThread.reset();
+    m_encodeThread.reset();
+    m_video.setDecodeHandoff({});
+    m_video.setEncodeHandoff({});
     m_video.close();
     m_audio.close();
     if (m_out) {

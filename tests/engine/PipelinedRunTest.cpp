@@ -2,6 +2,7 @@
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "engine/PipelineStages.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,8 @@ using namespace qm::test;
 
 namespace {
 
-// Runs the jobs of a test with video encoded on its own thread (each test case runs in its
-// own process, so the switch reaches no other test).
+// Runs the jobs of a test with every stage on its own thread (each test case runs in its own
+// process, so the switch reaches no other test).
 class PipelinedRun : public testing::Test {
 protected:
     void SetUp() override { ::setenv("QUILLMOOR_PIPELINE", "1", 1); }
@@ -34,10 +35,7 @@ struct Outcome {
 
 Outcome convert(const engine::Job &job, bool pipelined)
 {
-    if (pipelined)
-        ::setenv("QUILLMOOR_PIPELINE", "1", 1);
-    else
-        ::unsetenv("QUILLMOOR_PIPELINE");
+    ::setenv("QUILLMOOR_PIPELINE", pipelined ? "1" : "0", 1);
     Outcome o;
     o.result = runEngine(job).result;
     o.probed = probe(QString::fromStdString(job.destination));
@@ -82,7 +80,81 @@ TEST_F(PipelinedRun, GivesTheSameStreamsAsTheSingleLoop)
         EXPECT_EQ(pv.value("nb_frames").toString(), sv.value("nb_frames").toString());
         EXPECT_EQ(pv.value("duration").toString(), sv.value("duration").toString());
         EXPECT_EQ(streamCount(piped.probed, "audio"), streamCount(single.probed, "audio"));
+        // MPEG-4 Part 2 and MP3 code the same frames the same way whatever thread they are on,
+        // and the interleaver orders the packets by time: the same file, byte for byte.
+        if (c.convertTo == 1)
+            EXPECT_EQ(readAll(dir + "/piped" + name + ext), readAll(dir + "/single" + name + ext));
     }
+}
+
+// Which stages get a thread: only where video is encoded and the job has two cores or more,
+// unless the switch says otherwise.
+TEST(PipelineStagePlan, ThreadsGoWhereTheyPay)
+{
+    using engine::PipelineSwitch;
+    struct Case {
+        const char *name;
+        bool video, audio, script;
+        int jobThreads;
+        PipelineSwitch sw;
+        bool decode, filter, encode, sound;
+        int decodeThreads;
+    };
+    const Case cases[] = {
+        {"video and sound, 4 cores", true, true, false, 0, PipelineSwitch::Auto, true, true, true,
+         true, 2},
+        {"one core per job", true, true, false, 1, PipelineSwitch::Auto, false, false, false, false,
+         -1},
+        {"sound only", false, true, false, 0, PipelineSwitch::Auto, false, false, false, false, -1},
+        {"script", true, true, true, 0, PipelineSwitch::Auto, false, true, true, false, -1},
+        {"switched off", true, true, false, 0, PipelineSwitch::Off, false, false, false, false, -1},
+        {"sound only, switched on", false, true, false, 0, PipelineSwitch::On, false, false, false,
+         true, -1},
+        {"one core, switched on", true, false, false, 1, PipelineSwitch::On, true, true, true,
+         false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::StageInputs in;
+        in.videoEncoded = c.video;
+        in.audioEncoded = c.audio;
+        in.fromScript = c.script;
+        in.jobThreads = c.jobThreads;
+        in.cores = 4;
+        const engine::StagePlan plan = engine::planStages(in, c.sw);
+        EXPECT_EQ(plan.videoDecode, c.decode);
+        EXPECT_EQ(plan.videoFilter, c.filter);
+        EXPECT_EQ(plan.videoEncode, c.encode);
+        EXPECT_EQ(plan.audio, c.sound);
+        EXPECT_EQ(plan.decodeThreads, c.decodeThreads);
+    }
+}
+
+// Every stage's queue stays within its bounds through a whole run, and every stage the job
+// has reports in.
+TEST_F(PipelinedRun, QueuesStayWithinTheirBounds)
+{
+    const QString src = makeClip("bounds.mp4", 3.0, ClipStreams::VideoAndAudio, "640x480");
+    std::vector<engine::StageFigures> figures;
+    engine::setStageReportSink([&](const std::vector<engine::StageFigures> &f) { figures = f; });
+    const JobRun run = runEngine(jobFor(src, scratchDir() + "/bounds.avi", 1));
+    engine::setStageReportSink({});
+    ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
+    QStringList names;
+    for (const engine::StageFigures &f : figures) {
+        names << QString::fromStdString(f.name);
+        SCOPED_TRACE(f.name);
+        if (f.boundCount == 0)
+            continue; // the demux loop has no queue
+        EXPECT_GE(f.highCount, 1u);
+        EXPECT_LE(f.highCount, f.boundCount);
+        // One item is let into an empty queue whatever its size.
+        if (f.highCount > 1)
+            EXPECT_LE(f.highBytes, f.boundBytes);
+        EXPECT_GT(f.cpuSeconds, 0);
+    }
+    EXPECT_EQ(names,
+              QStringList({"demux", "video decode", "video filters", "video encode", "audio"}));
 }
 
 // Cancelled at random points, the run always ends, reports an abort and leaves nothing.
