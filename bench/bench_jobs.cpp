@@ -9,9 +9,12 @@
 //   jobs 1      quillmoor-cli --jobs 1 (one worker process at a time)
 //   in-process  quillmoor-cli --jobs 1 with the conversion in its own process
 //               (QUILLMOOR_WORKER=in-process)
+//   jobs 2      quillmoor-cli --jobs 2, the engine choosing its stage threads
+//   jobs 2 loop the same with every job in the single loop (QUILLMOOR_PIPELINE=0)
 // and prints the wall-time ratios jobs auto / loop, jobs auto / xargs -P 2 and jobs 1 /
-// in-process (the median over the turns), and the peak memory of each whole run: the largest
-// sum of the resident memory of the run's processes at one moment, sampled every 20 ms.
+// in-process and jobs 2 / jobs 2 loop (the median over the turns), and the peak memory of each
+// whole run: the largest sum of the resident memory of the run's processes at one moment, sampled
+// every 20 ms.
 //
 // QM_BENCH_ROUNDS (default 3) sets the turns, QM_BENCH_DIR the work folder (the clips are kept
 // there between calls), QUILLMOOR_CLI the program (default: beside this build).
@@ -195,6 +198,8 @@ int main(int, char **argv)
         {"xargs -P 2", xargs, {}, {}, 0},
         {"jobs 1", cliRun("1"), {}, {}, 0},
         {"in-process", cliRun("1"), {"QUILLMOOR_WORKER=in-process"}, {}, 0},
+        {"jobs 2", cliRun("2"), {}, {}, 0},
+        {"jobs 2 loop", cliRun("2"), {"QUILLMOOR_PIPELINE=0"}, {}, 0},
     };
     std::printf("%-6s %-12s %8s %10s\n", "turn", "runner", "wall s", "peak MB");
     for (int r = 0; r < rounds; ++r) {
@@ -222,6 +227,8 @@ int main(int, char **argv)
     std::printf("ratio jobs auto / loop:        %.3f\n", med(0) / med(1));
     std::printf("ratio jobs auto / xargs -P 2:  %.3f\n", med(0) / med(2));
     std::printf("ratio jobs 1 / in-process:     %.3f\n", med(3) / med(4));
+    std::printf("ratio jobs 2 / jobs 2 loop:    %.3f (stage threads / the single loop)\n",
+                med(5) / med(6));
     std::printf("peak memory of a whole run (MB): jobs auto %.1f, loop %.1f, xargs -P 2 %.1f, "
                 "jobs 1 %.1f, in-process %.1f\n",
                 runners[0].peakKb / 1024.0, runners[1].peakKb / 1024.0, runners[2].peakKb / 1024.0,

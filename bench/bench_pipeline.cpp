@@ -1,4 +1,5 @@
-// The engine's single loop and its pipelined run (QUILLMOOR_PIPELINE=1) against the ffmpeg
+// The engine's single loop (QUILLMOOR_PIPELINE=0) and its pipelined run (the engine's own
+// choice of stage threads; QM_BENCH_PIPED=1 puts every stage on one) against the ffmpeg
 // command-line tool with the same settings, in turns (single loop, pipelined, tool) in each
 // round, on the generated 60-second 1280x720 clip with sound. Prints for each run the median
 // wall time, CPU time and peak memory, and the ratios engine/ffmpeg for each engine mode.
@@ -12,6 +13,7 @@
 #include "engine/CancelToken.h"
 #include "engine/EngineCodes.h"
 #include "engine/Job.h"
+#include "engine/PipelineStages.h"
 #include "engine/Transcoder.h"
 
 #include <algorithm>
@@ -31,14 +33,27 @@ using qm::bench::median;
 
 // One engine job in a measured child, with the pipeline switch set in the child's environment
 // only (the engine reads it when the job starts).
-ChildMeasure engineRun(const qm::engine::Job &job, bool pipelined)
+// `pipeline`: "0" the single loop, "1" every stage on a thread, "" the engine's own choice.
+ChildMeasure engineRun(const qm::engine::Job &job, const char *pipeline,
+                       const std::string &stagesFile)
 {
     struct NullObserver final : qm::engine::JobObserver {
         void progress(double, double, double) override {}
         void warning(int, const std::string &) override {}
     };
     return inChild([&] {
-        setenv("QUILLMOOR_PIPELINE", pipelined ? "1" : "0", 1);
+        if (*pipeline)
+            setenv("QUILLMOOR_PIPELINE", pipeline, 1);
+        else
+            unsetenv("QUILLMOOR_PIPELINE");
+        // Where the time of each stage's own thread goes, for the parent to print.
+        qm::engine::setStageReportSink([&](const std::vector<qm::engine::StageFigures> &f) {
+            if (FILE *out = std::fopen(stagesFile.c_str(), "w")) {
+                for (const qm::engine::StageFigures &s : f)
+                    std::fprintf(out, "%s=%.2f;", s.name.c_str(), s.cpuSeconds);
+                std::fclose(out);
+            }
+        });
         NullObserver observer;
         qm::engine::CancelToken cancel;
         const qm::engine::JobResult r = qm::engine::runJob(job, observer, cancel);
@@ -100,6 +115,23 @@ std::vector<Case> makeCases(const std::string &source)
     return cases;
 }
 
+std::string stagesFile(const fs::path &dir, const char *run)
+{
+    return (dir / (std::string("pipeline-stages-") + run + ".txt")).string();
+}
+
+std::string readText(const std::string &path)
+{
+    std::string text;
+    if (FILE *in = std::fopen(path.c_str(), "r")) {
+        char buf[512];
+        const size_t n = std::fread(buf, 1, sizeof buf, in);
+        text.assign(buf, n);
+        std::fclose(in);
+    }
+    return text;
+}
+
 } // namespace
 
 int main()
@@ -113,6 +145,8 @@ int main()
     if (!qm::bench::ensureClip720p(source))
         return 1;
 
+    // "piped" is the engine's own choice (QM_BENCH_PIPED=1: every stage on a thread).
+    const char *piped = std::getenv("QM_BENCH_PIPED") ? std::getenv("QM_BENCH_PIPED") : "";
     std::printf("%d rounds; times in seconds, memory in MB; ratios are engine/ffmpeg\n", rounds);
     std::printf("%-22s %-8s %8s %8s %8s %8s %8s %8s\n", "case", "run", "wall", "cpu", "peak MB",
                 "wall x", "cpu x", "mem x");
@@ -122,9 +156,9 @@ int main()
             // Like the tool's -y: each run replaces the last run's file.
             c.job.existingDestination = qm::engine::ExistingDestination::Replace;
             c.job.destination = (dir / "pipeline-single-out").string();
-            const ChildMeasure s = engineRun(c.job, false);
+            const ChildMeasure s = engineRun(c.job, "0", stagesFile(dir, "single"));
             c.job.destination = (dir / "pipeline-piped-out").string();
-            const ChildMeasure p = engineRun(c.job, true);
+            const ChildMeasure p = engineRun(c.job, piped, stagesFile(dir, "piped"));
             std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error",
                                              "-y",     "-i",           source};
             args.insert(args.end(), c.ffmpegArgs.begin(), c.ffmpegArgs.end());
@@ -146,6 +180,11 @@ int main()
         };
         row("single", single);
         row("piped", pipelined);
+        // The last round's CPU seconds per stage thread; codec threads are the rest of "cpu".
+        std::printf("%-22s stage CPU s, single: %s\n", c.name,
+                    readText(stagesFile(dir, "single")).c_str());
+        std::printf("%-22s stage CPU s, piped:  %s\n", c.name,
+                    readText(stagesFile(dir, "piped")).c_str());
         std::printf("%-22s %-8s %8.2f %8.2f %8.1f\n", c.name, "ffmpeg", ffmpeg.wall(),
                     ffmpeg.cpuTime(), ffmpeg.memory());
         std::fflush(stdout);

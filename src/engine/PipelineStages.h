@@ -21,9 +21,10 @@
 // - video encode: the encoder; its packets go to the mux.
 // - audio: decode, filters and encoder together (a few percent of a core).
 // - mux: av_interleaved_write_frame, the byte count for the size limit, the output file's
-//   temporary-name-and-rename. Until the mux has its own thread, stages write through one lock
-//   (MuxGate in Transcoder.cpp): packets of each stream arrive in order, and the interleaver
-//   orders the streams.
+//   temporary-name-and-rename. It has no thread of its own: the stage that has a packet writes
+//   it under one lock (m_muxLock in Transcoder.cpp); packets of each stream arrive in order,
+//   and the interleaver orders the streams. Writing costs a few percent of one stage's time
+//   (the "mux" figure below), less than a hand-over to another thread would save.
 //
 // Queues (BoundedQueue.h) hold a few items, bounded by count and by bytes (a frame's size is
 // the sum of its buffers), so a 4K frame queue holds fewer frames than a 720p one and memory
@@ -37,9 +38,9 @@
 // it sees its push refused and the job ends with the kept failure, the same message as the
 // single loop gives. Cleaning up stops every stage thread before any codec is freed.
 //
-// Size limit: the mux's byte count is checked after each write; once the limit (less the room
-// for the trailer) is reached, the stages stop taking input, queued frames are dropped, no
-// stage is flushed, and the trailer is written, as in the single loop.
+// Size limit: the mux's byte count is checked before each write; a packet that would pass the
+// limit (less the room for the trailer) is not written, the stages stop taking input, queued
+// frames are dropped, no stage is flushed, and the trailer is written, as in the single loop.
 //
 // Range: the trim filters stay in the filter stage; the demux stage's "well past the end" test
 // stays where it is. Stream copy stays on the demux thread. Scripts: the script source takes
@@ -100,7 +101,8 @@ struct StageInputs {
 
 // What each stage of a finished job did: the most its queue held against its bounds, and the
 // CPU time of the stage's own thread (codec threads not counted). "demux" is the job's own
-// thread: in the single loop, all of the work outside the codecs' threads.
+// thread: in the single loop, all of the work outside the codecs' threads. "mux" is the time
+// spent in the muxer, on whichever thread wrote (so it is also in that thread's figure).
 struct StageFigures {
     std::string name;
     std::size_t boundCount = 0, boundBytes = 0; // 0 for the demux loop (no queue)

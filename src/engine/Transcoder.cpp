@@ -138,6 +138,7 @@ private:
     std::unique_ptr<PacketThread> m_audioThread;
     std::mutex m_progressLock;
     double m_cpuAtStart = 0; // the job thread's CPU time when the job began
+    double m_muxCpu = 0;     // CPU time spent in the muxer, on whichever thread wrote
     bool m_figuresReported = false;
     std::mutex m_warningLock; // the damaged-data warning and count, met by both decoders
     std::mutex m_muxLock;
@@ -727,7 +728,9 @@ void Transcode::deliver(AVPacket *pkt, AVStream *out)
     }
     pkt->stream_index = out->index;
     m_bytesSubmitted += pkt->size;
+    const double cpuBefore = threadCpuSeconds();
     const int rc = av_interleaved_write_frame(m_out, pkt);
+    m_muxCpu += threadCpuSeconds() - cpuBefore;
     if (rc < 0 || (m_out->pb && m_out->pb->error < 0)) {
         const int err = rc < 0 ? rc : m_out->pb->error;
         if (m_cancel.isCancelled())
@@ -863,6 +866,9 @@ void Transcode::reportStageFigures()
     add("video filters", m_filterThread);
     add("video encode", m_encodeThread);
     add("audio", m_audioThread);
+    // The muxer runs on the thread that hands it a packet, under m_muxLock: its time is also
+    // in that stage's figure.
+    figures.push_back({"mux", 0, 0, 0, 0, m_muxCpu});
     reportStages(figures);
 }
 

@@ -145,7 +145,7 @@ TEST_F(PipelinedRun, QueuesStayWithinTheirBounds)
         names << QString::fromStdString(f.name);
         SCOPED_TRACE(f.name);
         if (f.boundCount == 0)
-            continue; // the demux loop has no queue
+            continue; // the demux loop and the muxer have no queue
         EXPECT_GE(f.highCount, 1u);
         EXPECT_LE(f.highCount, f.boundCount);
         // One item is let into an empty queue whatever its size.
@@ -153,8 +153,8 @@ TEST_F(PipelinedRun, QueuesStayWithinTheirBounds)
             EXPECT_LE(f.highBytes, f.boundBytes);
         EXPECT_GT(f.cpuSeconds, 0);
     }
-    EXPECT_EQ(names,
-              QStringList({"demux", "video decode", "video filters", "video encode", "audio"}));
+    EXPECT_EQ(names, QStringList({"demux", "video decode", "video filters", "video encode", "audio",
+                                  "mux"}));
 }
 
 // Cancelled at random points, the run always ends, reports an abort and leaves nothing.
