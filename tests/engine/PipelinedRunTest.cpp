@@ -130,8 +130,8 @@ TEST(PipelineStagePlan, ThreadsGoWhereTheyPay)
     }
 }
 
-// Every stage's queue stays within its bounds through a whole run, and every stage the job
-// has reports in.
+// Every stage's queue stays within its bounds through a whole run, every stage the job has
+// reports in, and progress goes forward to 100 %.
 TEST_F(PipelinedRun, QueuesStayWithinTheirBounds)
 {
     const QString src = makeClip("bounds.mp4", 3.0, ClipStreams::VideoAndAudio, "640x480");
@@ -140,6 +140,10 @@ TEST_F(PipelinedRun, QueuesStayWithinTheirBounds)
     const JobRun run = runEngine(jobFor(src, scratchDir() + "/bounds.avi", 1));
     engine::setStageReportSink({});
     ASSERT_EQ(run.result.code, engine::CodeOk) << run.result.message;
+    // Progress comes from the filter stage and still only goes forward.
+    ASSERT_GE(run.observer.percents.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(run.observer.percents.begin(), run.observer.percents.end()));
+    EXPECT_EQ(run.observer.percents.back(), 100.0);
     QStringList names;
     for (const engine::StageFigures &f : figures) {
         names << QString::fromStdString(f.name);
