@@ -2,12 +2,20 @@
 
 #include "core/common/TextFile.h"
 
+#include <QFileInfo>
+
 namespace qm {
 
 FileLock::FileLock(const QString &path, std::chrono::milliseconds wait) : m_lock(lockPathFor(path))
 {
     m_lock.setStaleLockTime(kFileLockStaleAge);
     m_locked = m_lock.tryLock(wait);
+    // A program killed between making its lock file and writing its name into it leaves an
+    // empty one, which names no owner to check. A living owner fills it at once, so one still
+    // empty after the wait is left behind.
+    if (!m_locked && m_lock.error() == QLockFile::LockFailedError &&
+        QFileInfo(lockPathFor(path)).size() == 0 && m_lock.removeStaleLockFile())
+        m_locked = m_lock.tryLock(wait);
     if (m_locked)
         return;
     switch (m_lock.error()) {
