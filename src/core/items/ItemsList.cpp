@@ -1,12 +1,15 @@
 #include "core/items/ItemsList.h"
 
+#include "core/common/FileLock.h"
 #include "core/common/Prompt.h"
 #include "core/common/TextFile.h"
 #include "core/items/ItemsListFile.h"
 #include "core/items/ItemsListReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>
 
@@ -40,7 +43,9 @@ void ItemsList::loadItemsList(const QString &path, const QString &name)
     m_hidden.clear();
     m_saveRefused = !read.usable();
     m_saveFailureTold = false;
+    m_unsaved = false;
     m_diskBytes = read.bytes;
+    watchFile();
     QList<ItemRow> shown;
     for (ItemRow &row : read.rows) {
         if (isExistingFile(row[COL_SOURCE]))
@@ -86,6 +91,8 @@ void ItemsList::closeList()
     m_hidden.clear();
     m_diskBytes.clear();
     m_saveRefused = false;
+    m_unsaved = false;
+    watchFile();
     m_model->clear();
     updateEmptyPanel();
     displayGridInfoStatusBar();
@@ -96,35 +103,77 @@ bool ItemsList::saveGridToFile()
 {
     if (!canSave())
         return false;
-    if (!takeOtherAdditions()) {
-        reportSaveFailure(QStringLiteral("the file was changed by another program and can no "
-                                         "longer be read as an Items List"));
-        return false;
+    FileLock lock(m_path);
+    if (!lock.locked())
+        return failSave(lock.error());
+    ItemsListReadResult disk;
+    switch (diskChange(&disk)) {
+    case DiskChange::None:
+        break;
+    case DiskChange::Additions:
+        takeOtherAdditions(disk);
+        break;
+    case DiskChange::Unreadable:
+        return failSave(QStringLiteral("the file was changed by another program and can no "
+                                       "longer be read as an Items List"));
+    case DiskChange::Conflict:
+        // No lock is held while the user thinks it over.
+        lock.unlock();
+        if (!keepMineOverTheirs()) {
+            reloadFromDisk();
+            return false;
+        }
+        // Their file becomes the one known here, so the next look finds it unchanged (or asks
+        // again when it changed once more meanwhile).
+        m_diskBytes = disk.bytes;
+        return saveGridToFile();
     }
     QList<ItemRow> rows = m_model->rows();
     rows.append(m_hidden);
     const QByteArray bytes = (ItemsListFile::listText(rows) + QStringLiteral("\r\n")).toUtf8();
     QString reason;
-    if (!writeFileAtomically(m_path, bytes, &reason)) {
-        reportSaveFailure(reason);
-        return false;
-    }
+    if (!writeFileAtomically(m_path, bytes, &reason))
+        return failSave(reason);
     m_diskBytes = bytes;
     m_saveFailureTold = false;
+    m_unsaved = false;
     return true;
 }
 
-bool ItemsList::takeOtherAdditions()
+bool ItemsList::failSave(const QString &reason)
+{
+    m_unsaved = true;
+    reportSaveFailure(reason);
+    return false;
+}
+
+ItemsList::DiskChange ItemsList::diskChange(ItemsListReadResult *disk) const
 {
     QFile file(m_path);
     if (!file.exists())
-        return true; // removed meanwhile: written anew
+        return DiskChange::None; // removed meanwhile: written anew
     if (QFileInfo(file).size() == m_diskBytes.size() && file.open(QIODevice::ReadOnly) &&
         file.readAll() == m_diskBytes)
-        return true;
-    ItemsListReadResult disk = readItemsListFile(m_path);
-    if (!disk.usable())
-        return false;
+        return DiskChange::None;
+    *disk = readItemsListFile(m_path);
+    if (!disk->usable())
+        return DiskChange::Unreadable;
+    if (disk->bytes == m_diskBytes)
+        return DiskChange::None;
+    // Only additions when every record known here is still on disk, unchanged and in the
+    // same order, with the other program's records between or after them.
+    const QList<ItemRow> known = parseItemsListText(decodeText(m_diskBytes)).rows;
+    qsizetype k = 0;
+    for (const ItemRow &row : disk->rows) {
+        if (k < known.size() &&
+            ItemsListFile::recordText(row) == ItemsListFile::recordText(known[k]))
+            ++k;
+    }
+    return k == known.size() ? DiskChange::Additions : DiskChange::Conflict;
+}
+
+void ItemsList::takeOtherAdditions(ItemsListReadResult &disk)
+{
     // Records on disk that were not in the file as known here were added by the other
     // program; compared as written, each known record matches one on disk.
     QHash<QString, int> known;
@@ -151,7 +200,71 @@ bool ItemsList::takeOtherAdditions()
         updateEmptyPanel();
         displayGridInfoStatusBar();
     }
-    return true;
+}
+
+bool ItemsList::keepMineOverTheirs() const
+{
+    const QString question =
+        QStringLiteral("The Items List '") + m_path +
+        QStringLiteral("' was changed by another program, and the changes made here are not "
+                       "saved yet.\r\n\r\nYes: keep the list shown here and save it over the "
+                       "other program's changes.\r\nNo: take the other program's list; the "
+                       "changes made here are dropped.");
+    return prompt().ask(question, PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+void ItemsList::reloadFromDisk()
+{
+    const int row = selectedRow();
+    loadItemsList(m_path, m_name);
+    if (row > 0 && rowCount() > 0) {
+        selectRow(qMin(row, rowCount() - 1));
+        emit infoRefreshRequested(selectedRow());
+    }
+}
+
+void ItemsList::checkForOtherChanges()
+{
+    if (m_checking || !canSave())
+        return;
+    m_checking = true;
+    // A file renamed over the watched one is a new file: watch it anew.
+    if (m_watcher && !m_watcher->files().contains(m_path) && QFileInfo::exists(m_path))
+        m_watcher->addPath(m_path);
+    ItemsListReadResult disk;
+    const DiskChange change = diskChange(&disk);
+    // An unreadable file is told when a save needs it.
+    if (change == DiskChange::Additions || change == DiskChange::Conflict) {
+        if (m_unsaved)
+            saveGridToFile();
+        else
+            reloadFromDisk();
+    }
+    m_checking = false;
+}
+
+void ItemsList::watchFile()
+{
+    if (!m_watcher) {
+        if (m_path.isEmpty())
+            return;
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
+                &ItemsList::checkForOtherChanges);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
+                &ItemsList::checkForOtherChanges);
+    }
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    if (m_path.isEmpty())
+        return;
+    // The folder tells of a file renamed over the list (how every save replaces it).
+    const QFileInfo info(m_path);
+    if (info.absoluteDir().exists())
+        m_watcher->addPath(info.absolutePath());
+    if (info.exists())
+        m_watcher->addPath(m_path);
 }
 
 void ItemsList::reportSaveFailure(const QString &reason)

@@ -5,9 +5,13 @@
 #include <QItemSelectionModel>
 #include <QObject>
 
+class QFileSystemWatcher;
+
 #include <functional>
 
 namespace qm {
+
+struct ItemsListReadResult;
 
 // The open Items List: the grid's rows and selection, the file they are saved to, and the
 // list commands of the items grid. Every command that changes rows, marks or order saves the
@@ -32,11 +36,21 @@ public:
     void loadItemsList(const QString &path, const QString &name);
     // Leaves the grid empty with no list open (the tree's root was clicked).
     void closeList();
-    // Writes all rows and the kept hidden records to the open list's file (atomically). When
-    // another program changed the file since it was read or written here, the records it
-    // added are taken into the grid first, so neither side loses the other's additions. False
-    // when nothing was written; a failed write is told once (until a save succeeds again).
+    // Writes all rows and the kept hidden records to the open list's file (atomically), holding
+    // the file's lock ("<file>.lock") so two programs never write it at once. When another
+    // program changed the file since it was read or written here and only added records, they
+    // are taken into the grid first, so neither side loses the other's additions; when it also
+    // removed, changed or moved records, the user is asked whether to keep this grid or take
+    // the other program's list. False when nothing was written; a failed write (the lock held
+    // by another program, a full disk) is told once (until a save succeeds again) and leaves
+    // the grid as it is, with unsaved changes.
     bool saveGridToFile();
+    // True when the grid holds changes a save could not write.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // Looks at the open list's file: when another program changed it, reloads it (no unsaved
+    // changes here) or saves through saveGridToFile, which keeps both sides' additions and asks
+    // on a conflict. The list's file is watched, so this runs by itself when the file changes.
+    void checkForOtherChanges();
     // Records kept from the file but not shown, because their source is missing.
     const QList<ItemRow> &hiddenRows() const { return m_hidden; }
     // False when the open file could not be read as a list: it is then never written.
@@ -88,9 +102,18 @@ signals:
 
 private:
     void setStatus(int panel, const QString &text);
-    // Takes the records another program added to the file since m_diskBytes into the grid.
-    // False when the file on disk can no longer be read as a list.
-    bool takeOtherAdditions();
+    enum class DiskChange { None, Additions, Conflict, Unreadable };
+    // How the file on disk differs from m_diskBytes; `disk` gets it when it differs.
+    DiskChange diskChange(ItemsListReadResult *disk) const;
+    // Takes the records in `disk` that were not in m_diskBytes into the grid; `disk` becomes
+    // the file as known here.
+    void takeOtherAdditions(ItemsListReadResult &disk);
+    // Asks whether to keep this grid over the other program's changes (true) or to take them.
+    bool keepMineOverTheirs() const;
+    // Shows the file's list again, keeping the current row where it can.
+    void reloadFromDisk();
+    void watchFile();
+    bool failSave(const QString &reason);
     void appendLoadedRow(ItemRow row);
     void reportSaveFailure(const QString &reason);
     void setAddOrDrag(const QString &text);
@@ -102,6 +125,9 @@ private:
     QByteArray m_diskBytes; // the file as last read or written here
     bool m_saveRefused = false;
     bool m_saveFailureTold = false;
+    bool m_unsaved = false;
+    bool m_checking = false; // a check runs (it may ask, and the question runs events)
+    QFileSystemWatcher *m_watcher = nullptr;
     QString m_status[3];
     bool m_emptyShown = true;
     QString m_addOrDrag;

@@ -1,6 +1,7 @@
 #include "core/scenarios/ScenarioStore.h"
 
 #include "core/common/AppPaths.h"
+#include "core/common/FileLock.h"
 #include "core/common/Prompt.h"
 #include "core/common/TextFile.h"
 
@@ -98,7 +99,7 @@ bool writeScenarioFile(const QString &name, const ScenarioRecord &record, QStrin
     if (!QDir().mkpath(scensFolder()))
         return fail(QStringLiteral("The folder %1 cannot be created.").arg(scensFolder()));
     QString reason;
-    if (!writeFileAtomically(path, scenarioFileBytes(record), &reason))
+    if (!writeFileLocked(path, scenarioFileBytes(record), &reason))
         return fail(QStringLiteral("The file %1 cannot be written: %2").arg(path, reason));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/settings/NotesFile.h"
 
 #include "core/common/AppPaths.h"
+#include "core/common/FileLock.h"
 #include "core/common/Interruption.h"
 #include "core/common/TextFile.h"
 
@@ -28,8 +29,15 @@ NotesLoad loadNotes(const QString &path, qint64 sizeLimit)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
-        writeFileAtomically(path, QByteArray());
-        return {NotesLoadStatus::Created, {}, {}};
+        // Under the lock, so notes another program saved just now are never emptied.
+        const FileLock lock(path);
+        if (lock.locked() && !QFileInfo::exists(path)) {
+            writeFileAtomically(path, QByteArray());
+            return {NotesLoadStatus::Created, {}, {}};
+        }
+        if (!QFileInfo::exists(path))
+            return {NotesLoadStatus::Created, {}, {}};
+        return loadNotes(path, sizeLimit);
     }
     if (info.isDir())
         return refused(NotesLoadStatus::Unreadable,
@@ -85,7 +93,7 @@ QByteArray notesFileBytes(const QString &text)
 
 bool saveNotes(const QString &text, const QString &path, QString *error)
 {
-    return writeFileAtomically(path, notesFileBytes(text), error);
+    return writeFileLocked(path, notesFileBytes(text), error);
 }
 
 } // namespace qm
