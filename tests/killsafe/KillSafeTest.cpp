@@ -224,9 +224,6 @@ TEST_P(KillSafe, EveryKillLeavesTheOldOrTheNewFileWhole)
 TEST_P(KillSafe, AFullDiskLeavesTheOldFile)
 {
     const QString kind = GetParam();
-    if (kind == "settings")
-        GTEST_SKIP() << "known fault, not mended yet: the settings store (QSettings) does not "
-                        "keep its old file whole on a full disk";
     const QString root = test::scratchDir() + "/disk";
     test::SmallDisk disk(root, 64);
     if (!disk.mounted())

@@ -2,9 +2,31 @@
 
 #include "core/common/TextFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace qm {
+
+namespace {
+
+// Why a file cannot be made at `path` (a full disk, say): QLockFile does not tell. Tries to make
+// one beside it and gives the system's reason, then removes the try.
+QString whyNotMade(const QString &path)
+{
+    QFile probe(path + QStringLiteral(".probe"));
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        reason = probe.errorString();
+    else if (probe.write("0\n") != 2 || !probe.flush())
+        reason = probe.errorString();
+    if (probe.isOpen()) {
+        probe.close();
+        probe.remove();
+    }
+    return reason;
+}
+
+} // namespace
 
 FileLock::FileLock(const QString &path, std::chrono::milliseconds wait) : m_lock(lockPathFor(path))
 {
@@ -27,9 +49,13 @@ FileLock::FileLock(const QString &path, std::chrono::milliseconds wait) : m_lock
         m_error = QStringLiteral("its lock file %1 cannot be made here (no permission)")
                       .arg(lockPathFor(path));
         break;
-    default:
+    default: {
+        const QString reason = whyNotMade(lockPathFor(path));
         m_error = QStringLiteral("its lock file %1 cannot be made").arg(lockPathFor(path));
+        if (!reason.isEmpty())
+            m_error += QStringLiteral(": ") + reason;
         break;
+    }
     }
 }
 

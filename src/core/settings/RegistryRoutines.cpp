@@ -1,6 +1,7 @@
 #include "core/settings/RegistryRoutines.h"
 
 #include "core/common/EditionProfile.h"
+#include "core/settings/SettingsSync.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -175,8 +176,7 @@ bool RegistryRoutines::setRegistryValue(const QString &valueName, const QVariant
     const auto store = openStore(keyRoot);
     const QString g = group(subkey);
     store->setValue(g.isEmpty() ? valueName : g + QLatin1Char('/') + valueName, stored);
-    store->sync();
-    return store->status() == QSettings::NoError;
+    return syncSettings(*store);
 }
 
 QString RegistryRoutines::trimNull(QString &item)
@@ -202,8 +202,7 @@ bool RegistryRoutines::createKey(const QString &keyName)
     }
     if (g.isEmpty() && !QFileInfo::exists(store->fileName()))
         store->setValue(kKeyMarker, QString());
-    store->sync();
-    return store->status() == QSettings::NoError;
+    return syncSettings(*store);
 }
 
 bool RegistryRoutines::deleteKey(const QString &keyName)
@@ -213,8 +212,7 @@ bool RegistryRoutines::deleteKey(const QString &keyName)
         return false;
     const auto store = openStore(keyRoot);
     store->remove(g);
-    store->sync();
-    return store->status() == QSettings::NoError;
+    return syncSettings(*store);
 }
 
 bool RegistryRoutines::deleteValue(const QString &valueName)
@@ -224,8 +222,7 @@ bool RegistryRoutines::deleteValue(const QString &valueName)
     const auto store = openStore(keyRoot);
     const QString g = group(subkey);
     store->remove(g.isEmpty() ? valueName : g + QLatin1Char('/') + valueName);
-    store->sync();
-    return store->status() == QSettings::NoError;
+    return syncSettings(*store);
 }
 
 QStringList RegistryRoutines::enumRegistryKeys(const QString &keyPath) const

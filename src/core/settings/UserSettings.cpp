@@ -2,6 +2,7 @@
 
 #include "core/common/EditionProfile.h"
 #include "core/settings/RegistryRoutines.h"
+#include "core/settings/SettingsSync.h"
 
 #include <QDir>
 #include <QSettings>
@@ -36,7 +37,7 @@ void saveSetting(const QString &appName, const QString &section, const QString &
 {
     QSettings store = userStore();
     store.setValue(settingsKey(appName, section, key), value);
-    store.sync();
+    syncSettings(store);
 }
 
 QString dialogSettingsAppName() { return QStringLiteral("QuillmoorDialogs"); }
