@@ -594,8 +594,6 @@ void StreamPipeline::endFilters(const PacketSink &sink, const FrameTime &onFrame
         encode(nullptr, sink);
 }
 
-const char *StreamPipeline::encoderName() const { return m_enc ? m_enc->codec->name : ""; }
-
 void StreamPipeline::close()
 {
     avfilter_graph_free(&m_graph);

@@ -80,7 +80,6 @@ public:
     bool copyStarted() const { return m_copyStarted; }
     void setCopyStarted() { m_copyStarted = true; }
     long long framesOut() const { return m_framesOut; }
-    const char *encoderName() const;
 
     // Decodes one packet and passes the frames on; returns the number of decode errors met
     // (damaged data is skipped). Encoded packets go to `sink`.
