@@ -45,7 +45,9 @@ runAddressSuite() {
   echo "== The suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
   configure build-asan address,undefined
   cmake --build build-asan --parallel "$jobs"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  # Full allocation stacks (below FFmpeg's libraries, which have no frame pointers), so that a
+  # leak suppression can name the library that lost the block.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=20 \
     LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp \
     runSuite build-asan
