@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "SanitizerReports.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,6 +45,7 @@ void setUpTestEnvironment()
     qputenv("PULSE_SERVER", "unix:/nonexistent");
     qputenv("QUILLMOOR_AUDIO", "none");    // preview players stay silent
     qputenv("QT_MEDIA_BACKEND", "ffmpeg"); // Qt Multimedia on the back-end the program uses
+    routeChildSanitizerReports();
 }
 
 void tearDownTestEnvironment()

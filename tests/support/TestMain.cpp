@@ -1,3 +1,5 @@
+#include "SanitizerReports.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,9 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
+    // A sanitizer report of a worker or command line this test started fails the test.
+    if (qm::test::printChildSanitizerReports() > 0)
+        result = 1;
     qm::test::tearDownTestEnvironment();
     return result;
 }
