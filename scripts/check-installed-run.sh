@@ -68,6 +68,10 @@ if ! "$prefix/bin/quillmoor-cli" convert --dest "$work/out" -y "$work/clip.mp4" 
   cat "$work/convert.txt"
   fail "the installed quillmoor-cli could not convert a clip"
 fi
+# Without a worker the programs convert inside themselves and say so: that is a broken install.
+if grep -q 'quillmoor-worker was not found' "$work/convert.txt"; then
+  fail "the installed quillmoor-cli did not find its worker: $(cat "$work/convert.txt")"
+fi
 outputs=("$work"/out/*)
 if [ ${#outputs[@]} -ne 1 ] || [ ! -s "${outputs[0]}" ]; then
   cat "$work/convert.txt"
