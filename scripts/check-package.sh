@@ -88,8 +88,15 @@ else
   echo "FAIL: the GUI ended with exit status $rc within 5 s"
   exit 1
 fi
+echo "== what the first start laid into the program's folder (help pages, Scenarios)"
+ls "$run/root/.local/share/Quillmoor"
+[ -f "$run/root/.local/share/Quillmoor/help/index.html" ] ||
+  { echo "FAIL: the help pages were not laid out"; exit 1; }
 echo "== quillmoor-cli convert --dest /tmp/out -y /tmp/clip.mp4"
-in_root quillmoor-cli convert --dest /tmp/out -y /tmp/clip.mp4
+in_root quillmoor-cli convert --dest /tmp/out -y /tmp/clip.mp4 2>&1 | tee "$dir/convert.log"
+# Without its worker the program converts inside itself and says so: a broken install.
+! grep -q 'quillmoor-worker was not found' "$dir/convert.log" ||
+  { echo "FAIL: the installed worker was not found"; exit 1; }
 ls -l "$run/tmp/out"
 for f in "$run"/tmp/out/*; do
   ffprobe -v error -show_entries format=format_name,duration:stream=codec_name,codec_type \
