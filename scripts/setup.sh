@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and
-# builds into ./build (not with --packages-only). Runs as root, or through sudo.
+# builds into ./build. Runs as root, or through sudo. With --packages-only it stops after the
+# packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

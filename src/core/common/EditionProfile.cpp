@@ -1,5 +1,7 @@
 #include "core/common/EditionProfile.h"
 
+#include "core/common/Version.h"
+
 namespace qm {
 
 namespace {
@@ -14,8 +16,8 @@ EditionProfile makeEditionProfile(Edition edition)
     p.edition = edition;
     p.appCompany = QStringLiteral("Brenwick");
     p.appName = QStringLiteral("Quillmoor");
-    p.appVersion = QStringLiteral("1.0");
-    p.appInsideVersion = QStringLiteral("1.0.4");
+    p.appVersion = QStringLiteral(QM_VERSION_SHORT);
+    p.appInsideVersion = QStringLiteral(QM_VERSION);
     p.backColor = QStringLiteral("-2147483633");
     p.featureConverter = 1;
     p.featureJoiner = 0;

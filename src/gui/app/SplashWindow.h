@@ -9,8 +9,8 @@ class QPropertyAnimation;
 namespace qm {
 
 // The start-up window: borderless, 4020 x 1245 twips, centred, kept on top, not in the task
-// bar. It shows the application title, "Version 1.0.4" and a status line, fades in through
-// the window opacity and closes on a double-click.
+// bar. It shows the application title, "Version " with the program's full version and a status
+// line, fades in through the window opacity and closes on a double-click.
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
