@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) into
 # ./build-fuzz and runs each for SECONDS (default 600), one after the other, starting from its
-# seed corpus in fuzz/corpus/<target>. New inputs go to a scratch copy of the corpus, never
-# into the checkout. Prints per target the executions, the edges covered and the findings
-# (crash, leak, timeout and out-of-memory files, kept in build-fuzz/findings/<target>/).
+# seed corpus in fuzz/corpus/<target> and the words of fuzz/dict/<target>.dict. New inputs go
+# to a scratch copy of the corpus, never into the checkout. Prints per target the executions,
+# the edges covered and the findings (crash, leak, timeout and out-of-memory files, kept in
+# build-fuzz/findings/<target>/).
 # Exits non-zero when any target found something.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
@@ -52,12 +53,14 @@ for t in "${targets[@]}"; do
   findings=$build/findings/$t
   mkdir -p "$findings"
   cp -r "fuzz/corpus/$t" "$corpus"
+  dict=()
+  [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
   log=$build/logs/$t.log
   echo "== fuzz_$t for ${seconds} s (log: $log)"
   # The program is quiet; libFuzzer's own lines go to the log. A finding ends the run early.
   set +e
   QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" "$corpus" >"$log" 2>&1
   status=$?
   set -e
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
