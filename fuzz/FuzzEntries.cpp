@@ -80,6 +80,9 @@ void fuzzNameTemplate(const uint8_t *data, size_t size)
     const QString name = outputFileName(nameTemplate, row, part(1), part(2), part(3));
     if (nameTemplate.isEmpty() != name.isEmpty())
         brokenPromise("name_template", "a template names nothing, or an empty one names a file");
+    // A hidden name may get the source's name in front: "." and that name at most.
+    if (name.size() > kMaxExpandedNameChars + 1 + part(3).size())
+        brokenPromise("name_template", "a name grows past the longest expansion");
     if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
         brokenPromise("name_template", "a name reaches outside the destination folder");
     if (name.startsWith(QLatin1Char('.')))
