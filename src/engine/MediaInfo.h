@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct AVFormatContext;
+
 namespace qm::engine {
 
 // What probing found in a media file. Values a file does not carry stay empty/0/-1.
@@ -35,5 +37,11 @@ struct MediaInfo {
 // fails with a message saying so.
 int probeMedia(const std::string &path, MediaInfo &info, std::string *error = nullptr,
                const CancelToken *cancel = nullptr);
+
+// The facts of an input that is open and whose stream info was found: the container's name,
+// duration and rate, the main video and audio stream with their codecs, sizes and rates, and the
+// durations and bit rates the container leaves out where the streams tell them. probeMedia reads
+// them so (and then measures joined files through their path); media held in memory the same.
+void readStreamFacts(AVFormatContext *fmt, MediaInfo &info);
 
 } // namespace qm::engine

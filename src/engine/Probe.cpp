@@ -66,55 +66,12 @@ int probeInterrupted(void *opaque)
 
 } // namespace
 
-int probeMedia(const std::string &path, MediaInfo &info, std::string *error,
-               const CancelToken *cancel)
+void readStreamFacts(AVFormatContext *fmt, MediaInfo &info)
 {
-    installLogHook();
-    info = MediaInfo{};
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return fail(error, "The source file cannot be found.", "File: " + path);
-    if (S_ISDIR(st.st_mode))
-        return fail(error, "The source is a folder, not a media file.", "File: " + path);
-    if (st.st_size == 0)
-        return fail(error, "The source file is empty.", "File: " + path);
-    if (isScriptPath(path))
-        return probeScript(path, info, error);
-
-    AVFormatContext *fmt = avformat_alloc_context();
-    if (!fmt)
-        return fail(error, "The source file cannot be opened.", "Out of memory. File: " + path);
-    fmt->interrupt_callback = {probeInterrupted, const_cast<CancelToken *>(cancel)};
-    takeLoggedErrors();
-    int rc = avformat_open_input(&fmt, ffmpegUrl(path).c_str(), nullptr, nullptr);
-    if (rc < 0 && cancel && cancel->isCancelled())
-        return fail(error, "Reading the source was stopped.", "File: " + path);
-    if (rc < 0)
-        return fail(error, "The source file cannot be opened.",
-                    ffmpegError(rc) + ". File: " + path);
-    rc = avformat_find_stream_info(fmt, nullptr);
-    if (rc < 0) {
-        avformat_close_input(&fmt);
-        return fail(error, "The source file cannot be read.", ffmpegError(rc) + ". File: " + path);
-    }
-
     info.formatName = fmt->iformat ? fmt->iformat->name : "";
     if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
         info.durationSeconds = double(fmt->duration) / AV_TIME_BASE;
     info.bitRate = fmt->bit_rate;
-    // Files joined byte by byte start their time stamps again in every piece: the duration
-    // FFmpeg estimates from the first and last time stamps is then the last piece's or wild.
-    if (allowsDiscontinuities(fmt)) {
-        const double joined = continuousDuration(path, cancel);
-        if (joined > 0)
-            info.durationSeconds = joined;
-    }
-    if (cancel && cancel->isCancelled()) {
-        avformat_close_input(&fmt);
-        info = MediaInfo{};
-        return fail(error, "Reading the source was stopped.", "File: " + path);
-    }
-
     const int v = bestVideoStream(fmt);
     const int a = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (v >= 0) {
@@ -158,6 +115,53 @@ int probeMedia(const std::string &path, MediaInfo &info, std::string *error,
     // Many containers give only the total rate: the video has what the audio leaves.
     if (info.hasVideo && info.videoBitRate <= 0 && info.bitRate > 0)
         info.videoBitRate = std::max(0LL, info.bitRate - std::max(0LL, info.audioBitRate));
+}
+
+int probeMedia(const std::string &path, MediaInfo &info, std::string *error,
+               const CancelToken *cancel)
+{
+    installLogHook();
+    info = MediaInfo{};
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return fail(error, "The source file cannot be found.", "File: " + path);
+    if (S_ISDIR(st.st_mode))
+        return fail(error, "The source is a folder, not a media file.", "File: " + path);
+    if (st.st_size == 0)
+        return fail(error, "The source file is empty.", "File: " + path);
+    if (isScriptPath(path))
+        return probeScript(path, info, error);
+
+    AVFormatContext *fmt = avformat_alloc_context();
+    if (!fmt)
+        return fail(error, "The source file cannot be opened.", "Out of memory. File: " + path);
+    fmt->interrupt_callback = {probeInterrupted, const_cast<CancelToken *>(cancel)};
+    takeLoggedErrors();
+    int rc = avformat_open_input(&fmt, ffmpegUrl(path).c_str(), nullptr, nullptr);
+    if (rc < 0 && cancel && cancel->isCancelled())
+        return fail(error, "Reading the source was stopped.", "File: " + path);
+    if (rc < 0)
+        return fail(error, "The source file cannot be opened.",
+                    ffmpegError(rc) + ". File: " + path);
+    rc = avformat_find_stream_info(fmt, nullptr);
+    if (rc < 0) {
+        avformat_close_input(&fmt);
+        return fail(error, "The source file cannot be read.", ffmpegError(rc) + ". File: " + path);
+    }
+
+    readStreamFacts(fmt, info);
+    // Files joined byte by byte start their time stamps again in every piece: the duration
+    // FFmpeg estimates from the first and last time stamps is then the last piece's or wild.
+    if (allowsDiscontinuities(fmt)) {
+        const double joined = continuousDuration(path, cancel);
+        if (joined > 0)
+            info.durationSeconds = joined;
+    }
+    if (cancel && cancel->isCancelled()) {
+        avformat_close_input(&fmt);
+        info = MediaInfo{};
+        return fail(error, "Reading the source was stopped.", "File: " + path);
+    }
     avformat_close_input(&fmt);
     takeLoggedErrors();
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 namespace qm::engine {
 
@@ -141,10 +142,11 @@ private:
         const std::size_t open = triple ? 3 : 1;
         const std::string closing = triple ? "\"\"\"" : "\"";
         const std::size_t from = m_i + open;
-        std::size_t end = m_s.find(closing, from);
+        // A plain text ends on its line: the search stops at the first quote or line end, so a
+        // line of many texts is read once, not once per text.
+        std::size_t end = triple ? m_s.find(closing, from) : m_s.find_first_of("\"\r\n", from);
         if (!triple) {
-            const std::size_t lineEnd = m_s.find_first_of("\r\n", from);
-            if (end == std::string::npos || (lineEnd != std::string::npos && lineEnd < end))
+            if (end == std::string::npos || m_s[end] != '"')
                 fail(startLine, "a quoted text is not closed (a \" is missing).");
         } else if (end == std::string::npos) {
             fail(startLine, "a quoted text is not closed (a \"\"\" is missing).");
@@ -438,6 +440,8 @@ private:
         if (!is(peek(), "videoclip"))
             fail(line, e.function + " must start with videoclip, not " + describe(peek()) + ".");
         take();
+        // The names given so far: a call may hold any number of them, each looked up once.
+        std::unordered_set<std::string> givenNames;
         while (peek().kind == Tok::Comma) {
             take();
             ScriptArgument a;
@@ -460,7 +464,7 @@ private:
             if (a.name.empty()) {
                 e.positional.push_back(std::move(a));
             } else {
-                if (e.find(a.name))
+                if (!givenNames.insert(a.name).second)
                     fail(a.line, e.function + ": " + a.name + " is given twice.");
                 e.named.push_back(std::move(a));
             }

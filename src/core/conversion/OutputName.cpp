@@ -11,6 +11,30 @@ const QString kFallbackBase = QStringLiteral("output");
 // A base name a user can see: not empty and not starting with '.'.
 bool isVisibleBase(const QString &base) { return !base.isEmpty() && !base.startsWith('.'); }
 
+// QString::replace of every `placeholder` in `text`, left to right, except that the result stops
+// at kMaxExpandedNameChars: the memory taken stays that of the texts given.
+void replaceBounded(QString &text, QLatin1String placeholder, const QString &with)
+{
+    qsizetype at = text.indexOf(placeholder);
+    if (at < 0)
+        return;
+    QString out;
+    qsizetype from = 0;
+    for (; at >= 0; at = text.indexOf(placeholder, from)) {
+        out += QStringView(text).mid(from, at - from);
+        out += with;
+        from = at + placeholder.size();
+        if (out.size() >= kMaxExpandedNameChars) {
+            out.truncate(kMaxExpandedNameChars);
+            text = out;
+            return;
+        }
+    }
+    out += QStringView(text).mid(from);
+    out.truncate(kMaxExpandedNameChars);
+    text = out;
+}
+
 } // namespace
 
 QString convertExtensionOf(const QString &convertToEntry)
@@ -22,11 +46,12 @@ QString convertExtensionOf(const QString &convertToEntry)
 QString expandNameTemplate(const QString &text, int row, const QString &displayName,
                            const QString &convertToEntry)
 {
-    QString out = text;
-    out.replace(QLatin1String("[123]"), QString::number(row));
-    out.replace(QLatin1String("[file_name]"), getNameWithoutExtension(displayName));
-    out.replace(QLatin1String("[source_extension]"), getFileExtension(displayName).toLower());
-    out.replace(QLatin1String("[convert_extension]"), convertExtensionOf(convertToEntry));
+    QString out = text.left(kMaxExpandedNameChars);
+    replaceBounded(out, QLatin1String("[123]"), QString::number(row));
+    replaceBounded(out, QLatin1String("[file_name]"), getNameWithoutExtension(displayName));
+    replaceBounded(out, QLatin1String("[source_extension]"),
+                   getFileExtension(displayName).toLower());
+    replaceBounded(out, QLatin1String("[convert_extension]"), convertExtensionOf(convertToEntry));
     return out;
 }
 

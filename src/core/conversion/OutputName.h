@@ -17,7 +17,13 @@ namespace qm {
 // "AVI"; an entry without " -" is taken whole.
 QString convertExtensionOf(const QString &convertToEntry);
 
-// The four replacements on any text (the tag texts use this as it is).
+// The longest text an expansion gives, in characters: far beyond any file name (255 bytes) or
+// tag. A template that repeats a placeholder many times over a long name would otherwise need
+// memory of the product of their lengths; the expansion stops at this length instead.
+constexpr qsizetype kMaxExpandedNameChars = 32 * 1024;
+
+// The four replacements on any text (the tag texts use this as it is), cut at
+// kMaxExpandedNameChars.
 QString expandNameTemplate(const QString &text, int row, const QString &displayName,
                            const QString &convertToEntry);
 

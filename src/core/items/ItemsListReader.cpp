@@ -74,6 +74,18 @@ ItemsListReadResult parseItemsListText(const QString &text)
     return result;
 }
 
+ItemsListReadResult parseItemsListBytes(const QByteArray &bytes)
+{
+    if (bytes.size() > kItemsListMaxBytes) {
+        ItemsListReadResult r;
+        r.status = ItemsListStatus::TooLarge;
+        return r;
+    }
+    ItemsListReadResult result = parseItemsListText(decodeText(bytes));
+    result.bytes = bytes;
+    return result;
+}
+
 ItemsListReadResult readItemsListFile(const QString &path)
 {
     const QFileInfo info(path);
@@ -104,12 +116,11 @@ ItemsListReadResult readItemsListFile(const QString &path)
         if (bytes.size() > kItemsListMaxBytes) // grew while being read
             return failure(ItemsListStatus::TooLarge, tooLarge);
     }
-    ItemsListReadResult result = parseItemsListText(decodeText(bytes));
+    ItemsListReadResult result = parseItemsListBytes(bytes);
     if (result.status == ItemsListStatus::NotAList)
         result.message = QStringLiteral("'") + path + QStringLiteral("' is not an Items List.");
     else if (result.status == ItemsListStatus::Interrupted)
         result.message = interrupted(path);
-    result.bytes = std::move(bytes);
     return result;
 }
 

@@ -43,6 +43,11 @@ struct ItemsListReadResult {
 // is linear in the file's size and checks qm::interruptRequested() as it goes.
 ItemsListReadResult readItemsListFile(const QString &path);
 
+// The records of a list file's bytes, as readItemsListFile reads them once it has the bytes
+// (status Read, NotAList or Interrupted; no message; `bytes` holds them). Bytes above
+// kItemsListMaxBytes are TooLarge, unread.
+ItemsListReadResult parseItemsListBytes(const QByteArray &bytes);
+
 // The records of a list text, as readItemsListFile reads them (status Read, NotAList or
 // Interrupted; no message).
 ItemsListReadResult parseItemsListText(const QString &text);

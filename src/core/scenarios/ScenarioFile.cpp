@@ -82,6 +82,73 @@ bool checkNesting(const QByteArray &bytes, ScenarioReadResult *result)
     return true;
 }
 
+// Where markup ends: the index just past `closing` from `from`, or the end of the text.
+qsizetype pastClosing(const QByteArray &bytes, qsizetype from, const char *closing)
+{
+    const qsizetype at = bytes.indexOf(closing, from);
+    return at < 0 ? bytes.size() : at + qsizetype(qstrlen(closing));
+}
+
+// One linear pass over the bytes that counts, without parsing, the attributes of every tag
+// ('=' outside quoted values) and the quoted values of the declarations ("<!DOCTYPE",
+// "<!ATTLIST", ...), which may add default attributes to elements. Comments, CDATA sections and
+// processing instructions are stepped over. Refuses a file that holds more than
+// kMaxScenarioAttributes of either, naming the line where the limit was passed.
+bool checkAttributeCount(const QByteArray &bytes, ScenarioReadResult *result)
+{
+    const qsizetype size = bytes.size();
+    int declaredValues = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        if (bytes.at(i) != '<') {
+            ++i;
+            continue;
+        }
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(i);
+        if (rest.startsWith("<!--")) {
+            i = pastClosing(bytes, i + 4, "-->");
+            continue;
+        }
+        if (rest.startsWith("<![CDATA[")) {
+            i = pastClosing(bytes, i + 9, "]]>");
+            continue;
+        }
+        if (rest.startsWith("<?")) {
+            i = pastClosing(bytes, i + 2, "?>");
+            continue;
+        }
+        const bool declaration = rest.startsWith("<!");
+        int attributes = 0;
+        char quote = 0;
+        for (++i; i < size; ++i) {
+            const char c = bytes.at(i);
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+                continue;
+            }
+            if (c == '>')
+                break;
+            if (c == '"' || c == '\'') {
+                quote = c;
+                if (declaration)
+                    ++declaredValues;
+            } else if (c == '=' && !declaration) {
+                ++attributes;
+            }
+            if (attributes > kMaxScenarioAttributes || declaredValues > kMaxScenarioAttributes) {
+                result->errorNumber = ScenarioReadResult::NotWellFormed;
+                result->errorReason =
+                    QStringLiteral("Not a scenario file: more than %1 attributes (line %2)")
+                        .arg(kMaxScenarioAttributes)
+                        .arg(QByteArrayView(bytes).first(i).count('\n') + 1);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString ScenarioReadResult::errorText() const
@@ -121,7 +188,7 @@ QByteArray scenarioFileBytes(const ScenarioRecord &record)
 ScenarioReadResult parseScenarioText(const QByteArray &bytes)
 {
     ScenarioReadResult result;
-    if (!checkNesting(bytes, &result))
+    if (!checkAttributeCount(bytes, &result) || !checkNesting(bytes, &result))
         return result;
     QDomDocument doc;
     QString message;

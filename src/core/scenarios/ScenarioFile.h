@@ -38,6 +38,12 @@ inline constexpr qint64 kMaxScenarioFileBytes = 1024 * 1024;
 // Scenario before a tree is built.
 inline constexpr int kMaxScenarioNesting = 64;
 
+// A Scenario's elements carry no attributes and the file declares none. The XML parsers take
+// time that grows with the square of the attributes of one element, so a file whose element
+// holds more than this many attributes, or whose declarations give more than this many
+// values, is refused as not a Scenario before any parser sees it.
+inline constexpr int kMaxScenarioAttributes = 64;
+
 // The exact bytes of a Scenario file: the XML declaration, XML_DIZ_INFO,
 // MASTER_PAD_VERSION_INFO, one element a line indented by two tabs ("<Name />" for an empty
 // value), CR LF line ends and a final empty line. Markup characters in values are escaped, so

@@ -105,6 +105,22 @@ TEST(OutputNameTest, TagExpansionKeepsLetterCase)
               QStringLiteral("My Title"));
 }
 
+// A placeholder repeated over a long name would need memory of the product of their lengths:
+// the expansion stops at its limit, and one within the limit is whole.
+TEST(OutputNameTest, ExpansionStopsAtItsLongestLength)
+{
+    const QString display = QString(1000, QLatin1Char('n')) + QStringLiteral(".avi");
+    const QString many = QStringLiteral("[file_name]").repeated(1000);
+    const QString cut = expandNameTemplate(many + QStringLiteral("[123]"), 7, display, kAvi);
+    EXPECT_EQ(cut.size(), kMaxExpandedNameChars);
+    EXPECT_EQ(cut, QString(kMaxExpandedNameChars, QLatin1Char('n')));
+
+    const QString fits = QStringLiteral("[file_name]").repeated(30) + QStringLiteral("_[123]");
+    EXPECT_EQ(expandNameTemplate(fits, 7, display, kAvi),
+              QString(30 * 1000, QLatin1Char('n')) + QStringLiteral("_7"));
+    EXPECT_EQ(outputFileName(many, 1, display, kAvi).size(), kMaxExpandedNameChars);
+}
+
 TEST(OutputNameTest, ConvertExtensionIsTheEntryBeforeItsFirstDash)
 {
     EXPECT_EQ(convertExtensionOf(kAvi), QStringLiteral("AVI"));

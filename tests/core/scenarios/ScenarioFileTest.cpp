@@ -129,6 +129,16 @@ static QByteArray deeplyNested(int depth)
            QByteArray("</a>").repeated(depth) + "</XML_DIZ_INFO>\n";
 }
 
+// A Scenario whose info element carries `count` attributes, each value holding `value`.
+static QByteArray withAttributes(int count, const QByteArray &value = "v")
+{
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"" + value + "\"";
+    return "<?xml version=\"1.0\"?>\n<XML_DIZ_INFO><MASTER_PAD_VERSION_INFO" + attributes +
+           "><Prefix>p</Prefix></MASTER_PAD_VERSION_INFO></XML_DIZ_INFO>\n";
+}
+
 TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
 {
     struct Case {
@@ -145,6 +155,7 @@ TEST(ScenarioFile, UnreadableFilesGiveTheErrorBoxAndNoValues)
         {"huge", QByteArray(kMaxScenarioFileBytes + 10, ' '), ScenarioReadResult::TooLarge},
         {"entity bomb", entityBomb(), ScenarioReadResult::NotWellFormed},
         {"deeply nested", deeplyNested(2000), ScenarioReadResult::NotWellFormed},
+        {"many attributes", withAttributes(20000), ScenarioReadResult::NotWellFormed},
     };
     freshScensFolder();
     for (const Case &c : cases) {
@@ -196,6 +207,38 @@ TEST(ScenarioFile, NestingIsRefusedOnlyBeyondTheLimit)
         << deep.errorReason.toStdString();
     // The root plus the limit less one: still read as a document of another kind.
     EXPECT_TRUE(parseScenarioText(deeplyNested(kMaxScenarioNesting - 1)).ok());
+}
+
+// The XML parsers slow down with the square of one element's attributes: the reader counts
+// them first. Only markup counts, not an '=' in a value, a text, a comment or a CDATA section.
+TEST(ScenarioFile, AttributesAreRefusedOnlyBeyondTheLimit)
+{
+    const ScenarioReadResult many = parseScenarioText(withAttributes(kMaxScenarioAttributes + 1));
+    EXPECT_EQ(many.errorNumber, ScenarioReadResult::NotWellFormed);
+    EXPECT_TRUE(many.errorReason.startsWith("Not a scenario file"))
+        << many.errorReason.toStdString();
+    EXPECT_TRUE(many.errorReason.endsWith("(line 2)")) << many.errorReason.toStdString();
+
+    const QByteArray equalsSigns = QByteArray("=").repeated(2 * kMaxScenarioAttributes);
+    const QByteArray fine[] = {
+        withAttributes(kMaxScenarioAttributes, "a=b>c" + equalsSigns),
+        "<?xml version=\"1.0\"?>\n<!-- " + equalsSigns + " -->\n<XML_DIZ_INFO>" + equalsSigns +
+            "<![CDATA[<x " + equalsSigns + ">]]><MASTER_PAD_VERSION_INFO><Prefix>" + equalsSigns +
+            "</Prefix></MASTER_PAD_VERSION_INFO></XML_DIZ_INFO>\n",
+    };
+    for (const QByteArray &bytes : fine) {
+        const ScenarioReadResult r = parseScenarioText(bytes);
+        EXPECT_TRUE(r.ok()) << r.errorReason.toStdString();
+        EXPECT_TRUE(r.values[int(ScenarioField::Prefix)].has_value());
+    }
+
+    // Declarations may give elements default attributes: their values count too.
+    QByteArray declared = "<?xml version=\"1.0\"?>\n<!DOCTYPE XML_DIZ_INFO [\n";
+    for (int i = 0; i <= kMaxScenarioAttributes; ++i)
+        declared +=
+            "<!ATTLIST MASTER_PAD_VERSION_INFO d" + QByteArray::number(i) + " CDATA \"x\">\n";
+    declared += "]>\n<XML_DIZ_INFO><MASTER_PAD_VERSION_INFO /></XML_DIZ_INFO>\n";
+    EXPECT_EQ(parseScenarioText(declared).errorNumber, ScenarioReadResult::NotWellFormed);
 }
 
 TEST(ScenarioFile, ReadingStopsWhenTheProgramIsInterrupted)

@@ -1,0 +1,7 @@
+#include "FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    qm::fuzz::fuzzScenario(data, size);
+    return 0;
+}
