@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then configures and
 # builds into ./build. Runs as root, or through sudo. With --packages-only it stops after the
-# packages.
+# packages; further arguments name more package lists to install (scripts/fuzz-packages.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t packages < <(grep -v '^\s*#' scripts/packages.txt | sed '/^\s*$/d')
+lists=(scripts/packages.txt)
+[ "${1:-}" = --packages-only ] && lists+=("${@:2}")
+mapfile -t packages < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
