@@ -2,6 +2,7 @@
 
 #include <QAudioSink>
 #include <QAudioSource>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMediaDevices>
@@ -87,7 +88,20 @@ QtWaveRecorder::QtWaveRecorder(QObject *parent)
     connect(&m_watchdog, &QTimer::timeout, this, &QtWaveRecorder::checkInputStillThere);
 }
 
-QtWaveRecorder::~QtWaveRecorder() { closeDevices(); }
+QtWaveRecorder::~QtWaveRecorder()
+{
+    closeDevices();
+    // A stopped source waits for its deleteLater, and a source's destructor runs the event loop:
+    // left to ~QObject, it would deliver this recorder's queued events ("done") to an object
+    // already half destroyed. The sources go now, while the recorder is whole, and nothing
+    // queued for it is delivered after.
+    QCoreApplication::removePostedEvents(this);
+    for (QAudioSource *source : findChildren<QAudioSource *>(Qt::FindDirectChildrenOnly)) {
+        source->disconnect(this);
+        delete source;
+    }
+    QCoreApplication::removePostedEvents(this);
+}
 
 int QtWaveRecorder::deviceCount(WaveDeviceKind kind) const
 {

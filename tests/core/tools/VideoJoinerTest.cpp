@@ -225,7 +225,8 @@ TEST_F(VideoJoinerTest, OverwritePromptDuringBridging)
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(prompt.texts.last(),
                   "The file: \r\n" + tmp() + "a.mpg.mpeg\r\nis already exists, overwrite it?");
-        EXPECT_EQ(jobs.first().startsWith("a.mpg"), !c.keepsOld && c.joins);
+        // A cancelled run starts no job at all.
+        EXPECT_EQ(!jobs.isEmpty() && jobs.first().startsWith("a.mpg"), !c.keepsOld && c.joins);
         if (c.joins && !c.keepsOld)
             EXPECT_TRUE(QFile::exists(output()));
         if (c.joins && c.keepsOld) {
