@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) into
-# ./build-fuzz and runs each for SECONDS (default 600), one after the other, starting from its
-# seed corpus in fuzz/corpus/<target> and the words of fuzz/dict/<target>.dict. New inputs go
+# ./build-fuzz and runs each for SECONDS (default 600), one after the other, from its
+# corpus in fuzz/corpus/<target> and the words of fuzz/dict/<target>.dict. New inputs go
 # to a scratch copy of the corpus, never into the checkout. Prints per target the executions,
 # the edges covered and the findings (crash, leak, timeout and out-of-memory files, kept in
 # build-fuzz/findings/<target>/).

@@ -1,7 +1,7 @@
-// Every seed of the fuzz corpora and every input a fuzz run found a fault with goes through the
+// Every file of the fuzz corpora and every input a fuzz run found a fault with goes through the
 // same entry the fuzz target calls; an entry aborts when a reader breaks a promise, so a failed
-// case is a crashed test. The seeds are also checked to be what they stand for, so the fuzzer
-// starts from real files.
+// case is a crashed test. The corpus files are also checked to be what they stand for, so the
+// fuzzer starts from real files.
 
 #include "FuzzEntries.h"
 #include "MemoryProbe.h"
@@ -46,14 +46,14 @@ QByteArray contents(const QString &path)
 
 class FuzzCases : public testing::TestWithParam<const char *> {};
 
-TEST_P(FuzzCases, SeedsAndKeptFindingsReadWithoutFault)
+TEST_P(FuzzCases, CorpusAndKeptFindingsReadWithoutFault)
 {
     const std::string target = GetParam();
     const fuzz::FuzzEntry entry = fuzz::fuzzEntry(target);
     ASSERT_NE(entry, nullptr);
-    const QStringList seeds = filesIn(folderOf("fuzz/corpus", target));
-    EXPECT_FALSE(seeds.isEmpty()) << "no seed corpus for " << target;
-    for (const QString &path : seeds + filesIn(folderOf("tests/fuzzcases", target))) {
+    const QStringList corpus = filesIn(folderOf("fuzz/corpus", target));
+    EXPECT_FALSE(corpus.isEmpty()) << "no starting corpus for " << target;
+    for (const QString &path : corpus + filesIn(folderOf("tests/fuzzcases", target))) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray bytes = contents(path);
         entry(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCases, testing::ValuesIn(kTargets),
                              return std::string(info.param);
                          });
 
-TEST(FuzzSeeds, AreFilesTheReadersAccept)
+TEST(FuzzCorpus, AreFilesTheReadersAccept)
 {
     for (const QString &path : filesIn(folderOf("fuzz/corpus", "items_list"))) {
         const ItemsListReadResult read = parseItemsListBytes(contents(path));
@@ -83,7 +83,7 @@ TEST(FuzzSeeds, AreFilesTheReadersAccept)
 }
 
 // The fuzz target probes from memory; it must find what the probe finds in the file.
-TEST(FuzzSeeds, MemoryProbeFindsWhatTheFileProbeFinds)
+TEST(FuzzCorpus, MemoryProbeFindsWhatTheFileProbeFinds)
 {
     const QStringList media = filesIn(folderOf("fuzz/corpus", "probe"));
     ASSERT_FALSE(media.isEmpty());

@@ -53,14 +53,14 @@ void listen(FileTools &tools, Heard &heard)
 // Bytes that never repeat at a buffer's distance: a step of 7 runs through all 256 values, and
 // the extra one every 251 bytes (a prime, so no power-of-two buffer size is a multiple of the
 // period) shifts each run, so a buffer written twice, dropped or out of order shows as a
-// difference. Files of different seeds differ from their first byte.
-QByteArray pattern(int size, char seed)
+// difference. Files made from different first bytes differ from their first byte on.
+QByteArray pattern(int size, char firstByte)
 {
     constexpr int kStep = 7;
     constexpr int kShiftEvery = 251;
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * kStep + i / kShiftEvery);
+        bytes[i] = char(firstByte + i * kStep + i / kShiftEvery);
     return bytes;
 }
 
