@@ -29,6 +29,23 @@ public:
     // Takes over the item's data (the item is left empty). False when the thread takes no more
     // items: it failed, or the job was cancelled.
     bool push(Item *item);
+    // push, and when the thread takes no more items, its failure rethrown (after a cancel there
+    // is none: the feeding loop sees the cancel itself).
+    void feed(Item *item)
+    {
+        if (!push(item))
+            rethrowFailure();
+    }
+    // The feeding side as one call for the stage before: an item is fed, nullptr finishes.
+    std::function<void(Item *)> handoff()
+    {
+        return [this](Item *item) {
+            if (item)
+                feed(item);
+            else
+                finish();
+        };
+    }
     // Ends the input, waits until everything queued is handled and the end call made, and
     // rethrows the thread's failure if there was one.
     void finish();

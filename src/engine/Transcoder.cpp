@@ -92,6 +92,11 @@ private:
     bool allDone() const;
     bool sizeLimitReached();
     bool sizeLimitReachedLocked(long long adding = 0) const;
+    StreamPipeline::PacketSink sinkFor(StreamPipeline &s);
+    StreamPipeline::FrameTime progressReport();
+    template <typename Stage>
+    std::unique_ptr<Stage> makeStage(typename Stage::Work work, QueueLimits limits);
+    PacketThread::Work decodeWork(StreamPipeline &s, StreamPipeline::FrameTime onFrame);
     void startStages();
     void startEncodeThread();
     void startFilterThread();
@@ -430,76 +435,71 @@ void Transcode::startStages()
 void Transcode::startDecodeThread()
 {
     // Compressed video: a few dozen packets keep the decoder busy while the demuxer reads.
-    const QueueLimits limits{32, std::size_t(32) << 20};
-    auto work = [this](AVPacket *pkt) {
+    // At the end, flush drains the decoder and then ends the filter stage.
+    m_decodeThread =
+        makeStage<PacketThread>(decodeWork(m_video, progressReport()), {32, std::size_t(32) << 20});
+}
+
+StreamPipeline::PacketSink Transcode::sinkFor(StreamPipeline &s)
+{
+    return [this, &s](AVPacket *out) { deliver(out, s.outputStream()); };
+}
+
+StreamPipeline::FrameTime Transcode::progressReport()
+{
+    return [this](double outSeconds) { reportProgress(outSeconds); };
+}
+
+template <typename Stage>
+std::unique_ptr<Stage> Transcode::makeStage(typename Stage::Work work, QueueLimits limits)
+{
+    return std::make_unique<Stage>(
+        std::move(work), [this] { return m_cancel.isCancelled(); }, limits);
+}
+
+// A stage that decodes the packets of one stream: the video decoder, or the whole sound stage.
+PacketThread::Work Transcode::decodeWork(StreamPipeline &s, StreamPipeline::FrameTime onFrame)
+{
+    return [this, &s, onFrame = std::move(onFrame)](AVPacket *pkt) {
         if (m_limitHit)
-            return;
-        auto sink = [this](AVPacket *out) { deliver(out, m_video.outputStream()); };
-        auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
+            return; // the size limit: what is still queued is dropped, nothing is drained
         if (!pkt) {
-            m_video.flush(sink, onFrame); // drains the decoder, then ends the filter stage
+            s.flush(sinkFor(s), onFrame);
             return;
         }
-        if (m_video.done())
-            return; // the filters ended the range
-        noteDecodeErrors(m_video.decode(pkt, sink, onFrame), m_video);
+        if (s.done())
+            return; // the filters ended the range; the rest of the stream is not needed
+        noteDecodeErrors(s.decode(pkt, sinkFor(s), onFrame), s);
     };
-    m_decodeThread = std::make_unique<PacketThread>(
-        work, [this] { return m_cancel.isCancelled(); }, limits);
 }
 
 void Transcode::startFilterThread()
 {
     // Decoded frames: as many as the encoder's queue, bounded by their bytes too.
-    const QueueLimits limits{8, std::size_t(48) << 20};
     auto work = [this](AVFrame *frame) {
         if (m_limitHit)
             return;
-        auto sink = [this](AVPacket *out) { deliver(out, m_video.outputStream()); };
-        auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
         if (!frame)
-            m_video.endFilters(sink, onFrame); // drains the filters, then ends the encoder
+            m_video.endFilters(sinkFor(m_video), progressReport()); // then ends the encoder
         else
-            m_video.pushFrame(frame, sink, onFrame);
+            m_video.pushFrame(frame, sinkFor(m_video), progressReport());
     };
-    m_filterThread = std::make_unique<FrameThread>(
-        work, [this] { return m_cancel.isCancelled(); }, limits);
-    if (!m_stages.videoDecode)
-        return; // a script's frames come from the loop (loopScript)
-    m_video.setDecodeHandoff([this](AVFrame *frame) {
-        if (!frame) {
-            m_filterThread->finish();
-            return;
-        }
-        if (!m_filterThread->push(frame))
-            m_filterThread->rethrowFailure(); // a cancel: the stages see it themselves
-    });
+    m_filterThread = makeStage<FrameThread>(work, {8, std::size_t(48) << 20});
+    if (m_stages.videoDecode) // a script's frames come from the loop (loopScript)
+        m_video.setDecodeHandoff(m_filterThread->handoff());
 }
 
 void Transcode::startAudioThread()
 {
     // Compressed sound is small: the count bounds this queue, the bytes only guard odd input.
-    const QueueLimits limits{32, std::size_t(8) << 20};
-    auto work = [this](AVPacket *pkt) {
-        if (m_limitHit)
-            return; // the size limit: what is still queued is dropped, nothing is drained
-        auto sink = [this](AVPacket *out) { deliver(out, m_audio.outputStream()); };
-        // With video, its filter stage reports progress (it alone knows the frame count); the
-        // sound reports it when it is the only stream converted.
-        auto onFrame = [this](double outSeconds) {
-            if (!m_video.active() || m_video.isCopy())
-                reportProgress(outSeconds);
-        };
-        if (!pkt) {
-            m_audio.flush(sink, onFrame);
-            return;
-        }
-        if (m_audio.done())
-            return; // the filters ended the range; the rest of the sound is not needed
-        noteDecodeErrors(m_audio.decode(pkt, sink, onFrame), m_audio);
+    // With video, its filter stage reports progress (it alone knows the frame count); the
+    // sound reports it when it is the only stream converted.
+    auto onFrame = [this](double outSeconds) {
+        if (!m_video.active() || m_video.isCopy())
+            reportProgress(outSeconds);
     };
-    m_audioThread = std::make_unique<PacketThread>(
-        work, [this] { return m_cancel.isCancelled(); }, limits);
+    m_audioThread =
+        makeStage<PacketThread>(decodeWork(m_audio, onFrame), {32, std::size_t(8) << 20});
 }
 
 void Transcode::noteDecodeErrors(int errors, const StreamPipeline &s)
@@ -517,22 +517,13 @@ void Transcode::noteDecodeErrors(int errors, const StreamPipeline &s)
 void Transcode::startEncodeThread()
 {
     // A few frames, fewer when they are large: 720p holds eight, 4K four.
-    const QueueLimits limits{8, std::size_t(48) << 20};
     auto encode = [this](AVFrame *frame) {
         if (m_limitHit)
             return; // the size limit: what is still queued is dropped, nothing is drained
-        m_video.encodeFrame(frame, [this](AVPacket *out) { deliver(out, m_video.outputStream()); });
+        m_video.encodeFrame(frame, sinkFor(m_video));
     };
-    m_encodeThread = std::make_unique<FrameThread>(
-        encode, [this] { return m_cancel.isCancelled(); }, limits);
-    m_video.setEncodeHandoff([this](AVFrame *frame) {
-        if (!frame) {
-            m_encodeThread->finish();
-            return;
-        }
-        if (!m_encodeThread->push(frame))
-            m_encodeThread->rethrowFailure(); // a cancel: the loops see it themselves
-    });
+    m_encodeThread = makeStage<FrameThread>(encode, {8, std::size_t(48) << 20});
+    m_video.setEncodeHandoff(m_encodeThread->handoff());
 }
 
 void Transcode::addTags()
@@ -617,7 +608,7 @@ void Transcode::loopScript()
     std::unique_ptr<AVFrame, void (*)(AVFrame *)> guard(frame,
                                                         [](AVFrame *f) { av_frame_free(&f); });
     const ScriptFacts &facts = m_script->facts();
-    auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
+    const StreamPipeline::FrameTime onFrame = progressReport();
     while (!m_cancel.isCancelled()) {
         const ScriptSource::Frame kind = m_script->next(frame);
         if (kind == ScriptSource::Frame::None)
@@ -635,13 +626,10 @@ void Transcode::loopScript()
             continue;
         }
         frame->best_effort_timestamp = frame->pts;
-        if (&s == &m_video && m_filterThread) {
-            if (!m_filterThread->push(frame))
-                m_filterThread->rethrowFailure(); // a cancel: the loop sees it itself
-        } else {
-            s.pushFrame(
-                frame, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); }, onFrame);
-        }
+        if (&s == &m_video && m_filterThread)
+            m_filterThread->feed(frame);
+        else
+            s.pushFrame(frame, sinkFor(s), onFrame);
         av_frame_unref(frame);
         if (allDone())
             break;
@@ -674,15 +662,11 @@ void Transcode::handlePacket(AVPacket *pkt)
         writeCopy(*s, pkt);
         return;
     }
-    PacketThread *stage = s == &m_audio ? m_audioThread.get() : m_decodeThread.get();
-    if (stage) {
-        if (!stage->push(pkt))
-            stage->rethrowFailure(); // a cancel: the loop sees it itself
+    if (PacketThread *stage = s == &m_audio ? m_audioThread.get() : m_decodeThread.get()) {
+        stage->feed(pkt);
         return;
     }
-    auto sink = [this, s](AVPacket *out) { deliver(out, s->outputStream()); };
-    auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
-    noteDecodeErrors(s->decode(pkt, sink, onFrame), *s);
+    noteDecodeErrors(s->decode(pkt, sinkFor(*s), progressReport()), *s);
 }
 
 void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
@@ -714,7 +698,7 @@ void Transcode::writeCopy(StreamPipeline &s, AVPacket *pkt)
         pkt->dts -= shift;
     if (ts != AV_NOPTS_VALUE)
         reportProgress(ts * tb - m_inputStart - m_start);
-    s.copyPacket(pkt, [this, &s](AVPacket *out) { deliver(out, s.outputStream()); });
+    s.copyPacket(pkt, sinkFor(s));
 }
 
 void Transcode::deliver(AVPacket *pkt, AVStream *out)
@@ -769,16 +753,12 @@ void Transcode::reportProgress(double outSeconds)
 
 bool Transcode::finish()
 {
-    auto sinkFor = [this](StreamPipeline &s) {
-        return [this, &s](AVPacket *out) { deliver(out, s.outputStream()); };
-    };
-    auto onFrame = [this](double outSeconds) { reportProgress(outSeconds); };
     if (!m_limitHit) {
         for (StreamPipeline *s : {&m_video, &m_audio}) {
             const bool threaded =
                 s == &m_audio ? m_audioThread != nullptr : m_decodeThread || m_filterThread;
             if (s->active() && !s->isCopy() && !threaded)
-                s->flush(sinkFor(*s), onFrame);
+                s->flush(sinkFor(*s), progressReport());
         }
         endStages();
     }

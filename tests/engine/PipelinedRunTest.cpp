@@ -49,6 +49,29 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Twelve runs of one job, each cancelled at a random point of its progress: every run ends,
+// reports an abort and leaves nothing in the destination folder.
+void cancelAtRandomPoints(const QString &src, const QString &outName, int convertTo,
+                          unsigned randomStart)
+{
+    const QString dir = scratchDir();
+    std::mt19937 random(randomStart);
+    for (int run = 0; run < 12; ++run) {
+        const double at = double(random() % 90);
+        SCOPED_TRACE(testing::Message() << "cancel at " << at << "%");
+        engine::CancelToken token;
+        const JobRun r = runEngine(
+            jobFor(src, dir + "/" + outName, convertTo),
+            [&](double percent) {
+                if (percent >= at)
+                    token.cancel();
+            },
+            &token);
+        EXPECT_TRUE(r.result.aborted);
+        EXPECT_EQ(folderEntries(dir), QStringList{});
+    }
+}
+
 } // namespace
 
 // The same job gives the same streams either way: every frame, the same length, in the
@@ -165,22 +188,7 @@ TEST_F(PipelinedRun, QueuesStayWithinTheirBounds)
 TEST_F(PipelinedRun, CancelAtRandomPointsEndsCleanly)
 {
     const QString src = makeClip("pipe4.mp4", 4.0);
-    const QString dir = scratchDir();
-    std::mt19937 random(7);
-    for (int run = 0; run < 12; ++run) {
-        const double at = double(random() % 90);
-        SCOPED_TRACE(testing::Message() << "cancel at " << at << "%");
-        engine::CancelToken token;
-        const JobRun r = runEngine(
-            jobFor(src, dir + "/abort.avi", 1),
-            [&](double percent) {
-                if (percent >= at)
-                    token.cancel();
-            },
-            &token);
-        EXPECT_TRUE(r.result.aborted);
-        EXPECT_EQ(folderEntries(dir), QStringList{});
-    }
+    cancelAtRandomPoints(src, "abort.avi", 1, 7);
 }
 
 TEST_F(PipelinedRun, SizeLimitStopsAtTheLimitWithAPlayableFile)
@@ -263,20 +271,5 @@ TEST_F(PipelinedRun, SoundOnItsOwnThreadMatchesTheSingleLoop)
 TEST_F(PipelinedRun, CancelWhileTheSoundStageRunsEndsCleanly)
 {
     const QString src = makeClip("pipesound4.mp4", 4.0);
-    const QString dir = scratchDir();
-    std::mt19937 random(11);
-    for (int run = 0; run < 12; ++run) {
-        const double at = double(random() % 90);
-        SCOPED_TRACE(testing::Message() << "cancel at " << at << "%");
-        engine::CancelToken token;
-        const JobRun r = runEngine(
-            jobFor(src, dir + "/abort.mp3", 12),
-            [&](double percent) {
-                if (percent >= at)
-                    token.cancel();
-            },
-            &token);
-        EXPECT_TRUE(r.result.aborted);
-        EXPECT_EQ(folderEntries(dir), QStringList{});
-    }
+    cancelAtRandomPoints(src, "abort.mp3", 12, 11);
 }
