@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,6 +71,23 @@ inline std::string quoted(const std::string &s)
     for (char c : s)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+// The turns of a benchmark: QM_BENCH_ROUNDS, at least 1 (3 when unset).
+inline int benchRounds()
+{
+    const char *v = std::getenv("QM_BENCH_ROUNDS");
+    return std::max(1, v ? std::atoi(v) : 3);
+}
+
+// The work folder: QM_BENCH_DIR, or qm-bench in the temporary folder; made when missing.
+inline std::filesystem::path benchDir()
+{
+    const char *v = std::getenv("QM_BENCH_DIR");
+    const std::filesystem::path dir =
+        v ? std::filesystem::path(v) : std::filesystem::temp_directory_path() / "qm-bench";
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 // The middle value (the upper one of the two middle values of an even count); 0 when empty.

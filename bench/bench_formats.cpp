@@ -89,11 +89,8 @@ std::vector<Case> makeCases(const std::string &source)
 
 int main()
 {
-    const int rounds =
-        std::max(1, std::getenv("QM_BENCH_ROUNDS") ? std::atoi(std::getenv("QM_BENCH_ROUNDS")) : 3);
-    const fs::path dir = std::getenv("QM_BENCH_DIR") ? fs::path(std::getenv("QM_BENCH_DIR"))
-                                                     : fs::temp_directory_path() / "qm-bench";
-    fs::create_directories(dir);
+    const int rounds = qm::bench::benchRounds();
+    const fs::path dir = qm::bench::benchDir();
     std::string source = (dir / "source-720p.mp4").string();
     if (const char *own = std::getenv("QM_BENCH_SOURCE"))
         source = own;

@@ -136,11 +136,8 @@ std::string readText(const std::string &path)
 
 int main()
 {
-    const int rounds =
-        std::max(1, std::getenv("QM_BENCH_ROUNDS") ? std::atoi(std::getenv("QM_BENCH_ROUNDS")) : 3);
-    const fs::path dir = std::getenv("QM_BENCH_DIR") ? fs::path(std::getenv("QM_BENCH_DIR"))
-                                                     : fs::temp_directory_path() / "qm-bench";
-    fs::create_directories(dir);
+    const int rounds = qm::bench::benchRounds();
+    const fs::path dir = qm::bench::benchDir();
     const std::string source = (dir / "source-720p.mp4").string();
     if (!qm::bench::ensureClip720p(source))
         return 1;

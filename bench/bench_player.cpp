@@ -97,9 +97,7 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--play")
         return playInChild(argv[2], fs::temp_directory_path() / "qm-player-figures.txt");
-    const fs::path dir = std::getenv("QM_BENCH_DIR") ? fs::path(std::getenv("QM_BENCH_DIR"))
-                                                     : fs::temp_directory_path() / "qm-bench";
-    fs::create_directories(dir);
+    const fs::path dir = qm::bench::benchDir();
     const std::string clip = (dir / "source-720p.mp4").string();
     if (!qm::bench::ensureClip720p(clip))
         return 1;

@@ -73,12 +73,10 @@ std::string writeScript(const fs::path &path, const std::vector<std::string> &cl
 
 int main()
 {
-    const int rounds = std::max(1, envInt("QM_BENCH_ROUNDS", 3));
+    const int rounds = qm::bench::benchRounds();
     const int seconds = std::max(1, envInt("QM_BENCH_SECONDS", 30));
     const int reverseSeconds = std::max(0, envInt("QM_BENCH_REVERSE_SECONDS", 600));
-    const fs::path dir = std::getenv("QM_BENCH_DIR") ? fs::path(std::getenv("QM_BENCH_DIR"))
-                                                     : fs::temp_directory_path() / "qm-bench";
-    fs::create_directories(dir);
+    const fs::path dir = qm::bench::benchDir();
     const std::string s = std::to_string(seconds);
     const std::string a = (dir / ("join-a-" + s + "s-720p.mp4")).string();
     const std::string b = (dir / ("join-b-" + s + "s-720p.mp4")).string();
