@@ -53,7 +53,7 @@ struct RunningItem {
 // run; log lines of an item begin with its file name; the end-of-run actions run once, when the
 // last slot ends. The codec threads are shared out between the slots. With one slot everything
 // is as described above.
-class BatchConverter : public QObject {
+class BatchConverter : public QObject, public RunDisplayReadout {
     Q_OBJECT
 public:
     explicit BatchConverter(QObject *parent = nullptr);
@@ -138,18 +138,7 @@ public:
     QList<RunningItem> runningItems() const;
 
     // --- what the window shows ---
-    QString progressCurrentText() const { return m_shown.progressCurrent; } // lblProgressCurrent
-    QString progressTotalText() const { return m_shown.progressTotal; }     // lblProgressTotal
-    QString fpsText() const { return m_shown.fps; }                         // lblFPS
-    QString timeLeftText() const { return m_shown.timeLeft; }               // lblTimeLeft
-    int itemBarValue() const { return m_shown.itemValue; }                  // XP_ProgressBarCurrent
-    QString itemBarText() const { return m_shown.itemText; }
-    int runBarValue() const { return m_shown.runValue; } // XP_ProgressBar1
-    int runBarMaximum() const { return m_shown.runMax; }
-    QString runBarText() const { return m_shown.runText; }
-    bool errorLinkShown() const { return m_shown.errorLink; } // lblError
-    // Everything above at once (RunProgressPanel draws it).
-    const RunDisplay &shown() const { return m_shown; }
+    // The progress texts and bars: RunDisplayReadout.
     // The caption of the converter and of the main window: "(45 %) Quillmoor 1.0" during a run,
     // the application title otherwise.
     QString caption() const { return m_caption; }
@@ -252,7 +241,6 @@ private:
     int m_convertedCount = 0;
 
     // shown values
-    RunDisplay m_shown;
     QString m_caption;
     QString m_log;
 };

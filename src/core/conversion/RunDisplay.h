@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace qm {
 
 // What a run window shows of its run below the tabs: the current item (lblProgressCurrent and
@@ -20,6 +22,28 @@ struct RunDisplay {
     int runMax = 100;
     QString runText = QStringLiteral("0 %");
     bool errorLink = false;
+};
+
+// A run controller's side of its RunDisplay: the window's RunProgressPanel reads it whole, tests
+// one field at a time. The controller changes m_shown as its run goes.
+class RunDisplayReadout {
+public:
+    QString progressCurrentText() const { return m_shown.progressCurrent; } // lblProgressCurrent
+    QString progressTotalText() const { return m_shown.progressTotal; }     // lblProgressTotal
+    QString fpsText() const { return m_shown.fps; }                         // lblFPS
+    QString timeLeftText() const { return m_shown.timeLeft; }               // lblTimeLeft
+    int itemBarValue() const { return m_shown.itemValue; }                  // XP_ProgressBarCurrent
+    QString itemBarText() const { return m_shown.itemText; }
+    int runBarValue() const { return m_shown.runValue; } // XP_ProgressBar1
+    int runBarMaximum() const { return m_shown.runMax; }
+    QString runBarText() const { return m_shown.runText; }
+    bool errorLinkShown() const { return m_shown.errorLink; } // lblError
+    // Everything above at once (RunProgressPanel draws it).
+    const RunDisplay &shown() const { return m_shown; }
+
+protected:
+    explicit RunDisplayReadout(RunDisplay initial = {}) : m_shown(std::move(initial)) {}
+    RunDisplay m_shown;
 };
 
 } // namespace qm

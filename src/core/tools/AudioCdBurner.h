@@ -45,7 +45,7 @@ QString cdDriveKey(const QString &driveName);
 // The WAV files stay after the run, so a failed burn can be tried again (answer No to the
 // overwrite question); clearTempFolder() removes them and the folder when the window closes.
 // An abort during the conversion removes them at once.
-class AudioCdBurner : public QObject {
+class AudioCdBurner : public QObject, public RunDisplayReadout {
     Q_OBJECT
 public:
     // `burner` is not owned and must outlive this object.
@@ -110,18 +110,7 @@ public:
     ConversionEngine &engine() { return *m_engine; }
 
     // --- what the window shows ---
-    QString progressCurrentText() const { return m_shown.progressCurrent; }
-    QString progressTotalText() const { return m_shown.progressTotal; }
-    QString fpsText() const { return m_shown.fps; }
-    QString timeLeftText() const { return m_shown.timeLeft; }
-    int itemBarValue() const { return m_shown.itemValue; }
-    QString itemBarText() const { return m_shown.itemText; }
-    int runBarValue() const { return m_shown.runValue; }
-    int runBarMaximum() const { return m_shown.runMax; }
-    QString runBarText() const { return m_shown.runText; }
-    bool errorLinkShown() const { return m_shown.errorLink; }
-    // Everything above at once (RunProgressPanel draws it).
-    const RunDisplay &shown() const { return m_shown; }
+    // The progress texts and bars: RunDisplayReadout.
     QString caption() const { return m_caption; }
     QString logText() const { return m_log; }
 
@@ -196,7 +185,6 @@ private:
     engine::Job m_job;
     QTimer m_timer;
 
-    RunDisplay m_shown;
     QString m_caption;
     QString m_log;
     // The WAV files the burner wrote in its temporary folder (the only ones it removes).

@@ -44,9 +44,9 @@ QString totalText(int item, int count)
 } // namespace
 
 VideoJoiner::VideoJoiner(QObject *parent)
-    : QObject(parent), m_engine(std::make_unique<ConversionEngine>()),
-      m_nameTemplate(kJoinedFileNameTemplate), m_clock([] { return QDateTime::currentDateTime(); }),
-      m_caption(appTitle())
+    : QObject(parent), RunDisplayReadout(RunDisplay{.itemText = QString()}),
+      m_engine(std::make_unique<ConversionEngine>()), m_nameTemplate(kJoinedFileNameTemplate),
+      m_clock([] { return QDateTime::currentDateTime(); }), m_caption(appTitle())
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &VideoJoiner::tick);

@@ -36,7 +36,7 @@ class VideoJoinerCopyTask;
 //
 // Every job is made by makeJob; the conversions run on this object's ConversionEngine. The
 // object talks to the user only through prompt(); the window binds to its state and signals.
-class VideoJoiner : public QObject {
+class VideoJoiner : public QObject, public RunDisplayReadout {
     Q_OBJECT
 public:
     enum class Phase { None, Bridging, Joining, Converting };
@@ -92,18 +92,7 @@ public:
     QStringList failedBridges() const { return m_failedBridges; }
 
     // --- what the window shows ---
-    QString progressCurrentText() const { return m_shown.progressCurrent; }
-    QString progressTotalText() const { return m_shown.progressTotal; }
-    QString fpsText() const { return m_shown.fps; }
-    QString timeLeftText() const { return m_shown.timeLeft; }
-    int itemBarValue() const { return m_shown.itemValue; }
-    QString itemBarText() const { return m_shown.itemText; }
-    int runBarValue() const { return m_shown.runValue; }
-    int runBarMaximum() const { return m_shown.runMax; }
-    QString runBarText() const { return m_shown.runText; }
-    bool errorLinkShown() const { return m_shown.errorLink; }
-    // Everything above at once (RunProgressPanel draws it).
-    const RunDisplay &shown() const { return m_shown; }
+    // The progress texts and bars: RunDisplayReadout.
     QString caption() const { return m_caption; }
     QString logText() const { return m_log; }
 
@@ -180,7 +169,6 @@ private:
     QStringList m_failedBridges;
     QTimer m_timer;
 
-    RunDisplay m_shown{.itemText = QString()};
     QString m_caption;
     QString m_log;
     // The files the joiner wrote in its temporary folder (the only ones it removes).
