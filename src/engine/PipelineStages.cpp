@@ -31,6 +31,12 @@ void setStageReportSink(StageReportSink s)
     sink() = std::move(s);
 }
 
+bool stageReportWanted()
+{
+    std::lock_guard lock(sinkLock);
+    return bool(sink());
+}
+
 void reportStages(const std::vector<StageFigures> &figures)
 {
     std::lock_guard lock(sinkLock);

@@ -113,6 +113,8 @@ using StageReportSink = std::function<void(const std::vector<StageFigures> &)>;
 // Tests and benchmarks: called at the end of every job, from the job's thread. Empty: none.
 void setStageReportSink(StageReportSink sink);
 void reportStages(const std::vector<StageFigures> &figures);
+// Whether a sink is set: the figures that cost time per packet are measured only then.
+bool stageReportWanted();
 // The CPU time the calling thread has used, in seconds.
 double threadCpuSeconds();
 

@@ -142,8 +142,9 @@ private:
     // The audio stage (decode, filters, encoder) on its own thread, fed by the demux loop.
     std::unique_ptr<PacketThread> m_audioThread;
     std::mutex m_progressLock;
-    double m_cpuAtStart = 0; // the job thread's CPU time when the job began
-    double m_muxCpu = 0;     // CPU time spent in the muxer, on whichever thread wrote
+    double m_cpuAtStart = 0;   // the job thread's CPU time when the job began
+    double m_muxCpu = 0;       // CPU time spent in the muxer, on whichever thread wrote
+    bool m_measureMux = false; // only for a stage report (a system call per packet otherwise)
     bool m_figuresReported = false;
     std::mutex m_warningLock; // the damaged-data warning and count, met by both decoders
     std::mutex m_muxLock;
@@ -162,6 +163,7 @@ JobResult Transcode::run()
     takeLoggedErrors();
     m_startedAt = std::chrono::steady_clock::now();
     m_cpuAtStart = threadCpuSeconds();
+    m_measureMux = stageReportWanted();
     JobResult result;
     try {
         if (m_job.source.empty())
@@ -712,9 +714,10 @@ void Transcode::deliver(AVPacket *pkt, AVStream *out)
     }
     pkt->stream_index = out->index;
     m_bytesSubmitted += pkt->size;
-    const double cpuBefore = threadCpuSeconds();
+    const double cpuBefore = m_measureMux ? threadCpuSeconds() : 0;
     const int rc = av_interleaved_write_frame(m_out, pkt);
-    m_muxCpu += threadCpuSeconds() - cpuBefore;
+    if (m_measureMux)
+        m_muxCpu += threadCpuSeconds() - cpuBefore;
     if (rc < 0 || (m_out->pb && m_out->pb->error < 0)) {
         const int err = rc < 0 ? rc : m_out->pb->error;
         if (m_cancel.isCancelled())
