@@ -32,7 +32,7 @@ bool isPassedWarning(int code, const QString &message)
     return code == engine::CodeWarning || message.contains(QLatin1String("Audio encoding failed"));
 }
 
-void printEngineError(int code, const QString &message, const QString &source)
+void printEngineError(int code, const QString &message, const QString &source, bool kept)
 {
     const qsizetype crlf = message.indexOf(QLatin1String("\r\n"));
     const QString summary = oneLine(crlf < 0 ? message : message.left(crlf));
@@ -41,7 +41,11 @@ void printEngineError(int code, const QString &message, const QString &source)
                  qPrintable(summary));
     if (!detail.isEmpty())
         std::fprintf(stderr, "  %s\n", qPrintable(detail));
-    std::fprintf(stderr, "  The whole message is kept in %s\n", qPrintable(lastErrorPath()));
+    if (kept)
+        std::fprintf(stderr, "  The whole message is kept in %s\n", qPrintable(lastErrorPath()));
+    else
+        std::fprintf(stderr, "  The whole message could not be written to %s\n",
+                     qPrintable(lastErrorPath()));
     std::fflush(stderr);
 }
 

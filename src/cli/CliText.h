@@ -12,8 +12,8 @@ QString oneLine(const QString &entry);
 bool isPassedWarning(int code, const QString &message);
 
 // Prints an engine error of the item converting `source` on stderr: its summary, its detail and
-// where the whole message is kept.
-void printEngineError(int code, const QString &message, const QString &source);
+// where the whole message is kept (`kept`: the error file holds it; else that it could not be).
+void printEngineError(int code, const QString &message, const QString &source, bool kept);
 
 // The columns of the terminal on stdout (80 when it cannot be told).
 int terminalWidth();

@@ -251,12 +251,12 @@ int ConvertCommand::reportInterrupted()
     return 1;
 }
 
-void ConvertCommand::onEngineError(int row, int code, const QString &message)
+void ConvertCommand::onEngineError(int row, int code, const QString &message, bool kept)
 {
     if (isPassedWarning(code, message))
         return;
     m_prompt.beforeOutput();
-    printEngineError(code, message, m_items.text(row - 1, COL_SOURCE));
+    printEngineError(code, message, m_items.text(row - 1, COL_SOURCE), kept);
 }
 
 void ConvertCommand::onLogLine(const QString &line)

@@ -38,7 +38,7 @@ private:
     bool isNamedAgain(const QString &path);
     void interrupt();
     int reportInterrupted();
-    void onEngineError(int row, int code, const QString &message);
+    void onEngineError(int row, int code, const QString &message, bool kept);
     void onLogLine(const QString &line);
     void onItemFinished(int row, const QString &outcome, bool failed);
     QList<RunningItemProgress> runningItems();

@@ -283,9 +283,9 @@ int WatchCommand::run()
     m_converter.setNameTemplateOverride(m_args.nameTemplate);
     m_converter.setDestination(m_destination + QLatin1Char('/'));
     connect(&m_converter, &BatchConverter::itemEngineError, this,
-            [this](int row, int code, const QString &message) {
+            [this](int row, int code, const QString &message, bool kept) {
                 if (!isPassedWarning(code, message))
-                    printEngineError(code, message, m_items.text(row - 1, COL_SOURCE));
+                    printEngineError(code, message, m_items.text(row - 1, COL_SOURCE), kept);
             });
     connect(&m_converter, &BatchConverter::logAppended, this, [this](const QString &line) {
         const QString text = oneLine(line);

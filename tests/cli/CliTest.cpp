@@ -429,10 +429,32 @@ TEST(CliTest, ADestinationOverTheSizeLimitFailsCleanlyAndKeepsTheOldFile)
     // The cause and the file on standard error, not the window's box text.
     EXPECT_TRUE(r.err.contains(QStringLiteral("File too large. File: ") + dest + "/big.avi"))
         << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(test::appDir() + QStringLiteral("/last_error.txt")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("The whole message is kept in ") + test::appDir() +
+                               QStringLiteral("/last_error.txt")));
     EXPECT_FALSE(r.err.contains(QStringLiteral("Erorr:")));
     EXPECT_EQ(QDir(dest).entryList(QDir::Files | QDir::Hidden), QStringList{"big.avi"});
     EXPECT_EQ(test::fileBytes(old), QByteArray("an older file"));
+}
+
+// When the error file cannot be written (here a folder holds its name), the command line does
+// not claim the message is kept there.
+TEST(CliTest, AnErrorFileThatCannotBeWrittenIsNotClaimed)
+{
+    const QString clip =
+        test::makeClip(QStringLiteral("big.mp4"), 4.0, test::ClipStreams::VideoAndAudio,
+                       QStringLiteral("640x480"));
+    const QString errorFile = test::appDir() + QStringLiteral("/last_error.txt");
+    ASSERT_TRUE(QDir().mkpath(errorFile));
+    const CliResult r =
+        runCliUnderBash(QStringLiteral("ulimit -f 200; exec \"$0\" \"$@\""),
+                        {"convert", "--scenario", "Video AVI - Audio Video Interleave (DIVX)",
+                         "--overwrite=yes", "--dest", test::scratchDir(), clip});
+    QDir(errorFile).removeRecursively();
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("The whole message could not be written to ") + errorFile))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("is kept in"))) << r.err.toStdString();
 }
 
 // A real full disk: a small tmpfs mounted in a private mount namespace as the destination.

@@ -613,19 +613,21 @@ void BatchConverter::onError(Slot &slot, int code, const QString &message)
 {
     if (!m_running)
         return;
-    emit itemEngineError(rowOf(slot) + 1, code, message);
-    if (EngineErrorReport::ignored(code, message))
+    // The error file is written first, so what listeners say of it is true.
+    const bool ignored = EngineErrorReport::ignored(code, message);
+    const EngineErrorReport report(code, message, EngineErrorReport::FirstLine::WithCr);
+    const bool kept = !ignored && report.writeLastError();
+    emit itemEngineError(rowOf(slot) + 1, code, message, kept);
+    if (ignored)
         return;
     if (!severalAtOnce())
         m_timer.stop();
     setRunFailed(true);
 
-    const EngineErrorReport report(code, message, EngineErrorReport::FirstLine::WithCr);
     slot.errorCell = QStringLiteral("Conversion Error") + report.codeText();
     drawProgress(slot, slot.errorCell, ProgressText::Plain);
     m_shown.progressCurrent = report.currentText();
     logItem(slot, report.logText());
-    report.writeLastError();
     emit stateChanged();
     report.tellOnce(m_errorBoxShown);
 }

@@ -168,7 +168,8 @@ signals:
     void runFinished(bool aborted, bool failed);
     // An engine of the run reported an error or a warning (as ConversionEngine::error) for the
     // item in the 1-based `row`.
-    void itemEngineError(int row, int code, const QString &message);
+    // `kept`: the whole message is in the error file (lastErrorPath()).
+    void itemEngineError(int row, int code, const QString &message, bool kept);
     // runningItems() changed: an item began or ended converting, or its percent moved.
     void runningItemsChanged();
 

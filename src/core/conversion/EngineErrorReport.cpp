@@ -32,7 +32,7 @@ QString EngineErrorReport::boxText() const
            QString(17, QLatin1Char(' '));
 }
 
-void EngineErrorReport::writeLastError() const { writeTextFile(m_message, lastErrorPath()); }
+bool EngineErrorReport::writeLastError() const { return writeTextFile(m_message, lastErrorPath()); }
 
 void EngineErrorReport::tellOnce(bool &shown) const
 {

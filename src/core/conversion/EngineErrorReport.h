@@ -26,7 +26,8 @@ public:
     // The box told once a run.
     QString boxText() const;
     // Writes the whole message to last_error.txt.
-    void writeLastError() const;
+    // False when the file could not be written (a full disk).
+    bool writeLastError() const;
     // Tells the box through prompt() unless `shown` says it was told this run; sets `shown`
     // first, as the box waits for the user while later events may arrive.
     void tellOnce(bool &shown) const;
